@@ -1,0 +1,8 @@
+#include "Cli.h"
+
+#include <iostream>
+
+int main(int argc, char **argv)
+{
+    return quorvit::cli::run(argc, argv, std::cout, std::cerr);
+}

@@ -1,0 +1,123 @@
+#include "text/Cp1251.h"
+#include "text/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <iconv.h>
+
+using namespace quorvit;
+
+namespace {
+
+// UTF-8 of one byte through the C library's CP1251 converter.
+std::optional<std::string> iconvUtf8(unsigned char byte)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP1251");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char *inPtr = in;
+    char *outPtr = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1))
+        return std::nullopt;
+    return std::string(out, sizeof out - outLeft);
+}
+
+} // namespace
+
+TEST(Cp1251, EveryByteMatchesIconv)
+{
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const std::string ours = cp1251::toUtf8(std::string(1, static_cast<char>(byte)));
+        if (byte == 0x98) {
+            // Undefined in the code page; kept as U+0098 so that it round-trips.
+            EXPECT_EQ(ours, "\xC2\x98");
+        } else {
+            const auto theirs = iconvUtf8(byte);
+            ASSERT_TRUE(theirs.has_value()) << "iconv has no CP1251 mapping for " << b;
+            EXPECT_EQ(ours, *theirs) << "byte " << b;
+        }
+        const auto back = cp1251::fromUtf8(ours);
+        ASSERT_TRUE(back.text.has_value()) << "byte " << b;
+        EXPECT_EQ(*back.text, std::string(1, static_cast<char>(byte)));
+    }
+}
+
+TEST(Cp1251, RefusesWhatTheCodePageCannotHold)
+{
+    const auto result = cp1251::fromUtf8("ab\xE2\x82\xAC\xE4\xB8\xAD"); // "ab€中"
+    EXPECT_FALSE(result.text.has_value());
+    EXPECT_EQ(result.badOffset, 5u);
+    EXPECT_EQ(result.badCodePoint, U'\u4E2D');
+
+    const auto broken = cp1251::fromUtf8("a\xD0");
+    EXPECT_FALSE(broken.text.has_value());
+    EXPECT_EQ(broken.badOffset, 1u);
+}
+
+struct FormatCase {
+    const char *name;
+    const char *pattern;
+    const char *argument;
+    const char *expected; // nullptr: an error
+};
+
+class FormatPattern : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatPattern, FillsOrRefuses)
+{
+    const auto &c = GetParam();
+    const auto result = formatPattern(c.pattern, c.argument);
+    if (c.expected) {
+        ASSERT_TRUE(result) << result.error;
+        EXPECT_EQ(*result.text, c.expected);
+    } else {
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatPattern,
+    testing::Values(FormatCase{"Plain", "page%s.htm", "1", "page1.htm"},
+                    FormatCase{"UpperCase", "page%S", "2", "page2"},
+                    FormatCase{"Width", "%3s", "7", "  7"},
+                    FormatCase{"LeftAlign", "[%-3s]", "7", "[7  ]"},
+                    FormatCase{"Precision", "%.2s", "-123", "-1"},
+                    FormatCase{"WidthAndPrecision", "%5.2s|", "123", "   12|"},
+                    FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"},
+                    FormatCase{"IndexFirst", "%0:s", "4", "4"},
+                    FormatCase{"Percent", "100%%/%s", "9", "100%/9"},
+                    FormatCase{"NoDirective", "same", "5", "same"},
+                    FormatCase{"Empty", "", "5", ""},
+                    FormatCase{"Negative", "n%s", "-1", "n-1"},
+                    FormatCase{"TwoPlain", "%s%s", "1", nullptr},
+                    FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr},
+                    FormatCase{"IndexOne", "%1:s", "1", nullptr},
+                    FormatCase{"Integer", "%d", "1", nullptr},
+                    FormatCase{"Star", "%*s", "1", nullptr},
+                    FormatCase{"Dangling", "abc%", "1", nullptr},
+                    FormatCase{"HugeWidth", "%99999999999s", "1", nullptr}),
+    [](const testing::TestParamInfo<FormatCase> &p) { return std::string(p.param.name); });
+
+TEST(FormatPatternLimits, WidthUpToTheLimitIsFilled)
+{
+    const auto result = formatPattern("%4096s", "");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result.text, std::string(4096, ' '));
+    EXPECT_FALSE(formatPattern("%4097s", ""));
+}
+
+TEST(FormatPatternLimits, ManyWideDirectivesAreRefused)
+{
+    std::string pattern;
+    for (int i = 0; i < 20; ++i)
+        pattern += "%0:4000s";
+    EXPECT_FALSE(formatPattern(pattern, "x"));
+}
