@@ -1,13 +1,72 @@
 #include "Cli.h"
 
+#include <cerrno>
+#include <cstring>
+#include <getopt.h>
 #include <ostream>
+#include <string>
+#include <unistd.h>
 
 namespace quorvit::cli {
 
-int run(int, char **, std::ostream &, std::ostream &err)
+namespace {
+
+constexpr const char *kUsageText =
+    "Usage: quorvit-cli [-C DIR] COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  generate   make the upload set in upload/ from texts\n"
+    "  split      cut a long text into numbered HTML parts under temp/\n"
+    "  upload     copy the upload set into the phone\n"
+    "  delete     remove an upload set from the phone\n"
+    "  status     show whether a phone is connected and its free memory\n"
+    "  settings   read or write the settings file quorvit.ini\n"
+    "\n"
+    "  -C DIR     work in DIR (quorvit.ini, upload/, temp/, phone/)\n"
+    "  -h, --help show this help; COMMAND --help shows a command's options\n";
+
+} // namespace
+
+int run(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
-    err << "quorvit-cli: no command yet\n";
-    return 2;
+    // Global options stop at the first non-option: the subcommand.
+    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    optind = 0;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+C:h", kOptions, nullptr)) != -1) {
+        switch (c) {
+        case 'C':
+            if (::chdir(optarg) != 0) {
+                err << "quorvit-cli: cannot work in " << optarg << ": " << std::strerror(errno) << '\n';
+                return kFailure;
+            }
+            break;
+        case 'h':
+            out << kUsageText;
+            return kSuccess;
+        default:
+            err << "quorvit-cli: unknown option " << (optopt ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]))
+                << "\n" << kUsageText;
+            return kUsage;
+        }
+    }
+    if (optind >= argc) {
+        err << kUsageText;
+        return kUsage;
+    }
+    const std::string command = argv[optind];
+    const int subArgc = argc - optind;
+    char **subArgv = argv + optind;
+    optind = 0; // the subcommand parses afresh
+    if (command == "generate") return runGenerate(subArgc, subArgv, out, err);
+    if (command == "split") return runSplit(subArgc, subArgv, out, err);
+    if (command == "upload") return runUpload(subArgc, subArgv, out, err);
+    if (command == "delete") return runDelete(subArgc, subArgv, out, err);
+    if (command == "status") return runStatus(subArgc, subArgv, out, err);
+    if (command == "settings") return runSettings(subArgc, subArgv, out, err);
+    err << "quorvit-cli: unknown command '" << command << "'\n" << kUsageText;
+    return kUsage;
 }
 
 } // namespace quorvit::cli

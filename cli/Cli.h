@@ -5,8 +5,21 @@
 namespace quorvit::cli {
 
 // Runs the command line: what the GUI would put on its console goes to out,
-// what it would show in an error box goes to err. Returns the exit status:
-// 0 success, 1 the work failed, 2 a usage error.
+// what it would show in an error box goes to err. Returns the exit status.
 int run(int argc, char **argv, std::ostream &out, std::ostream &err);
+
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+inline constexpr int kUsage = 2;
+
+// One function per subcommand. argv[0] is the subcommand's name; options are
+// parsed with getopt_long from there. The working directory is already the
+// one of -C.
+int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err);
 
 } // namespace quorvit::cli

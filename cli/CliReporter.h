@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Report.h"
+#include "text/Cp1251.h"
+
+#include <ostream>
+
+namespace quorvit::cli {
+
+// Console lines go to standard output, error boxes to standard error, both as
+// UTF-8. The status line is not printed: every report also reaches the console.
+class CliReporter : public Reporter {
+public:
+    CliReporter(std::ostream &out, std::ostream &err) : m_out(out), m_err(err) {}
+
+    void status(const std::string &) override {}
+    void console(const std::string &line) override { m_out << cp1251::toUtf8(line) << '\n' << std::flush; }
+    void errorBox(const std::string &title, const std::string &text, BoxOwner) override
+    {
+        m_err << cp1251::toUtf8(title) << ' ' << cp1251::toUtf8(text) << '\n' << std::flush;
+        m_failed = true;
+    }
+    void fatalStop() override { m_halted = true; }
+
+    // An error box was shown or the work halted: the exit status is 1.
+    bool failed() const { return m_failed || m_halted; }
+    bool halted() const { return m_halted; }
+
+private:
+    std::ostream &m_out;
+    std::ostream &m_err;
+    bool m_failed = false;
+    bool m_halted = false;
+};
+
+} // namespace quorvit::cli
