@@ -1,0 +1,66 @@
+#include "FileDialog.h"
+
+#include <QFileDialog>
+
+#include <optional>
+
+namespace quorvit::gui::FileDialog {
+
+namespace {
+std::optional<QStringList> g_next;
+int g_asked = 0;
+QString g_lastFilter;
+
+std::optional<QStringList> takeNext(const QString &filter)
+{
+    ++g_asked;
+    g_lastFilter = filter;
+    auto next = g_next;
+    g_next.reset();
+    return next;
+}
+} // namespace
+
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (auto next = takeNext(filter))
+        return *next;
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter, nullptr,
+                                         QFileDialog::ReadOnly);
+}
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (auto next = takeNext(filter))
+        return next->isEmpty() ? QString() : next->first();
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ReadOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void setNextFileNames(const QStringList &names)
+{
+    g_next = names;
+    g_asked = 0;
+}
+
+void setNextCancel()
+{
+    setNextFileNames({});
+}
+
+int askedCount()
+{
+    return g_asked;
+}
+
+QString lastFilter()
+{
+    return g_lastFilter;
+}
+
+} // namespace quorvit::gui::FileDialog

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+// Every message box reaches the user through here, so that tests can see what
+// was shown (title, text, icon, owner) without anything modal blocking them.
+namespace quorvit::gui::MessageBox {
+
+struct Shown {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool owned = false; // false: shown without owner window
+};
+
+// An error box with one OK button. Returns when the user has answered it.
+// With an owner the box is modal to it; without one the box blocks nothing
+// (timers and the main window go on) while this call waits for the answer.
+void error(QWidget *owner, const QString &title, const QString &text);
+
+// Test hook: when on, boxes are recorded and answered at once.
+void setTestMode(bool on);
+const QVector<Shown> &shown();
+void clearShown();
+
+} // namespace quorvit::gui::MessageBox

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "entries/EntryLists.h"
+#include "settings/InterfaceTexts.h"
+#include "settings/Settings.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+
+namespace quorvit {
+class PhoneLibrary;
+class Reporter;
+} // namespace quorvit
+
+class TForm2;
+class TForm3;
+class TForm5;
+class TForm6;
+using TForm4 = TForm3;
+
+// The main window. Every named control is a public member of that name and has
+// it as its Qt object name.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // phone: the phone access library; nullptr when none could be loaded.
+    explicit TForm1(quorvit::PhoneLibrary *phone, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The secondary windows, created after the main window.
+    void setDialogs(TForm2 *about, TForm3 *autoUrl, TForm4 *autoCaption, TForm5 *split, TForm6 *options);
+
+    // Set-up sequence; the settings dialog's OK runs it again.
+    void MainWindowSetUp();
+
+    // The entry lists; after changing rows or counts call showEntries().
+    quorvit::EntryLists &entries();
+    void showEntries();
+
+    const quorvit::Settings &settings() const;
+    const quorvit::InterfaceTexts &texts() const;
+    // To report a text: status line, then console line (Windows-1251).
+    void reportText(const std::string &text);
+    // The reporter through which core code speaks to this window.
+    quorvit::Reporter &reporter();
+
+    // Controls.
+    QPlainTextEdit *Console = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    QLineEdit *EditURL = nullptr, *EditCaption = nullptr, *EditFileName = nullptr;
+    QPushButton *ResetAll = nullptr, *Browse = nullptr;
+    QPushButton *AddURL = nullptr, *AddCaption = nullptr, *AddFile = nullptr;
+    QPushButton *DelURL = nullptr, *DelCaption = nullptr, *DelFile = nullptr;
+    QPushButton *AutoURL = nullptr, *AutoCaption = nullptr, *SplitFile = nullptr;
+    QPlainTextEdit *MemoURL = nullptr, *MemoCaption = nullptr, *MemoFileName = nullptr;
+    QCheckBox *TextToHtml = nullptr;
+    QPushButton *Upload = nullptr, *MakeFiles = nullptr, *Delete = nullptr;
+    QRadioButton *C350 = nullptr, *C550 = nullptr, *c650 = nullptr;
+    QProgressBar *Progress = nullptr;
+    QStatusBar *StatusBar1 = nullptr, *StatusBar2 = nullptr;
+    QTimer *Timer1 = nullptr, *Timer2 = nullptr;
+    // Menus and items.
+    QMenu *A1 = nullptr, *PhoneMenu = nullptr, *N2 = nullptr;
+    QAction *Split = nullptr, *Cons = nullptr, *Options = nullptr, *Exit = nullptr;
+    QAction *PhoneDelete = nullptr, *PhoneUpload = nullptr, *Manual = nullptr, *About = nullptr;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
