@@ -1,0 +1,62 @@
+#pragma once
+
+#include "settings/Messages.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// The generation run's own messages beyond the two fatal ones of Messages.h.
+// "%1", "%2", "%3" stand for the arguments of fill(), given in Windows-1251.
+namespace quorvit::generation::msg {
+
+// %1 entry number (1-based), %2 record length, %3 slot size.
+inline constexpr Bilingual RecordTooLong{
+    "Элемент %1: его запись в файле lcd_in заняла бы %2 байт, а ячейка записи вмещает только %3 байт. "
+    "Сократите URL или описание. Файлы не созданы.",
+    "Entry %1: its record in lcd_in would take %2 bytes, but a record slot holds only %3 bytes. "
+    "Shorten its URL or caption. No files were generated."};
+// %1 entry number, %2 length in bytes, %3 limit.
+inline constexpr Bilingual UrlTooLong{
+    "Элемент %1: URL занимает %2 байт, а файл l_in вмещает не более %3 байт. Файлы не созданы.",
+    "Entry %1: its URL takes %2 bytes, but l_in holds at most %3 bytes. No files were generated."};
+inline constexpr Bilingual CaptionTooLong{
+    "Элемент %1: описание занимает в UTF-8 %2 байт, а файл l_in вмещает не более %3 байт. Файлы не созданы.",
+    "Entry %1: its caption takes %2 bytes in UTF-8, but l_in holds at most %3 bytes. No files were generated."};
+// %1 entry number, %2 the pattern, %3 the formatter's error.
+inline constexpr Bilingual BadDefaultUrl{
+    "Элемент %1: шаблон URL по умолчанию \"%2\" не подходит (%3). Файлы не созданы.",
+    "Entry %1: the default URL pattern \"%2\" cannot be used (%3). No files were generated."};
+inline constexpr Bilingual BadDefaultCaption{
+    "Элемент %1: шаблон описания по умолчанию \"%2\" не подходит (%3). Файлы не созданы.",
+    "Entry %1: the default caption pattern \"%2\" cannot be used (%3). No files were generated."};
+// %1 folder or file name, %2 the system's reason.
+inline constexpr Bilingual CannotCreateFolder{"Не удалось создать папку %1: %2. Генерация остановлена",
+                                              "Cannot create the folder %1: %2. Generation stopped"};
+inline constexpr Bilingual CannotWriteFile{"Не удалось записать файл %1: %2. Генерация остановлена",
+                                           "Cannot write the file %1: %2. Generation stopped"};
+inline constexpr Bilingual CannotReadFile{"Не удалось прочитать файл %1: %2. Генерация остановлена",
+                                          "Cannot read the file %1: %2. Generation stopped"};
+inline constexpr Bilingual CannotRemoveFile{"Не удалось удалить файл %1: %2. Генерация остановлена",
+                                            "Cannot remove the file %1: %2. Generation stopped"};
+
+// The Windows-1251 text of a message with its placeholders filled.
+inline std::string fill(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args)
+{
+    const std::string pattern = text(language, message);
+    std::string out;
+    out.reserve(pattern.size() + 64);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const auto index = static_cast<std::size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
+            out += *(args.begin() + index);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+} // namespace quorvit::generation::msg

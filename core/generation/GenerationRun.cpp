@@ -1,0 +1,474 @@
+#include "GenerationRun.h"
+
+#include "GenerationMessages.h"
+#include "IndexRecords.h"
+#include "PageBody.h"
+#include "settings/Messages.h"
+#include "text/Cp1251.h"
+#include "text/Format.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace quorvit::generation {
+
+namespace fs = std::filesystem;
+
+void GenerationState::reset()
+{
+    SourceFileName.clear();
+    Url.clear();
+    Caption.clear();
+    CaptionUtf16.clear();
+    LastByte = 0;
+    UrlLength = 0;
+    CaptionLength = 0;
+    DataSize = 0;
+    SizeHigh = 0;
+    SizeLow = 0;
+    ByteCount = 0;
+    EntryIndex = 0;
+    BreakCount = 0;
+}
+
+namespace {
+
+const fs::path kUploadDir = "upload";
+const fs::path kTempDir = "temp";
+const fs::path kScratch = kTempDir / "p2ktemp.tmp";
+constexpr std::size_t kChunk = 64 * 1024;
+
+// An input/output failure: the run stops, the standard error box tells why.
+struct IoFailure {
+    const Bilingual *message;
+    std::string name; // Windows-1251
+    std::string reason;
+};
+
+// A fatal data error found while writing (a source that grew since it was checked).
+struct FatalFailure {
+    const Bilingual *message;
+};
+
+// File rows are UTF-8 native paths; messages are Windows-1251.
+fs::path nativePath(const std::string &utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string displayName(const fs::path &path)
+{
+    const std::u8string utf8 = path.generic_u8string();
+    return cp1251::fromUtf8Lossy(std::string(utf8.begin(), utf8.end()));
+}
+
+std::string lastReason()
+{
+    return errno != 0 ? std::string(std::strerror(errno)) : std::string("input/output error");
+}
+
+[[noreturn]] void failWrite(const fs::path &path)
+{
+    throw IoFailure{&msg::CannotWriteFile, displayName(path), lastReason()};
+}
+
+std::ofstream openForWriting(const fs::path &path, std::ios::openmode mode = std::ios::trunc)
+{
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
+    if (!out)
+        failWrite(path);
+    return out;
+}
+
+void writeBytes(std::ofstream &out, std::string_view bytes, const fs::path &path)
+{
+    errno = 0;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        failWrite(path);
+}
+
+void closeFile(std::ofstream &out, const fs::path &path)
+{
+    errno = 0;
+    out.close();
+    if (!out)
+        failWrite(path);
+}
+
+void makeFolder(const fs::path &path)
+{
+    std::error_code ec;
+    fs::create_directory(path, ec);
+    if (!ec && !fs::is_directory(path, ec))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec)
+        throw IoFailure{&msg::CannotCreateFolder, displayName(path), ec.message()};
+}
+
+// Erases the scratch file when it goes out of scope, whatever ended the entry.
+class ScratchGuard {
+public:
+    ~ScratchGuard()
+    {
+        std::error_code ec;
+        fs::remove(kScratch, ec);
+    }
+    void eraseNow()
+    {
+        std::error_code ec;
+        fs::remove(kScratch, ec);
+        if (ec)
+            throw IoFailure{&msg::CannotRemoveFile, displayName(kScratch), ec.message()};
+    }
+};
+
+// One entry as the checks found it.
+struct EntryPlan {
+    std::int32_t index = 0;
+    std::string url;
+    std::string caption;
+    std::string sourceRow; // as the file list holds it
+    fs::path source;
+};
+
+enum class Check { Ok, Refused, Halted };
+
+class Run {
+public:
+    Run(const GenerationRequest &request, GenerationState &state, Reporter &reporter)
+        : m_request(request), m_state(state), m_reporter(reporter), m_language(request.settings.messageLanguage())
+    {
+    }
+
+    Check plan(std::vector<EntryPlan> &plans);
+    void writeEntry(const EntryPlan &plan);
+    void writeListFile();
+
+    void fatal(const Bilingual &message)
+    {
+        const std::string line = text(m_language, message);
+        m_reporter.errorBox(text(m_language, quorvit::msg::FatalTitle), line, BoxOwner::MainWindow);
+        m_reporter.console(line);
+        m_reporter.fatalStop();
+    }
+    void refuse(const std::string &message)
+    {
+        m_reporter.errorBox("Quorvit", message, BoxOwner::MainWindow);
+        m_reporter.console(message);
+    }
+    void ioError(const IoFailure &failure)
+    {
+        const std::string message = msg::fill(m_language, *failure.message, {failure.name, failure.reason});
+        standardError(m_reporter, message);
+    }
+
+    const GenerationRequest &m_request;
+    GenerationState &m_state;
+    Reporter &m_reporter;
+    MessageLanguage m_language;
+
+private:
+    std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
+                                           const Bilingual &badPattern);
+    bool sourceReadable(const fs::path &source) const;
+    std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
+    std::optional<std::uint64_t> bodySize(const EntryPlan &entry) const;
+    PageBodyOptions bodyOptions(const std::string &caption) const
+    {
+        return {m_request.model, m_request.textToHtml, caption, m_request.texts.ToEndOfPage};
+    }
+};
+
+std::optional<std::string> Run::fillDefault(std::string row, const std::string &pattern, std::int32_t index,
+                                            const Bilingual &badPattern)
+{
+    if (!row.empty())
+        return row;
+    const std::string number = std::to_string(index + 1);
+    FormatResult filled = formatPattern(pattern, number);
+    if (!filled) {
+        refuse(msg::fill(m_language, badPattern, {number, pattern, filled.error}));
+        return std::nullopt;
+    }
+    return std::move(*filled.text);
+}
+
+bool Run::sourceReadable(const fs::path &source) const
+{
+    std::error_code ec;
+    if (source.empty() || !fs::is_regular_file(source, ec))
+        return false;
+    std::ifstream in(source, std::ios::binary);
+    return in.is_open();
+}
+
+std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
+{
+    const std::string number = std::to_string(entry.index + 1);
+    if (m_request.model == PhoneModel::C350) {
+        const std::size_t length = lcdInRecord(entry.index, entry.url, captionUtf16(entry.caption)).size();
+        if (length > kLcdSlot)
+            return msg::fill(m_language, msg::RecordTooLong,
+                             {number, std::to_string(length), std::to_string(kLcdSlot)});
+        return std::nullopt;
+    }
+    if (entry.url.size() > kMaxCounted)
+        return msg::fill(m_language, msg::UrlTooLong,
+                         {number, std::to_string(entry.url.size()), std::to_string(kMaxCounted)});
+    const std::size_t captionBytes = cp1251::toUtf8(entry.caption).size();
+    if (captionBytes > kMaxCounted)
+        return msg::fill(m_language, msg::CaptionTooLong,
+                         {number, std::to_string(captionBytes), std::to_string(kMaxCounted)});
+    return std::nullopt;
+}
+
+// The body's size, counted without keeping it; reading stops as soon as the
+// limit is passed. Nothing when the source cannot be read.
+std::optional<std::uint64_t> Run::bodySize(const EntryPlan &entry) const
+{
+    std::ifstream in(entry.source, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const PageBodyOptions options = bodyOptions(entry.caption);
+    CountingSink counter;
+    PageBodyWriter writer(options, counter);
+    const auto limit = static_cast<std::uint64_t>(m_request.settings.MaxSize);
+    std::vector<char> chunk(kChunk);
+    while (writer.bodySize() <= limit) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad())
+            return std::nullopt;
+        if (got == 0 || !writer.feed(chunk.data(), got))
+            break;
+    }
+    writer.finish();
+    return writer.bodySize();
+}
+
+Check Run::plan(std::vector<EntryPlan> &plans)
+{
+    const EntryLists &lists = m_request.lists;
+    const std::int32_t count = lists.FileCount();
+    for (std::int32_t k = 0; k < count; ++k) {
+        EntryPlan entry;
+        entry.index = m_state.EntryIndex + k;
+        auto url = fillDefault(lists.row(EntryLists::List::Url, entry.index), m_request.settings.DefaultURL,
+                               entry.index, msg::BadDefaultUrl);
+        if (!url)
+            return Check::Refused;
+        auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index),
+                                   m_request.settings.DefaultCaption, entry.index, msg::BadDefaultCaption);
+        if (!caption)
+            return Check::Refused;
+        entry.url = std::move(*url);
+        entry.caption = std::move(*caption);
+        entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
+        entry.source = nativePath(entry.sourceRow);
+
+        if (!sourceReadable(entry.source)) {
+            fatal(quorvit::msg::FileAccessDenied);
+            return Check::Halted;
+        }
+        if (auto refusal = recordRefusal(entry)) {
+            refuse(*refusal);
+            return Check::Refused;
+        }
+        const auto size = bodySize(entry);
+        if (!size) {
+            fatal(quorvit::msg::FileAccessDenied);
+            return Check::Halted;
+        }
+        if (*size > static_cast<std::uint64_t>(m_request.settings.MaxSize)) {
+            fatal(quorvit::msg::SizeExceeded);
+            return Check::Halted;
+        }
+        plans.push_back(std::move(entry));
+    }
+    return Check::Ok;
+}
+
+void Run::writeEntry(const EntryPlan &plan)
+{
+    GenerationState &s = m_state;
+    const std::int32_t n = s.EntryIndex;
+    s.BreakCount = 0;
+
+    const fs::path pagePath = kUploadDir / ("l_p" + std::to_string(n));
+    std::ofstream page = openForWriting(pagePath);
+    if (n == 0) {
+        const fs::path noRecPath = kUploadDir / "no_rec";
+        std::ofstream noRec = openForWriting(noRecPath);
+        writeBytes(noRec, "0", noRecPath);
+        closeFile(noRec, noRecPath);
+    }
+    std::ofstream scratch = openForWriting(kScratch);
+
+    // input_data, process_data
+    s.Url = plan.url;
+    s.Caption = plan.caption;
+    s.SourceFileName = plan.sourceRow;
+    s.UrlLength = static_cast<std::int32_t>(s.Url.size());
+    s.CaptionUtf16 += captionUtf16(s.Caption);
+    s.CaptionLength = static_cast<std::int32_t>(s.CaptionUtf16.size());
+
+    errno = 0;
+    std::ifstream source(plan.source, std::ios::binary);
+    if (!source)
+        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
+
+    // The index record.
+    if (m_request.model == PhoneModel::C350) {
+        const fs::path indexPath = kUploadDir / "lcd_in";
+        std::string bytes;
+        if (n != 0) {
+            std::error_code ec;
+            const std::uintmax_t length = fs::file_size(indexPath, ec);
+            if (ec)
+                throw IoFailure{&msg::CannotReadFile, displayName(indexPath), ec.message()};
+            bytes.assign(lcdInPadding(length), ' ');
+        }
+        bytes += lcdInRecord(n, s.Url, s.CaptionUtf16);
+        std::ofstream index = openForWriting(indexPath, n == 0 ? std::ios::trunc : std::ios::app);
+        writeBytes(index, bytes, indexPath);
+        closeFile(index, indexPath);
+    } else {
+        const fs::path indexPath = kUploadDir / "l_in";
+        s.CaptionUtf8 = cp1251::toUtf8(s.Caption);
+        s.CaptionUtf8Length = static_cast<std::int32_t>(s.CaptionUtf8.size());
+        std::string bytes = lInRecord(n, s.Url, s.CaptionUtf8);
+        if (n == m_request.lists.FileCount() - 1)
+            bytes += kLInEnd;
+        std::ofstream index = openForWriting(indexPath, n == 0 ? std::ios::trunc : std::ios::app);
+        writeBytes(index, bytes, indexPath);
+        closeFile(index, indexPath);
+    }
+
+    // make_temp: the page body into the scratch file.
+    {
+        const PageBodyOptions options = bodyOptions(s.Caption);
+        StreamSink sink(scratch);
+        PageBodyWriter writer(options, sink);
+        std::vector<char> chunk(kChunk);
+        while (true) {
+            errno = 0;
+            source.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            const auto got = static_cast<std::size_t>(source.gcount());
+            if (source.bad())
+                throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
+            if (got == 0 || !writer.feed(chunk.data(), got))
+                break;
+            if (!scratch)
+                failWrite(kScratch);
+        }
+        writer.finish();
+        s.BreakCount = writer.breakCount();
+        closeFile(scratch, kScratch);
+    }
+
+    // find_DataSize, then the page file: header, body, 0xFF.
+    std::ifstream body(kScratch, std::ios::binary);
+    if (!body)
+        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(kScratch, ec);
+    if (ec)
+        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), ec.message()};
+    if (size > static_cast<std::uintmax_t>(m_request.settings.MaxSize))
+        throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
+    s.ByteCount = static_cast<std::int32_t>(size);
+    s.DataSize = s.ByteCount;
+    if (s.DataSize > 255) {
+        s.SizeHigh = s.DataSize / 256;
+        s.SizeLow = s.DataSize % 256;
+    }
+    const auto header = pageHeader(static_cast<std::uint16_t>(s.DataSize));
+    writeBytes(page, std::string_view(header.data(), header.size()), pagePath);
+    std::vector<char> chunk(kChunk);
+    while (body) {
+        body.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(body.gcount());
+        if (body.bad())
+            throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
+        if (got == 0)
+            break;
+        s.LastByte = static_cast<std::uint8_t>(chunk[got - 1]);
+        writeBytes(page, std::string_view(chunk.data(), got), pagePath);
+    }
+    writeBytes(page, "\xFF", pagePath);
+    closeFile(page, pagePath);
+}
+
+void Run::writeListFile()
+{
+    const fs::path path = kUploadDir / std::string(listFileName(m_request.model));
+    std::string lines = m_request.model == PhoneModel::C350 ? "lcd_in\r\n" : "l_in\r\n";
+    lines += "no_rec\r\n";
+    for (std::int32_t i = 0; i < m_state.EntryIndex; ++i)
+        lines += "l_p" + std::to_string(i) + "\r\n";
+    std::ofstream out = openForWriting(path);
+    writeBytes(out, lines, path);
+    closeFile(out, path);
+}
+
+} // namespace
+
+GenerationOutcome MakeFiles(const GenerationRequest &request, GenerationState &state, Reporter &reporter,
+                            const std::function<void(int entriesDone)> &entryDone)
+{
+    Run run(request, state, reporter);
+    ScratchGuard scratch;
+    try {
+        makeFolder(kUploadDir);
+        makeFolder(kTempDir);
+        if (request.lists.row(EntryLists::List::File, 0).empty()) {
+            report(reporter, request.texts.Message5);
+            return GenerationOutcome::NothingToGenerate;
+        }
+
+        std::vector<EntryPlan> plans;
+        switch (run.plan(plans)) {
+        case Check::Refused: return GenerationOutcome::Refused;
+        case Check::Halted: return GenerationOutcome::Halted;
+        case Check::Ok: break;
+        }
+
+        for (const EntryPlan &plan : plans) {
+            run.writeEntry(plan);
+            scratch.eraseNow();
+            state.Url.clear();
+            state.Caption.clear();
+            state.CaptionUtf16.clear();
+            state.UrlLength = 0;
+            state.CaptionLength = 0;
+            state.DataSize = 0;
+            state.SizeHigh = 0;
+            state.SizeLow = 0;
+            state.ByteCount = 0;
+            report(reporter, request.texts.Message4);
+            ++state.EntryIndex;
+            if (entryDone)
+                entryDone(state.EntryIndex);
+        }
+        run.writeListFile();
+        return GenerationOutcome::Done;
+    } catch (const FatalFailure &failure) {
+        std::error_code ec;
+        fs::remove(kScratch, ec);
+        run.fatal(*failure.message);
+        return GenerationOutcome::Halted;
+    } catch (const IoFailure &failure) {
+        std::error_code ec;
+        fs::remove(kScratch, ec);
+        run.ioError(failure);
+        return GenerationOutcome::IoError;
+    }
+}
+
+} // namespace quorvit::generation

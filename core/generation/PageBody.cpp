@@ -1,0 +1,204 @@
+#include "PageBody.h"
+
+#include "text/Cp1251.h"
+
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace quorvit::generation {
+
+namespace {
+
+constexpr unsigned char kEndOfText = 0x1A;
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kStop = 0x2E;
+
+// What one source byte becomes in a text-to-HTML body, apart from the bytes
+// with a rule of their own (CR, LF, full stop, 0x1A).
+struct HtmlTable {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<unsigned char, 256> length{};
+
+    HtmlTable()
+    {
+        // Cyrillic letters that look like Latin ones are written as those: the
+        // phone's font draws them without a Cyrillic glyph.
+        static constexpr std::pair<unsigned char, char> kLookAlike[] = {
+            {0xC0, 'A'}, {0xC2, 'B'}, {0xC5, 'E'}, {0xCA, 'K'}, {0xCC, 'M'}, {0xCD, 'H'},
+            {0xCE, 'O'}, {0xD0, 'P'}, {0xD1, 'C'}, {0xD2, 'T'}, {0xD5, 'X'}, {0xE0, 'a'},
+            {0xE5, 'e'}, {0xEE, 'o'}, {0xF0, 'p'}, {0xF1, 'c'}, {0xF3, 'y'}, {0xF5, 'x'},
+        };
+        for (unsigned b = 0; b < 256; ++b) {
+            std::string utf8;
+            cp1251::appendUtf8(utf8, static_cast<unsigned char>(b));
+            std::memcpy(bytes[b].data(), utf8.data(), utf8.size());
+            length[b] = static_cast<unsigned char>(utf8.size());
+        }
+        for (const auto &[byte, latin] : kLookAlike) {
+            bytes[byte][0] = latin;
+            length[byte] = 1;
+        }
+    }
+};
+
+const HtmlTable &htmlTable()
+{
+    static const HtmlTable table;
+    return table;
+}
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+} // namespace
+
+void StreamSink::write(const char *data, std::size_t size)
+{
+    m_out.write(data, static_cast<std::streamsize>(size));
+}
+
+PageBodyWriter::PageBodyWriter(const PageBodyOptions &options, ByteSink &sink) : m_options(options), m_sink(sink)
+{
+    if (m_options.textToHtml) {
+        if (m_options.model == PhoneModel::C650)
+            m_head += fragment::ScriptLine;
+        m_head += fragment::HeadStart;
+        m_head += cp1251::toUtf8(m_options.caption);
+        m_head += fragment::HeadEnd;
+        m_head += cp1251::toUtf8(m_options.toEndOfPage);
+        m_head += fragment::LinkEnd;
+    } else if (m_options.model == PhoneModel::C650) {
+        put(fragment::ScriptLine);
+    }
+}
+
+void PageBodyWriter::put(std::string_view bytes)
+{
+    if (m_fill + bytes.size() > m_buffer.size())
+        flush();
+    if (bytes.size() > m_buffer.size()) {
+        m_sink.write(bytes.data(), bytes.size());
+        m_written += bytes.size();
+        return;
+    }
+    std::memcpy(m_buffer.data() + m_fill, bytes.data(), bytes.size());
+    m_fill += bytes.size();
+}
+
+void PageBodyWriter::flush()
+{
+    if (m_fill == 0)
+        return;
+    m_sink.write(m_buffer.data(), m_fill);
+    m_written += m_fill;
+    m_fill = 0;
+}
+
+bool PageBodyWriter::feed(const char *data, std::size_t size)
+{
+    if (m_ended || size == 0)
+        return !m_ended;
+    const auto *in = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = in + size;
+
+    if (!m_options.textToHtml) {
+        // The source as it is, without its line-end bytes.
+        while (in < end) {
+            if (m_fill + 1 > m_buffer.size())
+                flush();
+            const unsigned char c = *in++;
+            if (c == kEndOfText) {
+                m_ended = true;
+                break;
+            }
+            m_buffer[m_fill] = static_cast<char>(c);
+            m_fill += (c != kCr && c != kLf) ? 1 : 0;
+        }
+        return !m_ended;
+    }
+
+    if (!m_started && *in != kEndOfText) {
+        m_started = true;
+        put(m_head);
+    }
+    const HtmlTable &table = htmlTable();
+    // Room for the longest thing one byte can produce (the stop break).
+    constexpr std::size_t kMaxPerByte = 8;
+    while (in < end) {
+        if (m_fill + kMaxPerByte > m_buffer.size())
+            flush();
+        const unsigned char c = *in++;
+        switch (c) {
+        case kEndOfText:
+            m_ended = true;
+            return false;
+        case kCr:
+            break;
+        case kLf:
+            std::memcpy(m_buffer.data() + m_fill, fragment::LineBreak.data(), fragment::LineBreak.size());
+            m_fill += fragment::LineBreak.size();
+            m_breakCount = 0;
+            break;
+        case kStop:
+            if (m_breakCount > kBreakAfter) {
+                std::memcpy(m_buffer.data() + m_fill, fragment::StopBreak.data(), fragment::StopBreak.size());
+                m_fill += fragment::StopBreak.size();
+                m_breakCount = 0;
+            } else {
+                m_buffer[m_fill++] = '.';
+            }
+            break;
+        default:
+            std::memcpy(m_buffer.data() + m_fill, table.bytes[c].data(), 4);
+            m_fill += table.length[c];
+            break;
+        }
+        ++m_breakCount;
+    }
+    return true;
+}
+
+void PageBodyWriter::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_ended = true;
+    if (m_options.textToHtml)
+        put(fragment::EndAnchor);
+    flush();
+}
+
+std::uint64_t makePageBody(std::istream &source, ByteSink &out, const PageBodyOptions &options)
+{
+    PageBodyWriter writer(options, out);
+    std::string chunk(kChunk, '\0');
+    while (source) {
+        source.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(source.gcount());
+        if (got == 0 || !writer.feed(chunk.data(), got))
+            break;
+    }
+    writer.finish();
+    return writer.bodySize();
+}
+
+std::uint64_t makePageBody(std::istream &source, std::ostream &out, const PageBodyOptions &options)
+{
+    StreamSink sink(out);
+    return makePageBody(source, sink, options);
+}
+
+std::array<char, 24> pageHeader(std::uint16_t dataSize)
+{
+    std::array<char, 24> header{};
+    constexpr std::string_view kType = "\x0A" "text/html";
+    std::memcpy(header.data(), kType.data(), kType.size());      // 0..9, 10 is 0x00
+    std::memcpy(header.data() + 11, kType.data(), kType.size()); // 11..20, 21 is 0x00
+    header[22] = static_cast<char>(dataSize >> 8);
+    header[23] = static_cast<char>(dataSize & 0xFF);
+    return header;
+}
+
+} // namespace quorvit::generation
