@@ -1,13 +1,138 @@
 #include "Cli.h"
+#include "CliReporter.h"
 
+#include "entries/EntryLists.h"
+#include "generation/GenerationRun.h"
+#include "settings/InterfaceTexts.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "text/Cp1251.h"
+
+#include <cstdio>
+#include <getopt.h>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace quorvit::cli {
 
-int runGenerate(int, char **, std::ostream &, std::ostream &err)
+namespace {
+
+constexpr const char *kGenerateUsage =
+    "Usage: quorvit-cli [-C DIR] generate [--model c350|c550|c650] [--html|--no-html]\n"
+    "                                     [--url TEXT]... [--caption TEXT]... [--file PATH]...\n"
+    "\n"
+    "Makes the upload set in upload/ from up to ten entries. The n-th --url,\n"
+    "--caption and --file give the n-th entry; the number of --file options is the\n"
+    "number of entries. An entry without URL or caption gets one from the patterns\n"
+    "DefaultURL and DefaultCaption of quorvit.ini.\n"
+    "\n"
+    "  --model M      phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  --html         turn plain texts into HTML pages (default: TextToHTML)\n"
+    "  --no-html      copy the sources as they are, without line ends\n"
+    "  --url TEXT     URL of the next entry (UTF-8)\n"
+    "  --caption TEXT caption of the next entry (UTF-8)\n"
+    "  --file PATH    source file of the next entry (Windows-1251 text or HTML)\n"
+    "  -h, --help     show this help\n"
+    "\n"
+    "Exit status: 0 when the set was made, 1 when it was not, 2 for a usage error.\n";
+
+enum Option { kModel = 1000, kHtml, kNoHtml, kUrl, kCaption, kFile };
+
+// A text argument in Windows-1251, or nothing after telling why.
+std::optional<std::string> toW1251(const std::string &option, std::size_t position, const std::string &utf8,
+                                   std::ostream &err)
 {
-    err << "quorvit-cli: not available yet\n";
-    return kFailure;
+    cp1251::Conversion converted = cp1251::fromUtf8(utf8);
+    if (converted.text)
+        return std::move(*converted.text);
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(converted.badCodePoint));
+    err << "quorvit-cli: generate: " << option << " number " << position << " (\"" << utf8 << "\") holds "
+        << (converted.badCodePoint == 0xFFFD ? std::string("bytes that are not UTF-8")
+                                             : "the character " + std::string(codePoint))
+        << " at byte " << converted.badOffset << ", which Windows-1251 cannot hold\n";
+    return std::nullopt;
+}
+
+} // namespace
+
+int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
+{
+    static const option kOptions[] = {
+        {"model", required_argument, nullptr, kModel}, {"html", no_argument, nullptr, kHtml},
+        {"no-html", no_argument, nullptr, kNoHtml},    {"url", required_argument, nullptr, kUrl},
+        {"caption", required_argument, nullptr, kCaption}, {"file", required_argument, nullptr, kFile},
+        {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
+    };
+    std::optional<PhoneModel> model;
+    std::optional<bool> html;
+    std::vector<std::string> urls, captions, files;
+    const auto usage = [&](const std::string &problem) {
+        err << "quorvit-cli: generate: " << problem << "\n" << kGenerateUsage;
+        return kUsage;
+    };
+
+    optind = 0;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+:h", kOptions, nullptr)) != -1) {
+        switch (c) {
+        case kModel:
+            model = modelFromName(optarg);
+            if (!model)
+                return usage(std::string("unknown model '") + optarg + "' (c350, c550 or c650)");
+            break;
+        case kHtml: html = true; break;
+        case kNoHtml: html = false; break;
+        case kUrl:
+        case kCaption:
+        case kFile: {
+            auto &list = c == kUrl ? urls : c == kCaption ? captions : files;
+            if (list.size() == static_cast<std::size_t>(EntryLists::kRows))
+                return usage(std::string("more than 10 --") + (c == kUrl ? "url" : c == kCaption ? "caption" : "file"));
+            list.emplace_back(optarg);
+            break;
+        }
+        case 'h': out << kGenerateUsage; return kSuccess;
+        case ':': return usage(std::string(argv[optind - 1]) + " needs a value");
+        default: return usage(std::string("unknown option ") + argv[optind - 1]);
+        }
+    }
+    if (optind < argc)
+        return usage(std::string("unexpected argument '") + argv[optind] + "'");
+
+    const SettingsFile settingsFile;
+    const Settings settings = Settings::load(settingsFile);
+    const InterfaceTexts texts = InterfaceTexts::load(settingsFile, settings.Language);
+
+    EntryLists lists;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        auto text = toW1251("--url", i + 1, urls[i], err);
+        if (!text)
+            return kFailure;
+        lists.setRow(EntryLists::List::Url, static_cast<int>(i), std::move(*text));
+    }
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        auto text = toW1251("--caption", i + 1, captions[i], err);
+        if (!text)
+            return kFailure;
+        lists.setRow(EntryLists::List::Caption, static_cast<int>(i), std::move(*text));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        lists.setRow(EntryLists::List::File, static_cast<int>(i), files[i]);
+    lists.NumURL(static_cast<std::int32_t>(urls.size()));
+    lists.NumCaption(static_cast<std::int32_t>(captions.size()));
+    lists.NumFileName(static_cast<std::int32_t>(files.size()));
+
+    // As the main window starts: no valid PhoneType leaves the C350 selected.
+    const PhoneModel chosen = model ? *model : modelFromPhoneType(settings.PhoneType).value_or(PhoneModel::C350);
+    const generation::GenerationRequest request{lists, chosen, html.value_or(settings.TextToHTML), settings, texts};
+    generation::GenerationState state;
+    CliReporter reporter(out, err);
+    const auto outcome = generation::MakeFiles(request, state, reporter);
+    return outcome == generation::GenerationOutcome::Done && !reporter.failed() ? kSuccess : kFailure;
 }
 
 } // namespace quorvit::cli

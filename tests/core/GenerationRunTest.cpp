@@ -1,0 +1,406 @@
+#include "GenerationTestSupport.h"
+
+#include "generation/GenerationRun.h"
+#include "generation/IndexRecords.h"
+#include "settings/Messages.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvit;
+using namespace quorvit::generation;
+using namespace quorvit::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const std::string &name)
+{
+    return readFile(fs::path(QUORVIT_TEST_DATA) / "generation" / name);
+}
+
+class Generation : public TempWorkDir {
+protected:
+    GenerationOutcome run(PhoneModel model, bool html = false)
+    {
+        const GenerationRequest request{lists, model, html, settings, texts};
+        return MakeFiles(request, state, reporter, [this](int n) { done.push_back(n); });
+    }
+    // Sets the rows of entry i and raises the counts to cover it.
+    void entry(int i, const std::string &url, const std::string &caption, const std::string &file)
+    {
+        lists.setRow(EntryLists::List::Url, i, url);
+        lists.setRow(EntryLists::List::Caption, i, caption);
+        lists.setRow(EntryLists::List::File, i, file);
+        lists.NumURL(i + 1);
+        lists.NumCaption(i + 1);
+        lists.NumFileName(i + 1);
+    }
+    std::string upload(const std::string &name) { return readFile(fs::path("upload") / name); }
+    bool scratchGone() { return !fs::exists("temp/p2ktemp.tmp"); }
+
+    EntryLists lists;
+    Settings settings;
+    InterfaceTexts texts;
+    RecordingReporter reporter;
+    GenerationState state;
+    std::vector<int> done;
+};
+
+TEST_F(Generation, EmptyFirstFileRowGeneratesNothing)
+{
+    lists.setRow(EntryLists::List::Url, 0, "page1");
+    lists.NumFileName(1);
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::NothingToGenerate);
+    EXPECT_EQ(reporter.statuses, std::vector<std::string>{texts.Message5});
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.Message5});
+    EXPECT_TRUE(fs::is_directory("upload"));
+    EXPECT_TRUE(fs::is_directory("temp"));
+    EXPECT_TRUE(fs::is_empty("upload"));
+    EXPECT_TRUE(fs::is_empty("temp"));
+}
+
+TEST_F(Generation, OneEntryC350)
+{
+    writeFile("da.txt", hex("C4 E0 0A"));
+    entry(0, "page1", "Ab", "da.txt");
+    EXPECT_EQ(run(PhoneModel::C350, true), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("l_p0")), showHex(fixture("da_html_c350.l_p0")));
+    EXPECT_EQ(showHex(upload("lcd_in")), showHex(fixture("one_entry.lcd_in")));
+    EXPECT_EQ(upload("no_rec"), "0");
+    EXPECT_EQ(upload("c350.lst"), fixture("one_entry.c350.lst"));
+    EXPECT_EQ(snapshot("upload").size(), 4u);
+    EXPECT_TRUE(scratchGone());
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.Message4});
+    EXPECT_EQ(reporter.statuses, std::vector<std::string>{texts.Message4});
+    EXPECT_EQ(done, std::vector<int>{1});
+    EXPECT_EQ(state.EntryIndex, 1);
+    EXPECT_TRUE(state.Url.empty() && state.Caption.empty() && state.CaptionUtf16.empty());
+    EXPECT_EQ(state.SourceFileName, "da.txt");
+}
+
+TEST_F(Generation, OneEntryC550AndPlainC350)
+{
+    writeFile("da.txt", hex("C4 E0 0A"));
+    entry(0, "page1", "Ab", "da.txt");
+    EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("l_in")), showHex(fixture("one_entry.l_in")));
+    EXPECT_EQ(upload("c550.lst"), fixture("one_entry.c550.lst"));
+    EXPECT_FALSE(fs::exists("upload/lcd_in"));
+    EXPECT_EQ(state.CaptionUtf8, "Ab"); // kept after the entry, unlike Caption
+
+    state.reset();
+    EXPECT_EQ(run(PhoneModel::C350, false), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("l_p0")), showHex(fixture("da_html_c350.l_p0").substr(0, 22) + hex("00 02 C4 E0 FF")));
+}
+
+TEST_F(Generation, TwoEntriesFillTheIndexFiles)
+{
+    writeFile("da.txt", hex("C4 E0 0A"));
+    entry(0, "page1", "Ab", "da.txt");
+    entry(1, "page2", "Ab", "da.txt");
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("lcd_in")), showHex(fixture("two_entries.lcd_in")));
+    EXPECT_EQ(upload("c350.lst"), "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
+
+    state.reset();
+    entry(1, "page2", hex("CA EE F2"), "da.txt"); // Кот
+    EXPECT_EQ(run(PhoneModel::C650), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("l_in")), showHex(fixture("two_entries.l_in")));
+    EXPECT_EQ(upload("c650.lst"), "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
+}
+
+TEST_F(Generation, EmptyRowsTakeTheDefaultPatterns)
+{
+    writeFile("a.txt", "a");
+    settings.DefaultURL = "u/%s";
+    settings.DefaultCaption = "c%s";
+    lists.setRow(EntryLists::List::Url, 0, "page1");
+    lists.setRow(EntryLists::List::Caption, 0, "Ab");
+    lists.setRow(EntryLists::List::Caption, 1, "Cd");
+    for (int i = 0; i < 4; ++i)
+        lists.setRow(EntryLists::List::File, i, "a.txt");
+    lists.setRow(EntryLists::List::Url, 3, "beyond the count");
+    lists.NumURL(1);
+    lists.NumCaption(2);
+    lists.NumFileName(3);
+    EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("l_in")), showHex(hex("00 06") + "page1" + hex("00 03") + "Ab" + hex("00 00 FE") +
+                                               hex("01 04") + "u/2" + hex("00 03") + "Cd" + hex("00 00 FE") +
+                                               hex("02 04") + "u/3" + hex("00 03") + "c3" + hex("00 00 FE FF FF")));
+    EXPECT_EQ(reporter.lines, std::vector<std::string>(3, texts.Message4));
+    EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(fs::exists("upload/l_p3"));
+}
+
+TEST_F(Generation, EmptyCaptionPatternGivesBlankCaptions)
+{
+    writeFile("a.txt", "a");
+    settings.DefaultCaption = "";
+    entry(0, "u", "", "a.txt");
+    EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("l_in")), "00 02 75 00 01 00 00 FE FF FF");
+    state.reset();
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+    EXPECT_EQ(showHex(upload("lcd_in")), showHex("1 10 0 0   u " + hex("00 20 00 20 00 20 00 20 00 20")));
+}
+
+TEST_F(Generation, FileCountZeroWritesTheListFileAlone)
+{
+    writeFile("a.txt", "a");
+    lists.setRow(EntryLists::List::File, 0, "a.txt");
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+    EXPECT_EQ(upload("c350.lst"), "lcd_in\r\nno_rec\r\n");
+    EXPECT_EQ(snapshot("upload").size(), 1u);
+    EXPECT_TRUE(reporter.lines.empty());
+}
+
+TEST_F(Generation, TenEntries)
+{
+    writeFile("a.txt", "text");
+    for (int i = 0; i < 10; ++i)
+        entry(i, "page" + std::to_string(i), "Ab", "a.txt");
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+    std::string list = "lcd_in\r\nno_rec\r\n";
+    for (int i = 0; i < 10; ++i) {
+        list += "l_p" + std::to_string(i) + "\r\n";
+        EXPECT_EQ(upload("l_p" + std::to_string(i)).size(), 4u + 25) << i;
+    }
+    EXPECT_EQ(upload("c350.lst"), list);
+    EXPECT_EQ(done.back(), 10);
+    const std::string index = upload("lcd_in");
+    ASSERT_EQ(index.size(), 313u * 9 + 27);
+    EXPECT_EQ(index.substr(313 * 9, 6), "5 10 9");
+    EXPECT_TRUE(scratchGone());
+}
+
+struct SizeCase {
+    const char *name;
+    int sourceBytes;
+    int maxSize;
+    GenerationOutcome outcome;
+    const char *sizeBytes;
+};
+
+class GenerationSize : public Generation, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(GenerationSize, BodySizeAndLimit)
+{
+    const SizeCase &c = GetParam();
+    writeFile("big.txt", std::string(static_cast<std::size_t>(c.sourceBytes), 'x'));
+    settings.MaxSize = c.maxSize;
+    entry(0, "p", "c", "big.txt");
+    EXPECT_EQ(run(PhoneModel::C350), c.outcome);
+    if (c.outcome == GenerationOutcome::Done) {
+        const std::string page = upload("l_p0");
+        ASSERT_EQ(page.size(), static_cast<std::size_t>(c.sourceBytes) + 25);
+        EXPECT_EQ(showHex(page.substr(22, 2)), c.sizeBytes);
+        EXPECT_EQ(static_cast<unsigned char>(page.back()), 0xFF);
+    } else {
+        EXPECT_TRUE(fs::is_empty("upload"));
+        ASSERT_EQ(reporter.boxes.size(), 1u);
+        EXPECT_EQ(reporter.boxes[0].text, text(MessageLanguage::Russian, msg::SizeExceeded));
+        EXPECT_EQ(reporter.fatalStops, 1);
+    }
+    EXPECT_TRUE(scratchGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenerationSize,
+    ::testing::Values(SizeCase{"Size255", 255, 65000, GenerationOutcome::Done, "00 FF"},
+                      SizeCase{"Size256", 256, 65000, GenerationOutcome::Done, "01 00"},
+                      SizeCase{"Size65000", 65000, 65000, GenerationOutcome::Done, "FD E8"},
+                      SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Halted, ""},
+                      SizeCase{"AtMaxSize", 10000, 10000, GenerationOutcome::Done, "27 10"},
+                      SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Halted, ""}),
+    [](const ::testing::TestParamInfo<SizeCase> &p) { return std::string(p.param.name); });
+
+TEST_F(Generation, RecordOfExactlyOneSlotNeedsNoPadding)
+{
+    writeFile("a.txt", "a");
+    entry(0, std::string(289, 'u'), "Ab", "a.txt"); // "289 10 0 0   " + 289 + " " + 10 = 313
+    entry(1, "page2", "Ab", "a.txt");
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+    const std::string index = upload("lcd_in");
+    ASSERT_EQ(index.size(), 313u + 27);
+    EXPECT_EQ(index.substr(0, 13), "289 10 0 0   ");
+    EXPECT_EQ(index.substr(313), fixture("two_entries.lcd_in").substr(313));
+}
+
+// The checks that refuse an entry leave upload/ exactly as it was and say why.
+class GenerationRefusal : public Generation {
+protected:
+    void SetUp() override
+    {
+        Generation::SetUp();
+        fs::create_directory("upload");
+        writeFile("upload/l_p0", "old page");
+        writeFile("upload/lcd_in", "old index");
+        writeFile("upload/c350.lst", "old list");
+        writeFile("a.txt", "a");
+        m_before = snapshot("upload");
+    }
+    void expectUntouched(GenerationOutcome outcome, GenerationOutcome expected)
+    {
+        EXPECT_EQ(outcome, expected);
+        EXPECT_EQ(snapshot("upload"), m_before);
+        EXPECT_TRUE(scratchGone());
+        EXPECT_EQ(state.EntryIndex, 0);
+        EXPECT_TRUE(done.empty());
+    }
+    // One box with the application's title and the same text on the console.
+    std::string refusalText()
+    {
+        EXPECT_EQ(reporter.boxes.size(), 1u);
+        EXPECT_EQ(reporter.fatalStops, 0);
+        if (reporter.boxes.empty())
+            return {};
+        EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+        EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
+        EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
+        return reporter.boxes[0].text;
+    }
+    std::map<std::string, std::string> m_before;
+};
+
+TEST_F(GenerationRefusal, MissingSourceOfThirdEntryHaltsBeforeWriting)
+{
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "p2", "c", "a.txt");
+    entry(2, "p3", "c", "missing.txt");
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Halted);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, w1251("Ошибка!"));
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
+    EXPECT_EQ(reporter.fatalStops, 1);
+}
+
+TEST_F(GenerationRefusal, UnreadableSourcesHaltInEnglish)
+{
+    settings.EnError = true;
+    fs::create_directory("folder");
+    entry(0, "p1", "c", "a.txt");
+    for (const std::string source : {"folder", "", "missing.txt"}) {
+        reporter = {};
+        entry(1, "p2", "c", source);
+        expectUntouched(run(PhoneModel::C550), GenerationOutcome::Halted);
+        ASSERT_EQ(reporter.boxes.size(), 1u) << source;
+        EXPECT_EQ(reporter.boxes[0].title, "Error!");
+        EXPECT_EQ(reporter.boxes[0].text, "File access denied. Program halted.");
+    }
+}
+
+TEST_F(GenerationRefusal, OversizeSecondEntryHaltsBeforeWriting)
+{
+    writeFile("big.txt", std::string(70000, 'x'));
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "p2", "c", "big.txt");
+    expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Halted);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+}
+
+TEST_F(GenerationRefusal, C350RecordLongerThanASlot)
+{
+    entry(0, "p1", "c", "a.txt");
+    entry(1, std::string(290, 'u'), "Ab", "a.txt"); // 314 bytes
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
+    EXPECT_EQ(refusalText(), w1251("Элемент 2: его запись в файле lcd_in заняла бы 314 байт, а ячейка записи вмещает "
+                                   "только 313 байт. Сократите URL или описание. Файлы не созданы."));
+}
+
+TEST_F(GenerationRefusal, C550UrlAndCaptionLimits)
+{
+    settings.EnError = true;
+    entry(0, std::string(254, 'u'), std::string(127, '\xE6'), "a.txt"); // 254 bytes each: the largest
+    entry(1, std::string(255, 'u'), "c", "a.txt");
+    expectUntouched(run(PhoneModel::C550), GenerationOutcome::Refused);
+    EXPECT_EQ(refusalText(), "Entry 2: its URL takes 255 bytes, but l_in holds at most 254 bytes. "
+                             "No files were generated.");
+
+    reporter = {};
+    entry(1, "u", std::string(128, '\xE6'), "a.txt"); // ж: 256 bytes in UTF-8
+    expectUntouched(run(PhoneModel::C650), GenerationOutcome::Refused);
+    EXPECT_EQ(refusalText(), "Entry 2: its caption takes 256 bytes in UTF-8, but l_in holds at most 254 bytes. "
+                             "No files were generated.");
+
+    reporter = {};
+    lists.NumFileName(1);
+    EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
+    const std::string index = upload("l_in");
+    EXPECT_EQ(static_cast<unsigned char>(index[1]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(index[2 + 254 + 1]), 0xFF);
+    EXPECT_EQ(index.size(), 254u + 254 + 7 + 2);
+}
+
+TEST_F(GenerationRefusal, UnusableDefaultPattern)
+{
+    settings.DefaultURL = "http://x/%d";
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "", "c", "a.txt");
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
+    EXPECT_EQ(refusalText(), w1251("Элемент 2: шаблон URL по умолчанию \"http://x/%d\" не подходит (Format "
+                                   "'http://x/%d' invalid or incompatible with argument). Файлы не созданы."));
+
+    reporter = {};
+    settings.EnError = true;
+    settings.DefaultURL = "%s";
+    settings.DefaultCaption = "%s %s";
+    entry(1, "", "", "a.txt");
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
+    const std::string message = refusalText();
+    EXPECT_NE(message.find("Entry 2: the default caption pattern \"%s %s\" cannot be used ("), std::string::npos)
+        << message;
+}
+
+TEST_F(Generation, UploadThatIsAFileStopsWithAStandardError)
+{
+    writeFile("upload", "not a folder");
+    writeFile("a.txt", "a");
+    entry(0, "p1", "c", "a.txt");
+    settings.EnError = true;
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::IoError);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text.rfind("Cannot create the folder upload: ", 0), 0u) << reporter.boxes[0].text;
+    EXPECT_EQ(reporter.boxes[0].text.back(), '.');
+    EXPECT_EQ(reporter.fatalStops, 0);
+    EXPECT_EQ(readFile("upload"), "not a folder");
+}
+
+TEST_F(Generation, WriteFailureMidRunStopsAndErasesTheScratchFile)
+{
+    writeFile("a.txt", "a");
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "p2", "c", "a.txt");
+    fs::create_directories("upload/l_p1"); // cannot be opened as a file
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::IoError);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text.rfind(w1251("Не удалось записать файл upload/l_p1: "), 0), 0u);
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.Message4});
+    EXPECT_EQ(state.EntryIndex, 1);
+    EXPECT_FALSE(fs::exists("upload/c350.lst"));
+    EXPECT_TRUE(scratchGone());
+}
+
+TEST(GenerationState, ResetClearsWhatResetClears)
+{
+    GenerationState s;
+    s.EntryIndex = 3;
+    s.SourceFileName = s.Url = s.Caption = s.CaptionUtf16 = s.CaptionUtf8 = "x";
+    s.UrlLength = s.CaptionLength = s.CaptionUtf8Length = s.DataSize = s.SizeHigh = s.SizeLow = s.ByteCount =
+        s.BreakCount = 5;
+    s.LastByte = 7;
+    s.reset();
+    EXPECT_EQ(s.EntryIndex, 0);
+    EXPECT_TRUE(s.SourceFileName.empty() && s.Url.empty() && s.Caption.empty() && s.CaptionUtf16.empty());
+    EXPECT_EQ(s.UrlLength + s.CaptionLength + s.DataSize + s.SizeHigh + s.SizeLow + s.ByteCount + s.BreakCount, 0);
+    EXPECT_EQ(s.LastByte, 0);
+    // The l_in caption form is not Reset's to clear.
+    EXPECT_EQ(s.CaptionUtf8, "x");
+    EXPECT_EQ(s.CaptionUtf8Length, 5);
+}
+
+} // namespace
