@@ -23,6 +23,8 @@ public:
     bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
     bool KeyExists(std::string_view section, std::string_view key) const;
     std::vector<std::string> SectionNames() const;
+    // The stored text when the key exists (an empty value included), in one read.
+    std::optional<std::string> ReadTextIfPresent(std::string_view section, std::string_view key) const;
 
     // Each returns the error message ("Unable to write to ./quorvit.ini") when
     // the write failed, nothing on success. A failed write leaves the old file.
@@ -32,6 +34,11 @@ public:
 
     const std::filesystem::path &path() const { return m_path; }
     const std::string &displayName() const { return m_displayName; }
+
+    // Whether a write of these names and text could be read back: no line
+    // ends anywhere, no "=" in the key, no "]" in the section, and a key that
+    // does not begin like a comment or a section header.
+    static bool canStore(std::string_view section, std::string_view key, std::string_view text);
 
     // A text value is returned with at most this many bytes.
     static constexpr std::size_t kMaxValue = 2047;
