@@ -1,0 +1,135 @@
+#include "phone/DynamicPhoneLibrary.h"
+
+#include <dlfcn.h>
+#include <system_error>
+
+namespace quorvit {
+
+struct DynamicPhoneLibrary::Functions {
+    std::int32_t (*init)(std::int32_t) = nullptr;
+    std::int32_t (*getStatus)() = nullptr;
+    std::int32_t (*volInfo)(void *) = nullptr;
+    std::int32_t (*create)(const char *, std::int32_t) = nullptr;
+    std::int32_t (*write)(const void *, std::uint32_t) = nullptr;
+    std::int32_t (*close)() = nullptr;
+    std::int32_t (*remove)(const char *) = nullptr;
+};
+
+namespace {
+
+std::string lastLoaderError(const std::string &fallback)
+{
+    const char *text = ::dlerror();
+    return text ? std::string(text) : fallback;
+}
+
+template <typename F>
+bool lookUp(void *handle, const char *name, F &function, std::string &error)
+{
+    ::dlerror();
+    void *symbol = ::dlsym(handle, name);
+    if (!symbol) {
+        error = lastLoaderError(std::string(DynamicPhoneLibrary::kFileName) + ": no " + name);
+        return false;
+    }
+    // POSIX guarantees that a data pointer from dlsym converts to a function pointer.
+    function = reinterpret_cast<F>(symbol);
+    return true;
+}
+
+} // namespace
+
+DynamicPhoneLibrary::LoadResult DynamicPhoneLibrary::load(const std::filesystem::path &firstDirectory)
+{
+    LoadResult result;
+    void *handle = nullptr;
+    if (!firstDirectory.empty()) {
+        const std::filesystem::path beside = firstDirectory / kFileName;
+        std::error_code ec;
+        if (std::filesystem::exists(beside, ec)) {
+            handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                result.error = lastLoaderError(beside.string());
+        }
+    }
+    if (!handle) {
+        handle = ::dlopen(kFileName, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            // The one beside the program explains more than "not in the path".
+            if (result.error.empty())
+                result.error = lastLoaderError(kFileName);
+            return result;
+        }
+        result.error.clear();
+    }
+
+    auto functions = std::make_unique<Functions>();
+    if (!lookUp(handle, "P2K_Init", functions->init, result.error) ||
+        !lookUp(handle, "P2K_GetStatus", functions->getStatus, result.error) ||
+        !lookUp(handle, "File_VolInfo", functions->volInfo, result.error) ||
+        !lookUp(handle, "File_Create", functions->create, result.error) ||
+        !lookUp(handle, "File_Write", functions->write, result.error) ||
+        !lookUp(handle, "File_Close", functions->close, result.error) ||
+        !lookUp(handle, "File_Delete", functions->remove, result.error)) {
+        ::dlclose(handle);
+        return result;
+    }
+    result.library.reset(new DynamicPhoneLibrary(handle, std::move(functions)));
+    return result;
+}
+
+DynamicPhoneLibrary::DynamicPhoneLibrary(void *handle, std::unique_ptr<Functions> functions)
+    : m_handle(handle), m_functions(std::move(functions))
+{
+}
+
+DynamicPhoneLibrary::~DynamicPhoneLibrary()
+{
+    ::dlclose(m_handle);
+}
+
+std::int32_t DynamicPhoneLibrary::P2K_Init(std::int32_t zero)
+{
+    return m_functions->init(zero);
+}
+
+std::int32_t DynamicPhoneLibrary::P2K_GetStatus()
+{
+    return m_functions->getStatus();
+}
+
+std::int32_t DynamicPhoneLibrary::File_VolInfo(void *volumeInfoBuffer)
+{
+    return m_functions->volInfo(volumeInfoBuffer);
+}
+
+std::int32_t DynamicPhoneLibrary::File_Create(const char *phonePath, std::int32_t attributes)
+{
+    return m_functions->create(phonePath, attributes);
+}
+
+std::int32_t DynamicPhoneLibrary::File_Write(const void *data, std::uint32_t count)
+{
+    return m_functions->write(data, count);
+}
+
+std::int32_t DynamicPhoneLibrary::File_Close()
+{
+    return m_functions->close();
+}
+
+std::int32_t DynamicPhoneLibrary::File_Delete(const char *phonePath)
+{
+    return m_functions->remove(phonePath);
+}
+
+std::filesystem::path executableDirectory()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return self.parent_path();
+}
+
+} // namespace quorvit

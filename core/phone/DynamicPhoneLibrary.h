@@ -1,0 +1,50 @@
+#pragma once
+
+#include "phone/PhoneLibrary.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quorvit {
+
+// The phone access library loaded at run time by name, so that any library
+// with the same C interface can stand in for the virtual phone.
+class DynamicPhoneLibrary : public PhoneLibrary {
+public:
+    static constexpr const char *kFileName = "libp2kapi.so";
+
+    struct LoadResult {
+        std::unique_ptr<DynamicPhoneLibrary> library; // null when it could not be loaded
+        std::string error;                            // the loader's text, UTF-8
+    };
+
+    // Tries firstDirectory/libp2kapi.so, then the system's library path. A
+    // library that lacks one of the seven functions is not loaded.
+    static LoadResult load(const std::filesystem::path &firstDirectory);
+
+    ~DynamicPhoneLibrary() override;
+    DynamicPhoneLibrary(const DynamicPhoneLibrary &) = delete;
+    DynamicPhoneLibrary &operator=(const DynamicPhoneLibrary &) = delete;
+
+    std::int32_t P2K_Init(std::int32_t zero) override;
+    std::int32_t P2K_GetStatus() override;
+    std::int32_t File_VolInfo(void *volumeInfoBuffer) override;
+    std::int32_t File_Create(const char *phonePath, std::int32_t attributes) override;
+    std::int32_t File_Write(const void *data, std::uint32_t count) override;
+    std::int32_t File_Close() override;
+    std::int32_t File_Delete(const char *phonePath) override;
+
+private:
+    struct Functions;
+    DynamicPhoneLibrary(void *handle, std::unique_ptr<Functions> functions);
+
+    void *m_handle;
+    std::unique_ptr<Functions> m_functions;
+};
+
+// The folder of the running executable (from /proc/self/exe); empty when it
+// cannot be told.
+std::filesystem::path executableDirectory();
+
+} // namespace quorvit

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "settings/Messages.h"
+
+// The phone link's own messages beyond the built-in set. The placeholders
+// {list}, {line}, {name} and {path} are filled in before a text is shown.
+namespace quorvit::msg {
+
+// Checks of the list file, made before anything on the phone is touched.
+inline constexpr Bilingual ListUnreadable{"Не удалось прочитать файл списка {list}.",
+                                          "The list file {list} cannot be read."};
+inline constexpr Bilingual LineEmpty{"Строка {line} файла списка {list} пуста.",
+                                     "Line {line} of the list file {list} is empty."};
+inline constexpr Bilingual LineBadName{
+    "Строка {line} файла списка {list} («{name}») не является именем файла в папке upload.",
+    "Line {line} of the list file {list} (\"{name}\") is not the name of a file in the folder upload."};
+inline constexpr Bilingual LineMissing{"Файл «{name}» из строки {line} файла списка {list} отсутствует в папке upload.",
+                                       "The file \"{name}\" of line {line} of the list file {list} is missing from "
+                                       "the folder upload."};
+inline constexpr Bilingual LineNotPlainFile{
+    "«{name}» из строки {line} файла списка {list} не является обычным файлом.",
+    "\"{name}\" of line {line} of the list file {list} is not a plain file."};
+inline constexpr Bilingual LineUnreadable{
+    "Не удалось прочитать файл «{name}» из строки {line} файла списка {list}.",
+    "The file \"{name}\" of line {line} of the list file {list} cannot be read."};
+inline constexpr Bilingual LineTooLarge{
+    "Файл «{name}» из строки {line} файла списка {list} содержит 65536 байт или больше, а телефон принимает не "
+    "более 65535 байт в одном файле.",
+    "The file \"{name}\" of line {line} of the list file {list} holds 65536 bytes or more; the phone takes at most "
+    "65535 bytes per file."};
+// Follows each of the texts above.
+inline constexpr Bilingual NothingChanged{" Загрузка не начата, в телефоне ничего не изменено.",
+                                          " The upload did not start; nothing on the phone was changed."};
+
+// A file that could be read at the check but not when its turn came.
+inline constexpr Bilingual UploadReadError{"Не удалось прочитать файл {path}. Загрузка прервана.",
+                                           "The file {path} cannot be read. The upload stopped."};
+
+} // namespace quorvit::msg

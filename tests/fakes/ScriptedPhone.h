@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Report.h"
+#include "phone/PhoneLibrary.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvit::test {
+
+// A phone access library whose answers a test sets. Its file system is a map
+// from phone path to bytes; every call is logged.
+class ScriptedPhone : public PhoneLibrary {
+public:
+    std::int32_t status = 1;                 // what P2K_GetStatus answers
+    std::int32_t freeSpace = 1800000;        // what File_VolInfo answers
+    std::set<std::string> failCreate;        // phone paths whose File_Create fails
+    std::set<std::string> failWrite;         // phone paths whose File_Write fails
+    std::map<std::string, std::string> files; // the phone's files
+    std::vector<std::string> calls;          // "File_Create /a/l_p0 0", "File_Write 12", ...
+    // Runs after a call has been logged, with its log line; lets a test
+    // unplug the phone at a chosen moment.
+    std::function<void(const std::string &call)> afterCall;
+
+    std::int32_t P2K_Init(std::int32_t zero) override;
+    std::int32_t P2K_GetStatus() override;
+    std::int32_t File_VolInfo(void *volumeInfoBuffer) override;
+    std::int32_t File_Create(const char *phonePath, std::int32_t attributes) override;
+    std::int32_t File_Write(const void *data, std::uint32_t count) override;
+    std::int32_t File_Close() override;
+    std::int32_t File_Delete(const char *phonePath) override;
+
+    // The log without the status readings, which only add noise.
+    std::vector<std::string> fileCalls() const;
+
+private:
+    void logged(const std::string &call);
+    std::string m_current;
+    bool m_open = false;
+};
+
+// Keeps what the phone link said, in order. Texts stay Windows-1251.
+class PhoneReporter : public Reporter {
+public:
+    struct Box {
+        std::string title;
+        std::string text;
+        BoxOwner owner;
+    };
+    std::vector<std::string> lines; // console lines
+    std::vector<std::string> statuses;
+    std::vector<Box> boxes;
+    int fatalStops = 0;
+    // Runs inside every box, as an event loop would while the box is open.
+    std::function<void()> whileBoxOpen;
+
+    void status(const std::string &text) override { statuses.push_back(text); }
+    void console(const std::string &line) override { lines.push_back(line); }
+    void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override
+    {
+        boxes.push_back({title, text, owner});
+        if (whileBoxOpen)
+            whileBoxOpen();
+    }
+    void fatalStop() override { ++fatalStops; }
+};
+
+} // namespace quorvit::test
