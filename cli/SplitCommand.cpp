@@ -1,13 +1,102 @@
 #include "Cli.h"
+#include "CliReporter.h"
 
+#include "settings/InterfaceTexts.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "splitting/Split.h"
+
+#include <charconv>
+#include <cstdint>
+#include <getopt.h>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace quorvit::cli {
 
-int runSplit(int, char **, std::ostream &, std::ostream &err)
+namespace {
+
+constexpr const char *kSplitUsage =
+    "Usage: quorvit-cli [-C DIR] split [--size KB] FILE\n"
+    "\n"
+    "Cuts the Windows-1251 text FILE into HTML parts temp/<base>/<n>/part<k>.htm,\n"
+    "ten to a directory, and prints the part files of directory 1 that would be\n"
+    "entered into the file list, then the number of parts and directories.\n"
+    "\n"
+    "  --size KB  part size in kilobytes, 5 to 35 (default 5)\n"
+    "  -h, --help show this help\n";
+
+std::optional<std::int32_t> parseSize(std::string_view text)
 {
-    err << "quorvit-cli: not available yet\n";
-    return kFailure;
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < splitting::kMinPartKb ||
+        value > splitting::kMaxPartKb)
+        return std::nullopt;
+    return value;
+}
+
+std::string counted(std::int64_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
+{
+    static const option kOptions[] = {
+        {"size", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    std::int32_t sizeKb = splitting::kMinPartKb;
+    int c;
+    while ((c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
+        switch (c) {
+        case 's':
+            if (auto size = parseSize(optarg)) {
+                sizeKb = *size;
+                break;
+            }
+            err << "quorvit-cli split: --size takes a whole number of KB from 5 to 35, not '" << optarg << "'\n"
+                << kSplitUsage;
+            return kUsage;
+        case 'h':
+            out << kSplitUsage;
+            return kSuccess;
+        default:
+            err << "quorvit-cli split: unknown option or missing value: " << argv[optind - 1] << "\n" << kSplitUsage;
+            return kUsage;
+        }
+    }
+    if (argc - optind != 1) {
+        err << "quorvit-cli split: " << (optind >= argc ? "no FILE given" : "only one FILE is split at a time") << "\n"
+            << kSplitUsage;
+        return kUsage;
+    }
+
+    const SettingsFile settingsFile;
+    const Settings settings = Settings::load(settingsFile);
+    const InterfaceTexts texts = InterfaceTexts::load(settingsFile, settings.Language);
+    CliReporter reporter(out, err);
+
+    splitting::SplitRequest request;
+    request.fileName = argv[optind];
+    request.partKb = sizeKb;
+    request.toEndOfPage = texts.ToEndOfPage;
+    request.language = settings.messageLanguage();
+    const splitting::SplitResult result = splitting::split(request, reporter);
+
+    if (result.firstDirectoryDone)
+        for (const std::string &part : result.firstDirectory)
+            out << part << '\n';
+    if (result.status != splitting::SplitStatus::Done)
+        return kFailure;
+    out << counted(result.parts, "part", "parts") << " in " << counted(result.directories, "directory", "directories")
+        << '\n';
+    report(reporter, texts.Message8);
+    return kSuccess;
 }
 
 } // namespace quorvit::cli

@@ -1,0 +1,388 @@
+#include "SplitTestSupport.h"
+
+#include "entries/EntryLists.h"
+#include "settings/Messages.h"
+#include "splitting/Split.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvit::test {
+namespace {
+
+using splitting::SplitStatus;
+
+const std::string kToEnd = w1251("в конец >");
+const std::string kToEndUtf8 = "в конец >";
+
+splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &fileName, int partKb = 5,
+                                MessageLanguage language = MessageLanguage::Russian)
+{
+    splitting::SplitRequest request;
+    request.fileName = fileName;
+    request.partKb = partKb;
+    request.toEndOfPage = kToEnd;
+    request.language = language;
+    return splitting::split(request, reporter);
+}
+
+// n lines of `width` converted bytes each: width - 6 letters and a line feed.
+std::string lines(int n, std::size_t width)
+{
+    std::string line(width - 6, 'z');
+    line += '\n';
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += line;
+    return text;
+}
+
+std::vector<std::size_t> sizes(const std::vector<std::vector<std::string>> &directories)
+{
+    std::vector<std::size_t> result;
+    for (const auto &bodies : directories)
+        for (const auto &body : bodies)
+            result.push_back(body.size());
+    return result;
+}
+
+TEST(SplitFindFileName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"books/war.and.peace.txt", "war"},
+        {"/home/u/war.txt", "war"},
+        {"war", "war"},
+        {"x/.profile", ""},
+        {"dir.d/name", "name"},
+        {"a\\b.txt", "a\\b"}, // a backslash is an ordinary character here
+        {"", ""},
+        {"dir/", ""},
+    };
+    for (const auto &[name, base] : cases)
+        EXPECT_EQ(splitting::FindFileName(name), base) << name;
+}
+
+TEST(SplitCutLength, TakesTheRestOrCutsAfterTheLastLineFeedBlankOrWholeCharacter)
+{
+    struct Case {
+        const char *name;
+        std::string rest;
+        std::size_t cut;
+    };
+    const std::vector<Case> cases = {
+        {"empty rest", "", 0},
+        {"rest fits whole", "ab\ncdefghij", 11},
+        {"last line feed in the window", "a\nbc\ndefghijklmn", 5},
+        {"line feed beyond the window is not seen", "abcdefghijk\nl", 11},
+        {"no line feed: after the last blank", "a b cdefghijklm", 4},
+        {"blank as the window's last byte", "abcdefghij kl", 11},
+        {"blank just past the window is not seen", "abcdefghijk lmn", 11},
+        {"plain cut at the window's end", "abcdefghijklmn", 11},
+        {"two-byte letter across the end", "abcdefghij\xD0\xB1z", 10},
+        {"three-byte sign across the end", "abcdefghi\xE2\x82\xACz", 9},
+        {"three-byte sign ending at the window's end", "abcdefgh\xE2\x82\xACzz", 11},
+        {"<br> ends at the window", "abcdefg<br>z", 11},
+        {"<br> cut after '<br'", "abcdefgh<br>z", 8},
+        {"<br> cut after '<b'", "abcdefghi<br>z", 9},
+        {"<br> cut after '<'", "abcdefghij<br>z", 10},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(splitting::cutLength(c.rest, 11), c.cut) << c.name;
+}
+
+TEST(SplitCutLength, SeesABreakThatEndsTheRest)
+{
+    EXPECT_EQ(splitting::cutLength("abcdefgh<br>", 10), 8u);
+    EXPECT_EQ(splitting::cutLength("abcdefg<br>", 10), 7u);
+}
+
+class SplitFiles : public ::testing::Test {
+protected:
+    ScopedWorkDir dir;
+    RecordingReporter reporter;
+};
+
+TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
+{
+    fs::copy_file(fs::path(QUORVIT_TEST_DATA) / "splitting/markup.txt", "markup.txt");
+    const auto result = runSplit(reporter, "markup.txt");
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    EXPECT_EQ(readFile("temp/markup/1/part1.htm"), readFile(fs::path(QUORVIT_TEST_DATA) / "splitting/markup-part1.htm"));
+    EXPECT_EQ(result.firstDirectory, std::vector<std::string>{"temp/markup/1/part1.htm"});
+    EXPECT_EQ(result.parts, 1);
+    EXPECT_EQ(result.directories, 1);
+    EXPECT_TRUE(result.firstDirectoryDone);
+    EXPECT_FALSE(fs::exists("temp/text.tmp"));
+    EXPECT_TRUE(fs::is_directory("upload"));
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_TRUE(reporter.lines.empty());
+}
+
+TEST_F(SplitFiles, ConversionOfSingleBytes)
+{
+    struct Case {
+        const char *name;
+        std::string source;
+        std::string converted;
+    };
+    fs::create_directory("temp");
+    const std::string stop1000(1000, 'q');
+    const std::vector<Case> cases = {
+        {"look-alikes and a two-byte letter", "\xD1\xEE\xED", "Co\xD0\xBD"},
+        {"all eighteen look-alikes",
+         "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF3\xF5", "ABEKMHOPCTXaeopcyx"},
+        {"euro sign and the undefined 0x98", "\x88\x98", "\xE2\x82\xAC\xC2\x98"},
+        {"markup passes unescaped", "<b>bold</b> & <i>", "<b>bold</b> & <i>"},
+        {"CR dropped, LF a break with CR LF", "a\r\nb\rc\n", "a<br>\r\nbc<br>\r\n"},
+        {"0x1A ends the text", "ab\x1A" "cd\n", "ab"},
+        {"only CRs", "\r\r\r", ""},
+        {"full stop as the 1001st byte stays", stop1000 + ".x.", stop1000 + ".x.<br>"},
+        {"full stop as the 1002nd byte breaks", stop1000 + "x.y", stop1000 + "x.<br>y"},
+        {"count restarts after a line feed, which counts",
+         "a\n" + std::string(999, 'q') + ".." , "a<br>\r\n" + std::string(999, 'q') + "..<br>"},
+        {"count restarts after a stop break",
+         std::string(1001, 'q') + "." + std::string(999, 'q') + "..",
+         std::string(1001, 'q') + ".<br>" + std::string(999, 'q') + "..<br>"},
+        {"CRs count too", std::string(1000, '\r') + "x.", "x.<br>"},
+    };
+    for (const auto &c : cases) {
+        writeFile("source.txt", c.source);
+        RecordingReporter r;
+        ASSERT_EQ(splitting::make_text_temp("source.txt", r, MessageLanguage::Russian), SplitStatus::Done) << c.name;
+        EXPECT_EQ(readFile("temp/text.tmp"), c.converted) << c.name;
+        EXPECT_EQ(referenceConvert(c.source), c.converted) << c.name;
+    }
+}
+
+TEST_F(SplitFiles, LongSourceConvertsLikeTheByteByByteRule)
+{
+    // Several read blocks, with breaks, stops and look-alikes across block edges.
+    std::string source;
+    for (int i = 0; source.size() < 300000; ++i)
+        source += std::string(static_cast<std::size_t>(i % 1500), static_cast<char>(0xC0 + i % 64)) + ". \r\n";
+    writeFile("source.txt", source);
+    fs::create_directory("temp");
+    ASSERT_EQ(splitting::make_text_temp("source.txt", reporter, MessageLanguage::Russian), SplitStatus::Done);
+    EXPECT_TRUE(readFile("temp/text.tmp") == referenceConvert(source));
+}
+
+TEST_F(SplitFiles, HundredByteLinesCutAfterTheLastLineFeed)
+{
+    writeFile("book.txt", lines(120, 100)); // 12 000 converted bytes
+    const auto result = runSplit(reporter, "book.txt");
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+    EXPECT_EQ(result.firstDirectory, (std::vector<std::string>{"temp/book/1/part1.htm", "temp/book/1/part2.htm",
+                                                               "temp/book/1/part3.htm"}));
+    EXPECT_EQ(result.parts, 3);
+}
+
+TEST_F(SplitFiles, RestOfExactlyPartBytesIsOnePart)
+{
+    writeFile("exact.txt", lines(40, 128)); // 5120 converted bytes
+    const auto result = runSplit(reporter, "exact.txt");
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    EXPECT_EQ(sizes(readParts("exact", kToEndUtf8)), std::vector<std::size_t>{5120});
+}
+
+TEST_F(SplitFiles, TwentyFivePartsFillThreeDirectoriesWithTitlesRestarting)
+{
+    writeFile("long.txt", lines(24 * 51 + 10, 100));
+    const auto result = runSplit(reporter, "long.txt");
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    const auto directories = readParts("long", kToEndUtf8); // checks "Part k" per directory
+    ASSERT_EQ(directories.size(), 3u);
+    EXPECT_EQ(directories[0].size(), 10u);
+    EXPECT_EQ(directories[1].size(), 10u);
+    EXPECT_EQ(directories[2].size(), 5u);
+    EXPECT_EQ(directories[2].back().size(), 1000u);
+    EXPECT_FALSE(fs::exists("temp/long/4"));
+    EXPECT_EQ(result.parts, 25);
+    EXPECT_EQ(result.directories, 3);
+    ASSERT_EQ(result.firstDirectory.size(), 10u);
+    EXPECT_EQ(result.firstDirectory[9], "temp/long/1/part10.htm");
+}
+
+TEST_F(SplitFiles, EmptyAndCarriageReturnOnlySourcesGiveOneEmptyPart)
+{
+    for (const std::string source : {"", "\r\r\r\r", "\x1A" "text"}) {
+        writeFile("empty.txt", source);
+        const auto result = runSplit(reporter, "empty.txt");
+        ASSERT_EQ(result.status, SplitStatus::Done);
+        EXPECT_EQ(readFile("temp/empty/1/part1.htm"), partHeader(1, kToEndUtf8) + std::string(kPartFooter));
+        EXPECT_EQ(result.firstDirectory, std::vector<std::string>{"temp/empty/1/part1.htm"});
+        EXPECT_EQ(result.parts, 1);
+        EXPECT_FALSE(fs::exists("temp/empty/1/part2.htm"));
+    }
+}
+
+TEST_F(SplitFiles, PartSizeFollowsTheKilobytes)
+{
+    writeFile("wide.txt", lines(1000, 100));
+    ASSERT_EQ(runSplit(reporter, "wide.txt", 35).status, SplitStatus::Done);
+    const auto directories = readParts("wide", kToEndUtf8);
+    EXPECT_EQ(sizes(directories).front(), 35800u); // 358 lines in 35 840 bytes
+    expectSoundCuts(directories, referenceConvert(lines(1000, 100)), 35840);
+}
+
+TEST_F(SplitFiles, OpenCutNeverSplitsACharacterOrABreak)
+{
+    struct Case {
+        const char *name;
+        std::string source;
+        std::vector<std::size_t> firstSizes; // empty: only the general checks
+    };
+    std::string words; // one line of 100 KB with blanks
+    while (words.size() < 100 * 1024)
+        words += "\xF1\xEB\xEE\xE2\xEE \xE8 word ";
+    std::string crLines; // line ends of CR alone, which the conversion drops
+    while (crLines.size() < 40000)
+        crLines += "\xE1\xF3\xEA\xE2\xFB \xE8 \xF1\xEB\xEE\xE2\xE0\r";
+    std::string letters; // two- and three-byte characters only, with stop breaks
+    for (int i = 0; letters.size() < 60000; ++i)
+        letters += (i % 1200 == 1199) ? "." : (i % 3 == 0 ? "\x88" : "\xE1");
+    const std::vector<Case> cases = {
+        {"one 100 KB line with blanks", words, {}},
+        {"carriage returns as line ends", crLines, {}},
+        {"multi-byte letters only", "x" + letters, {}},
+        {"no blank: plain cut", std::string(12000, 'x'), {5120, 5120, 1760}},
+        {"cut would split a two-byte letter", std::string(5119, 'x') + "\xE1" + "yy", {5119, 4}},
+        {"cut would split a stop break", std::string(5116, 'x') + ".yy", {5117, 6}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWorkDir caseDir;
+        writeFile("open.txt", c.source);
+        ASSERT_EQ(runSplit(reporter, "open.txt").status, SplitStatus::Done);
+        const auto directories = readParts("open", kToEndUtf8);
+        expectSoundCuts(directories, referenceConvert(c.source), 5120);
+        if (!c.firstSizes.empty()) {
+            EXPECT_EQ(sizes(directories), c.firstSizes);
+        }
+    }
+}
+
+TEST_F(SplitFiles, MissingSourceHaltsWithTheFatalBoxAfterCreatingTheDirectories)
+{
+    fs::create_directory("adir");
+    struct Case {
+        std::string name;
+        MessageLanguage language;
+        const char *title;
+        const char *text;
+        const char *base;
+    };
+    const std::vector<Case> cases = {
+        {"", MessageLanguage::Russian, "Ошибка!", "Ошибка доступа к файлу! Выполнение программы прервано.", ""},
+        {"none/nothing.txt", MessageLanguage::English, "Error!", "File access denied. Program halted.", "nothing"},
+        {"adir", MessageLanguage::English, "Error!", "File access denied. Program halted.", "adir"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingReporter r;
+        const auto result = runSplit(r, c.name, 5, c.language);
+        EXPECT_EQ(result.status, SplitStatus::Halted);
+        ASSERT_EQ(r.boxes.size(), 1u);
+        EXPECT_EQ(r.boxes[0].title, w1251(c.title));
+        EXPECT_EQ(r.boxes[0].text, w1251(c.text));
+        EXPECT_EQ(r.boxes[0].owner, BoxOwner::Dialog);
+        EXPECT_EQ(r.fatalStops, 1);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_TRUE(r.statuses.empty());
+        EXPECT_TRUE(fs::is_directory("upload"));
+        EXPECT_TRUE(fs::is_directory(std::string("temp/") + c.base));
+        EXPECT_FALSE(fs::exists("temp/text.tmp"));
+        EXPECT_TRUE(result.firstDirectory.empty());
+    }
+}
+
+TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardBox)
+{
+    writeFile("book.txt", lines(120, 100));
+    fs::create_directories("temp/book");
+    writeFile("temp/book/1", "in the way");
+    const auto result = runSplit(reporter, "book.txt", 5, MessageLanguage::English);
+    EXPECT_EQ(result.status, SplitStatus::Failed);
+    EXPECT_FALSE(result.firstDirectoryDone);
+    EXPECT_EQ(reporter.fatalStops, 0);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/1: ")) << reporter.boxes[0].text;
+    EXPECT_TRUE(reporter.boxes[0].text.ends_with("."));
+    EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::Dialog);
+    EXPECT_TRUE(fs::exists("temp/text.tmp")); // left behind by the stopped split
+    EXPECT_TRUE(reporter.lines.empty());
+
+    // The next split starts afresh once the way is clear.
+    fs::remove("temp/book/1");
+    RecordingReporter again;
+    EXPECT_EQ(runSplit(again, "book.txt").status, SplitStatus::Done);
+    EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+}
+
+TEST_F(SplitFiles, FailureInALaterDirectoryKeepsTheCompleteFirstOne)
+{
+    writeFile("long.txt", lines(24 * 51 + 10, 100));
+    fs::create_directories("temp/long/2");
+    fs::create_directory("temp/long/2/part3.htm"); // a part file that cannot be created
+    const auto result = runSplit(reporter, "long.txt");
+    EXPECT_EQ(result.status, SplitStatus::Failed);
+    EXPECT_TRUE(result.firstDirectoryDone);
+    EXPECT_EQ(result.firstDirectory.size(), 10u);
+    EXPECT_EQ(result.parts, 12);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text.substr(0, w1251("Не удалось создать файл temp/long/2/part3.htm: ").size()),
+              w1251("Не удалось создать файл temp/long/2/part3.htm: "));
+    EXPECT_FALSE(fs::exists("temp/long/3"));
+}
+
+TEST_F(SplitFiles, ConvertedTextThatCannotBeCreatedIsAnInputOutputError)
+{
+    writeFile("book.txt", "text");
+    fs::create_directories("temp/text.tmp");
+    const auto result = runSplit(reporter, "book.txt", 5, MessageLanguage::English);
+    EXPECT_EQ(result.status, SplitStatus::Failed);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the file temp/text.tmp: ")) << reporter.boxes[0].text;
+    EXPECT_EQ(reporter.fatalStops, 0);
+}
+
+TEST(SplitEnterParts, FillsRowsFromFileCountAndDropsRowsPastTheList)
+{
+    const auto parts = [](int n) {
+        std::vector<std::string> list;
+        for (int k = 1; k <= n; ++k)
+            list.push_back("temp/b/1/part" + std::to_string(k) + ".htm");
+        return list;
+    };
+    EntryLists lists;
+    for (int i = 0; i < 7; ++i)
+        lists.setRow(EntryLists::List::File, i, "f" + std::to_string(i));
+    lists.NumFileName(7);
+    auto buttons = splitting::enterParts(lists, parts(5));
+    EXPECT_EQ(lists.FileCount(), 10);
+    EXPECT_TRUE(buttons.disableAddFile);
+    EXPECT_TRUE(buttons.enableDelFile);
+    EXPECT_EQ(lists.row(EntryLists::List::File, 6), "f6");
+    EXPECT_EQ(lists.row(EntryLists::List::File, 7), "temp/b/1/part1.htm");
+    EXPECT_EQ(lists.row(EntryLists::List::File, 9), "temp/b/1/part3.htm");
+
+    EntryLists partial;
+    buttons = splitting::enterParts(partial, parts(3));
+    EXPECT_EQ(partial.FileCount(), 3);
+    EXPECT_FALSE(buttons.disableAddFile);
+    EXPECT_EQ(partial.row(EntryLists::List::File, 2), "temp/b/1/part3.htm");
+    EXPECT_EQ(partial.row(EntryLists::List::File, 3), "");
+    EXPECT_EQ(partial.UrlCount(), 0);
+
+    // A full list takes none and stays at 10.
+    buttons = splitting::enterParts(lists, parts(2));
+    EXPECT_EQ(lists.FileCount(), 10);
+    EXPECT_TRUE(buttons.disableAddFile);
+    EXPECT_EQ(lists.row(EntryLists::List::File, 0), "f0");
+}
+
+} // namespace
+} // namespace quorvit::test
