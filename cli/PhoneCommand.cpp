@@ -1,25 +1,172 @@
 #include "Cli.h"
+#include "CliReporter.h"
 
+#include "PhoneModel.h"
+#include "phone/DynamicPhoneLibrary.h"
+#include "phone/PhoneLink.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "text/Cp1251.h"
+
+#include <getopt.h>
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace quorvit::cli {
 
-int runUpload(int, char **, std::ostream &, std::ostream &err)
+namespace {
+
+constexpr const char *kUploadUsage =
+    "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650]\n"
+    "\n"
+    "Removes any earlier set from the phone, then copies the set of the model\n"
+    "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
+    "The list is checked first: a bad or missing list changes nothing on the phone.\n"
+    "\n"
+    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -h, --help     show this help\n";
+
+constexpr const char *kDeleteUsage =
+    "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650]\n"
+    "\n"
+    "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
+    "below /a/ for the C550 and C650.\n"
+    "\n"
+    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -h, --help     show this help\n";
+
+constexpr const char *kStatusUsage =
+    "Usage: quorvit-cli [-C DIR] status\n"
+    "\n"
+    "Prints the phone status line: whether a phone is connected, and its free memory.\n"
+    "The exit status is 0 when a phone is connected, 1 when not.\n"
+    "\n"
+    "  -h, --help  show this help\n";
+
+// libp2kapi.so comes from beside the program first, then the system's path.
+struct LoadedPhone {
+    DynamicPhoneLibrary::LoadResult loaded;
+    PhoneLink link;
+
+    LoadedPhone()
+        : loaded(DynamicPhoneLibrary::load(executableDirectory())), link(loaded.library.get(), loaded.error)
+    {
+        link.start();
+    }
+};
+
+struct Options {
+    bool help = false;
+    std::optional<PhoneModel> model;
+};
+
+// Parses [--model M] [--help]; a usage error has been written when nothing comes back.
+std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, const char *usage, std::ostream &err)
 {
-    err << "quorvit-cli: not available yet\n";
-    return kFailure;
+    static const option kWithModel[] = {
+        {"model", required_argument, nullptr, 'm'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option kHelpOnly[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    const std::string command = argv[0];
+    optind = 0;
+    opterr = 0;
+    Options options;
+    int c;
+    while ((c = getopt_long(argc, argv, takesModel ? "+m:h" : "+h", takesModel ? kWithModel : kHelpOnly, nullptr)) !=
+           -1) {
+        switch (c) {
+        case 'm':
+            options.model = modelFromName(optarg);
+            if (!options.model) {
+                err << "quorvit-cli: " << command << ": unknown model '" << optarg << "' (c350, c550 or c650)\n";
+                return std::nullopt;
+            }
+            break;
+        case 'h':
+            options.help = true;
+            break;
+        default:
+            err << "quorvit-cli: " << command << ": unknown option or missing value: " << argv[optind - 1] << "\n"
+                << usage;
+            return std::nullopt;
+        }
+    }
+    if (optind < argc) {
+        err << "quorvit-cli: " << command << ": unexpected argument '" << argv[optind] << "'\n" << usage;
+        return std::nullopt;
+    }
+    return options;
 }
 
-int runDelete(int, char **, std::ostream &, std::ostream &err)
+PhoneModel modelOf(const Options &options, const Settings &settings)
 {
-    err << "quorvit-cli: not available yet\n";
-    return kFailure;
+    if (options.model)
+        return *options.model;
+    return modelFromPhoneType(settings.PhoneType).value_or(PhoneModel::C350);
 }
 
-int runStatus(int, char **, std::ostream &, std::ostream &err)
+} // namespace
+
+int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
-    err << "quorvit-cli: not available yet\n";
-    return kFailure;
+    const auto options = parseOptions(argc, argv, true, kUploadUsage, err);
+    if (!options)
+        return kUsage;
+    if (options->help) {
+        out << kUploadUsage;
+        return kSuccess;
+    }
+    const Settings settings = Settings::load(SettingsFile{});
+    CliReporter reporter(out, err);
+    LoadedPhone phone;
+    const bool uploaded = phone.link.UploadClick(modelOf(*options, settings), settings.messageLanguage(), reporter);
+    return uploaded && !reporter.failed() ? kSuccess : kFailure;
+}
+
+int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err)
+{
+    const auto options = parseOptions(argc, argv, true, kDeleteUsage, err);
+    if (!options)
+        return kUsage;
+    if (options->help) {
+        out << kDeleteUsage;
+        return kSuccess;
+    }
+    const Settings settings = Settings::load(SettingsFile{});
+    CliReporter reporter(out, err);
+    LoadedPhone phone;
+    // Names the set does not hold are reported as the phone answers; that is
+    // no failure of the removal.
+    const bool removed = phone.link.DeleteClick(modelOf(*options, settings), settings.messageLanguage(), reporter);
+    return removed && !reporter.failed() ? kSuccess : kFailure;
+}
+
+int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
+{
+    const auto options = parseOptions(argc, argv, false, kStatusUsage, err);
+    if (!options)
+        return kUsage;
+    if (options->help) {
+        out << kStatusUsage;
+        return kSuccess;
+    }
+    const Settings settings = Settings::load(SettingsFile{});
+    const MessageLanguage language = settings.messageLanguage();
+    CliReporter reporter(out, err);
+    LoadedPhone phone;
+    phone.link.noteLibraryProblem(language, reporter);
+
+    // The tick's console report would repeat the status line; only the line is shown.
+    class Silent : public Reporter {
+    public:
+        void status(const std::string &) override {}
+        void console(const std::string &) override {}
+        void errorBox(const std::string &, const std::string &, BoxOwner) override {}
+        void fatalStop() override {}
+    } silent;
+    const PhoneTick tick = phone.link.Timer1Timer(language, silent);
+    out << cp1251::toUtf8(tick.statusLine) << '\n';
+    return tick.buttonsEnabled ? kSuccess : kFailure;
 }
 
 } // namespace quorvit::cli

@@ -1,0 +1,207 @@
+// The phone link from end to end: the built quorvit-cli with the built
+// libp2kapi.so beside it, over a phone folder.
+
+#include "settings/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = text.find('\n', begin);
+        lines.push_back(text.substr(begin, end - begin));
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    return lines;
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class PhoneCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("quorvit-phonecli-" + std::to_string(::getpid()) + "-" + test->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "upload");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void write(const fs::path &relative, const std::string &bytes)
+    {
+        std::ofstream(m_dir / relative, std::ios::binary) << bytes;
+    }
+
+    // Runs the program with -C into the test's folder; the phone is ./phone there.
+    CliRun cli(const std::string &arguments, const fs::path &program = fs::path(QUORVIT_BIN_DIR) / "quorvit-cli")
+    {
+        const fs::path errFile = m_dir / "stderr.txt";
+        const std::string command = "env -u P2KAPI_PHONE_DIR -u P2KAPI_CAPACITY '" + program.string() + "' -C '" +
+                                    m_dir.string() + "' " + arguments + " 2>'" + errFile.string() + "'";
+        CliRun run;
+        FILE *pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return run;
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            run.out.append(buffer, n);
+        const int raw = ::pclose(pipe);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.err = readAll(errFile);
+        fs::remove(errFile);
+        return run;
+    }
+
+    fs::path m_dir;
+};
+
+const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
+                                     "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
+
+} // namespace
+
+TEST_F(PhoneCli, UploadAndDeleteAC550Set)
+{
+    write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=2\r\n");
+    const std::pair<const char *, std::string> set[] = {
+        {"l_in", std::string("\x01\x00\x00\x00\x05l_p0\x00", 10)},
+        {"no_rec", std::string(4, '\0')},
+        {"l_p0", std::string(2000, '\xE9') + "\r\n\x1A"},
+    };
+    std::string list;
+    for (const auto &[name, bytes] : set) {
+        write(fs::path("upload") / name, bytes);
+        list += std::string(name) + "\r\n";
+    }
+    write("upload/c550.lst", list);
+    write("upload/c350.lst", "no_rec\r\n");
+    fs::create_directory(m_dir / "phone");
+
+    const CliRun upload = cli("upload");
+    EXPECT_EQ(upload.status, 0) << upload.err;
+    EXPECT_EQ(upload.err, "");
+    std::vector<std::string> expected;
+    for (const char *name : kRemovalNames)
+        expected.push_back(std::string("File delete error: /a/") + name);
+    std::int64_t used = 0;
+    for (const auto &[name, bytes] : set) {
+        expected.push_back("Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb");
+        expected.push_back(std::string("File ") + name + " uploaded");
+        used += static_cast<std::int64_t>(bytes.size());
+    }
+    EXPECT_EQ(linesOf(upload.out), expected);
+    for (const auto &[name, bytes] : set)
+        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), bytes) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "phone"), fs::directory_iterator()), 1);
+
+    const CliRun status = cli("status");
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.out, "Phone connected. Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb\n");
+
+    const CliRun removal = cli("delete");
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    std::vector<std::string> removed;
+    for (const std::string name : kRemovalNames) {
+        const bool held = name == "l_p0" || name == "l_in" || name == "no_rec";
+        removed.push_back(held ? "File /a/" + name + " deleted from phone." : "File delete error: /a/" + name);
+    }
+    EXPECT_EQ(linesOf(removal.out), removed);
+    EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
+}
+
+TEST_F(PhoneCli, C350SetLandsAtThePhoneRootInRussian)
+{
+    write("upload/c350.lst", "lcd_in\r\nno_rec\r\nl_p0");
+    write("upload/lcd_in", "index");
+    write("upload/no_rec", std::string(4, '\0'));
+    write("upload/l_p0", "page");
+    fs::create_directory(m_dir / "phone");
+
+    const CliRun upload = cli("upload --model C350");
+    EXPECT_EQ(upload.status, 0) << upload.err;
+    const auto lines = linesOf(upload.out);
+    ASSERT_EQ(lines.size(), 19u) << upload.out;
+    EXPECT_EQ(lines[0], "Ошибка удаления файла l_p0!");
+    EXPECT_EQ(lines[13], "В памяти телефона свободно: 1757 Кб");
+    EXPECT_EQ(lines[14], "Файл lcd_in успешно загружен");
+    EXPECT_EQ(lines[18], "Файл l_p0 успешно загружен");
+    EXPECT_EQ(readAll(m_dir / "phone" / "lcd_in"), "index");
+    EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), "page");
+    EXPECT_FALSE(fs::exists(m_dir / "phone" / "a"));
+
+    const CliRun removal = cli("delete --model=c350");
+    EXPECT_EQ(removal.status, 0);
+    EXPECT_EQ(linesOf(removal.out).front(), "Файл l_p0 успешно удален.");
+    EXPECT_TRUE(fs::is_empty(m_dir / "phone"));
+}
+
+TEST_F(PhoneCli, FailuresGiveExitStatusOne)
+{
+    write("quorvit.ini", "[Options]\r\nEnError=1\r\n");
+    const CliRun unplugged = cli("upload --model c650");
+    EXPECT_EQ(unplugged.status, 1);
+    EXPECT_EQ(unplugged.out, "Phone initialization error!\n");
+    EXPECT_EQ(unplugged.err, "Error! Phone initialization error!\n");
+    EXPECT_EQ(cli("delete").status, 1);
+    const CliRun status = cli("status");
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.out, "Phone not connected.\n");
+
+    fs::create_directory(m_dir / "phone");
+    const CliRun noList = cli("upload --model c650");
+    EXPECT_EQ(noList.status, 1);
+    EXPECT_EQ(noList.out, "");
+    EXPECT_EQ(noList.err, "Error! File access denied. Program halted.\n");
+
+    write("upload/c650.lst", "../quorvit.ini\r\n");
+    const CliRun badLine = cli("upload --model c650");
+    EXPECT_EQ(badLine.status, 1);
+    EXPECT_NE(badLine.out.find("Line 1 of the list file upload/c650.lst (\"../quorvit.ini\")"), std::string::npos)
+        << badLine.out;
+    EXPECT_EQ(cli("upload --model c999").status, 2);
+    EXPECT_EQ(cli("status --bogus").status, 2);
+}
+
+TEST_F(PhoneCli, MissingLibraryIsSaidAndCountsAsNotConnected)
+{
+    // The program alone, without the library beside it.
+    fs::create_directory(m_dir / "bin");
+    fs::copy_file(fs::path(QUORVIT_BIN_DIR) / "quorvit-cli", m_dir / "bin" / "quorvit-cli");
+    fs::create_directory(m_dir / "phone");
+    const CliRun status = cli("status", m_dir / "bin" / "quorvit-cli");
+    if (status.status == 0)
+        GTEST_SKIP() << "a libp2kapi.so is installed in the system's library path";
+    EXPECT_EQ(status.status, 1);
+    const auto lines = linesOf(status.out);
+    ASSERT_EQ(lines.size(), 2u) << status.out;
+    EXPECT_EQ(lines[0].rfind("Библиотека доступа к телефону не найдена: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("libp2kapi.so"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Телефон не подключен.");
+}
