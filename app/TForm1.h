@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PhoneModel.h"
 #include "entries/EntryLists.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
@@ -11,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -38,7 +40,9 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // phone: the phone access library; nullptr when none could be loaded.
-    explicit TForm1(quorvit::PhoneLibrary *phone, QWidget *parent = nullptr);
+    // libraryProblem: why no library could be loaded (UTF-8); the console
+    // says it once.
+    explicit TForm1(quorvit::PhoneLibrary *phone, QWidget *parent = nullptr, std::string libraryProblem = {});
     ~TForm1() override;
 
     // The secondary windows, created after the main window.
@@ -58,6 +62,45 @@ public:
     // The reporter through which core code speaks to this window.
     quorvit::Reporter &reporter();
 
+    // The working directory captured by the set-up; file dialogs return to it.
+    QString startDirectory() const;
+    bool consoleOpen() const;
+    // Generated state: from the first entry of a generation run until Reset.
+    bool generated() const;
+
+public slots:
+    // Generation and entry lists.
+    void MakeFilesClick();
+    void AddURLClick();
+    void AddCaptionClick();
+    void AddFileClick();
+    void DelURLClick();
+    void DelCaptionClick();
+    void DelFileClick();
+    void BrowseClick();
+    void ResetAllClick();
+    // Enter in an entry field adds its text; other keys go to the field.
+    void EditURLKeyDown(QKeyEvent *event);
+    void EditCaptionKeyDown(QKeyEvent *event);
+    void EditFileNameKeyDown(QKeyEvent *event);
+    // Phone link.
+    void UploadClick();
+    void DeleteClick();
+    void Timer1Timer();
+    // Frame, menus, console.
+    void Timer2Timer();
+    void ConsClick();
+    void OptionsClick();
+    void AboutClick();
+    void ExitClick();
+    void ManualClick();
+    // Secondary windows.
+    void AutoURLClick();
+    void AutoCaptionClick();
+    void SplitFileClick();
+    void SplitClick();
+
+public:
     // Controls.
     QPlainTextEdit *Console = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
@@ -78,7 +121,27 @@ public:
     QAction *Split = nullptr, *Cons = nullptr, *Options = nullptr, *Exit = nullptr;
     QAction *PhoneDelete = nullptr, *PhoneUpload = nullptr, *Manual = nullptr, *About = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildControls();
+    void buildMenus();
+    void applyBuiltInCaptions();
+    void applyCaption(const std::string &objectName, const QString &caption);
+    bool makeWorkDirectories();
+    void applySettings();
+    void applyInterfaceTexts();
+    void addTextRow(quorvit::EntryLists::List list, QLineEdit *edit);
+    void removeRow(quorvit::EntryLists::List list);
+    void updateListButtons(quorvit::EntryLists::List list);
+    void reportOutcome(int outcome);
+    void lockEntryControls();
+    bool returnToStartDirectory();
+    void openSecondary(QWidget *window, QWidget *focus);
+    quorvit::PhoneModel selectedModel() const;
+    quorvit::MessageLanguage messageLanguage() const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

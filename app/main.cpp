@@ -1,12 +1,20 @@
+#include "TForm1.h"
+
+#include "phone/DynamicPhoneLibrary.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvit"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvit"));
-    window.show();
+    QApplication::setApplicationName(u"Quorvit"_s);
+
+    // Without a library the phone counts as not connected; the console says why.
+    auto phone = quorvit::DynamicPhoneLibrary::load(quorvit::executableDirectory());
+    TForm1 mainWindow(phone.library.get(), nullptr, phone.error);
+    mainWindow.show();
+    // A fatal stop (AppHooks) hides the windows and leaves this loop with status 1.
     return QApplication::exec();
 }

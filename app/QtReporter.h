@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Report.h"
+
+#include <QString>
+
+class QPlainTextEdit;
+class QStatusBar;
+class QWidget;
+
+namespace quorvit::gui {
+
+// The core's reporter on the main window: the status line is StatusBar1, the
+// console is Console, boxes go through MessageBox and a fatal stop through
+// AppHooks. When the environment variable QUORVIT_CONSOLE_LOG names a file,
+// every console line is also appended to it (UTF-8, one line each), so that a
+// script can follow the program without reading its window.
+class QtReporter : public Reporter {
+public:
+    QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console);
+
+    void status(const std::string &text) override;
+    void console(const std::string &line) override;
+    void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override;
+    void fatalStop() override;
+
+private:
+    QWidget *m_mainWindow;
+    QStatusBar *m_statusLine;
+    QPlainTextEdit *m_console;
+    QString m_logPath;
+};
+
+} // namespace quorvit::gui
