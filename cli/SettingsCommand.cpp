@@ -65,7 +65,7 @@ std::optional<bool> parseFlagArgument(std::string_view text)
 
 int usageError(std::ostream &err, const std::string &message)
 {
-    err << "quorvit-cli: settings: " << message << "\n" << "Try 'quorvit-cli settings --help'.\n";
+    err << "quorvit-cli: settings: " << message << " (see quorvit-cli settings --help)\n";
     return kUsage;
 }
 

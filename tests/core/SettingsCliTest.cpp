@@ -134,7 +134,7 @@ TEST_F(SettingsCli, UsageErrors)
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(r.err.empty());
-        EXPECT_EQ(r.err.find('\n'), r.err.find("\nTry") ) << r.err; // one line, then the hint
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err; // one line
     }
     Result help = cli({"settings", "--help"});
     EXPECT_EQ(help.status, 0);
