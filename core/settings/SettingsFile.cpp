@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,6 +229,39 @@ bool writeAllFd(int fd, const std::string &bytes)
     return true;
 }
 
+// Temporary files of the settings file are named ".<name>.<digits>.tmp".
+bool isTemporaryOf(const std::string &candidate, const std::string &name)
+{
+    const std::string prefix = "." + name + ".";
+    const std::string suffix = ".tmp";
+    if (candidate.size() <= prefix.size() + suffix.size() || !candidate.starts_with(prefix) ||
+        !candidate.ends_with(suffix))
+        return false;
+    for (std::size_t i = prefix.size(); i < candidate.size() - suffix.size(); ++i) {
+        if (candidate[i] < '0' || candidate[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files that writers killed halfway left behind. A live
+// writer holds a lock on its temporary file, so only orphans are unlocked.
+void removeOrphans(const fs::path &dir, const std::string &name)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path candidate = it->path();
+        if (!isTemporaryOf(candidate.filename().string(), name))
+            continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
+}
+
 // Replaces target by a file holding bytes: a temporary file beside it, synced,
 // then renamed over it, so that the old file stays whole until the new one is.
 bool replaceFile(const fs::path &target, const std::string &bytes)
@@ -250,6 +284,8 @@ bool replaceFile(const fs::path &target, const std::string &bytes)
     }
     if (fd < 0)
         return false;
+    // Held until the rename: marks the file as in use for removeOrphans.
+    (void)::flock(fd, LOCK_EX);
 
     bool ok = writeAllFd(fd, bytes);
     if (ok && existed) {
@@ -259,12 +295,13 @@ bool replaceFile(const fs::path &target, const std::string &bytes)
             (void)!::fchown(fd, old.st_uid, old.st_gid);
     }
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         ::unlink(temp.c_str());
+    ::close(fd); // the data is synced; closing cannot lose it now
+    if (!ok)
         return false;
-    }
+    removeOrphans(dir, target.filename().string());
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

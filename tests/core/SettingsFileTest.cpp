@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace quorvit;
@@ -389,6 +392,26 @@ TEST_F(SettingsFileTest, FailureDuringTheWriteLeavesTheOldFile)
     EXPECT_EQ(result, "Unable to write to ./quorvit.ini");
     EXPECT_EQ(readBytes(ini), original);
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"quorvit.ini"});
+}
+
+TEST_F(SettingsFileTest, NextWriteRemovesTemporaryFilesOfKilledWriters)
+{
+    setContent("[S]\r\nk=1\r\n");
+    writeBytes(dir.path() / ".quorvit.ini.123.tmp", "[S]\r\nk=half");
+    writeBytes(dir.path() / ".quorvit.ini.456.tmp", "in use");
+    writeBytes(dir.path() / ".quorvit.ini.x1.tmp", "not ours");
+    writeBytes(dir.path() / ".other.ini.7.tmp", "not ours");
+    // A writer still at work holds a lock on its temporary file.
+    const int busy = ::open((dir.path() / ".quorvit.ini.456.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    EXPECT_EQ(file.ReadText("S", "k", ""), "1");
+    ASSERT_EQ(file.WriteText("S", "k", "2"), std::nullopt);
+    ::close(busy);
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".other.ini.7.tmp", ".quorvit.ini.456.tmp",
+                                                             ".quorvit.ini.x1.tmp", "quorvit.ini"}));
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n");
 }
 
 } // namespace
