@@ -1,5 +1,10 @@
 #include "TForm1.h"
 
+#include "TForm2.h"
+#include "TForm3.h"
+#include "TForm5.h"
+#include "TForm6.h"
+
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "QtReporter.h"
@@ -16,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
@@ -755,7 +761,6 @@ void TForm1::DeleteClick()
 
 void TForm1::Timer1Timer()
 {
-    d->phone.noteLibraryProblem(messageLanguage(), d->reporter);
     const quorvit::PhoneTick tick = d->phone.Timer1Timer(messageLanguage(), d->reporter);
     StatusBar2->showMessage(gui::fromW1251(tick.statusLine));
     Upload->setEnabled(tick.buttonsEnabled);
@@ -786,6 +791,14 @@ void TForm1::ExitClick()
     close();
 }
 
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    // The hidden or open secondary windows must not keep the program alive.
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
 void TForm1::ManualClick()
 {
     // The shell decides what opens it; its answer is not looked at.
@@ -804,24 +817,43 @@ void TForm1::openSecondary(QWidget *window, QWidget *focus)
 
 void TForm1::OptionsClick()
 {
+    if (d->options)
+        openSecondary(d->options, nullptr);
 }
 
 void TForm1::AboutClick()
 {
+    if (d->about)
+        openSecondary(d->about, nullptr);
 }
 
 void TForm1::AutoURLClick()
 {
+    if (!d->autoUrl)
+        return;
+    d->autoUrl->Edit1->setText(EditURL->text());
+    openSecondary(d->autoUrl, d->autoUrl->Edit1);
 }
 
 void TForm1::AutoCaptionClick()
 {
+    if (!d->autoCaption)
+        return;
+    d->autoCaption->Edit1->setText(EditCaption->text());
+    openSecondary(d->autoCaption, d->autoCaption->Edit1);
 }
 
 void TForm1::SplitFileClick()
 {
+    if (!d->split)
+        return;
+    d->split->EditFileName->setText(EditFileName->text());
+    openSecondary(d->split, d->split->EditFileName);
 }
 
 void TForm1::SplitClick()
 {
+    // The menu keeps the dialog's last file name.
+    if (d->split)
+        openSecondary(d->split, d->split->EditFileName);
 }
