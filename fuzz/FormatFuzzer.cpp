@@ -1,6 +1,7 @@
 // The pattern helper takes user patterns (DefaultURL, DefaultCaption, the
 // autofill masks): any pattern and any argument must give either an error or
 // a bounded text, and the plain forms must give exactly what they promise.
+#include "FuzzCheck.h"
 #include "text/Format.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -13,12 +14,6 @@ using quorvit::formatPattern;
 using quorvit::kMaxFormatResult;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::string withoutPercent(std::string text)
 {
@@ -37,23 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto result = formatPattern(pattern, argument);
     if (result)
-        check(result.text->size() <= kMaxFormatResult);
+        FUZZ_CHECK(result.text->size() <= kMaxFormatResult);
     else
-        check(!result.error.empty());
+        FUZZ_CHECK(!result.error.empty());
 
     // Every byte but "%" is copied as it stands.
     const std::string literal = withoutPercent(pattern);
     const auto plain = formatPattern(literal, argument);
-    check(plain && *plain.text == literal);
+    FUZZ_CHECK(plain && *plain.text == literal);
 
     // One "%s" between literal texts puts the argument there.
     const std::string before = literal.substr(0, literal.size() / 2);
     const std::string after = literal.substr(literal.size() / 2);
     const auto filled = formatPattern(before + "%s" + after, argument);
     if (before.size() + argument.size() + after.size() <= kMaxFormatResult)
-        check(filled && *filled.text == before + argument + after);
+        FUZZ_CHECK(filled && *filled.text == before + argument + after);
     else
-        check(!filled);
+        FUZZ_CHECK(!filled);
 
     // Width pads with blanks on the side away from "-", precision cuts.
     const std::string cut = argument.substr(0, std::min(width, argument.size()));
@@ -62,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto left = formatPattern("%-" + std::to_string(width) + "s", argument);
     const auto precise = formatPattern("%." + std::to_string(width) + "s", argument);
     if (argument.size() + padding.size() <= kMaxFormatResult) {
-        check(right && *right.text == padding + argument);
-        check(left && *left.text == argument + padding);
+        FUZZ_CHECK(right && *right.text == padding + argument);
+        FUZZ_CHECK(left && *left.text == argument + padding);
     }
-    check(precise && *precise.text == cut);
+    FUZZ_CHECK(precise && *precise.text == cut);
     return 0;
 }

@@ -1,0 +1,166 @@
+// Any source file can be split. For any source and part size 5..35 KB the
+// converted text must follow the conversion rules, the part bodies joined must
+// give it back byte for byte, every part must take 1 to PartBytes bytes, cut
+// after the last line feed where there is one, and never inside a UTF-8
+// sequence.
+#include "FuzzCheck.h"
+#include "Report.h"
+#include "generation/PageBody.h"
+#include "splitting/Split.h"
+#include "text/Cp1251.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace quorvit;
+
+namespace {
+
+class QuietReporter : public Reporter {
+public:
+    void status(const std::string &) override {}
+    void console(const std::string &) override {}
+    void errorBox(const std::string &, const std::string &, BoxOwner) override { ++boxes; }
+    void fatalStop() override { ++fatalStops; }
+    int boxes = 0;
+    int fatalStops = 0;
+};
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void enterScratchDirectory()
+{
+    static const bool done = [] {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path dir = base / ("quorvit-fuzz-split-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        static const std::string kept = dir.string();
+        std::atexit([] { std::error_code ec; fs::remove_all(kept, ec); });
+        return true;
+    }();
+    (void)done;
+}
+
+// The conversion written out plainly, one source byte at a time.
+std::string referenceConversion(const std::string &source)
+{
+    static const std::string lookAlikeBytes = "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF3\xF5";
+    static const std::string lookAlikeLatin = "ABEKMHOPCTXaeopcyx";
+    std::string out;
+    long lineCharCount = 0;
+    for (char c : source) {
+        if (c == '\x1A')
+            break;
+        if (c != '\r' && c != '\n') {
+            if (const auto at = lookAlikeBytes.find(c); at != std::string::npos) {
+                out += lookAlikeLatin[at];
+            } else if (c == '.' && lineCharCount > 1000) {
+                out += ".<br>";
+                lineCharCount = 0;
+            } else {
+                cp1251::appendUtf8(out, static_cast<unsigned char>(c));
+            }
+        }
+        if (c == '\n') {
+            out += "<br>\r\n";
+            lineCharCount = 0;
+        }
+        ++lineCharCount;
+    }
+    return out;
+}
+
+bool continuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    enterScratchDirectory();
+    FuzzedDataProvider input(data, size);
+    splitting::SplitRequest request;
+    request.fileName = "src.txt";
+    request.partKb = input.ConsumeIntegralInRange<std::int32_t>(splitting::kMinPartKb, splitting::kMaxPartKb);
+    request.toEndOfPage = input.ConsumeRandomLengthString(40);
+    const std::string source = input.ConsumeRemainingBytesAsString();
+    const std::size_t partBytes = static_cast<std::size_t>(request.partKb) * 1024;
+
+    std::error_code ec;
+    fs::remove_all("temp", ec);
+    fs::remove_all("upload", ec);
+    fs::create_directories("temp");
+    std::ofstream("src.txt", std::ios::binary).write(source.data(), static_cast<std::streamsize>(source.size()));
+
+    QuietReporter reporter;
+    FUZZ_CHECK(splitting::make_text_temp(request.fileName, reporter, MessageLanguage::English) ==
+               splitting::SplitStatus::Done);
+    const std::string converted = fileBytes(splitting::kTextTemp);
+    FUZZ_CHECK(converted == referenceConversion(source));
+
+    const splitting::SplitResult result = splitting::split(request, reporter);
+    FUZZ_CHECK(result.status == splitting::SplitStatus::Done && reporter.boxes == 0);
+    FUZZ_CHECK(!fs::exists(splitting::kTextTemp));
+    FUZZ_CHECK(result.firstDirectoryDone);
+
+    const std::string footer(generation::fragment::EndAnchor);
+    const std::string linkText = cp1251::toUtf8(request.toEndOfPage);
+    std::string joined;
+    std::int64_t parts = 0;
+    int directory = 1;
+    for (;; ++directory) {
+        const fs::path folder = "temp/src/" + std::to_string(directory);
+        if (!fs::exists(folder))
+            break;
+        int k = 1;
+        for (; k <= splitting::kPartsPerDirectory; ++k) {
+            const fs::path file = folder / ("part" + std::to_string(k) + ".htm");
+            if (!fs::exists(file))
+                break;
+            const std::string page = fileBytes(file);
+            const std::string header = std::string(generation::fragment::HeadStart) + "Part " + std::to_string(k) +
+                                       std::string(generation::fragment::HeadEnd) + linkText + "</a><br>";
+            FUZZ_CHECK(page.size() >= header.size() + footer.size());
+            FUZZ_CHECK(page.starts_with(header) && page.ends_with(footer));
+            const std::string body = page.substr(header.size(), page.size() - header.size() - footer.size());
+            const std::string_view rest = std::string_view(converted).substr(joined.size());
+
+            // 1..PartBytes bytes, all of the rest when it fits, else after the
+            // last line feed in reach, and never inside a UTF-8 sequence.
+            FUZZ_CHECK(body.size() <= partBytes);
+            FUZZ_CHECK(!body.empty() || converted.empty());
+            if (rest.size() <= partBytes) {
+                FUZZ_CHECK(body == rest);
+            } else {
+                const std::size_t lastFeed = rest.substr(0, partBytes).rfind('\n');
+                if (lastFeed != std::string_view::npos)
+                    FUZZ_CHECK(body.size() == lastFeed + 1);
+                FUZZ_CHECK(!continuationByte(rest[body.size()]));
+            }
+            joined += body;
+            ++parts;
+            if (directory == 1)
+                FUZZ_CHECK(static_cast<std::size_t>(k) <= result.firstDirectory.size() &&
+                           result.firstDirectory[static_cast<std::size_t>(k - 1)] == file.string());
+        }
+        if (directory == 1)
+            FUZZ_CHECK(result.firstDirectory.size() == static_cast<std::size_t>(k - 1));
+        FUZZ_CHECK(k > 1);
+    }
+    FUZZ_CHECK(joined == converted);
+    FUZZ_CHECK(parts == result.parts && directory - 1 == result.directories);
+    return 0;
+}

@@ -1,0 +1,111 @@
+// A settings write killed at any moment must leave the file whole: every key
+// holds its old or its new value, never half a file. A temporary file that a
+// killed writer leaves behind is never read and goes with the next write.
+#include "settings/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using quorvit::SettingsFile;
+
+namespace {
+
+constexpr int kKeys = 4;
+
+std::string keyName(int k)
+{
+    return "Key" + std::to_string(k);
+}
+
+// Long values, so that a write takes a while and a kill can land inside it.
+std::string value(int k, char generation)
+{
+    return std::string(1, generation) + std::to_string(k) + std::string(300, generation);
+}
+
+// Files beside quorvit.ini: what a killed writer left.
+std::vector<std::string> strays(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename() != "quorvit.ini")
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class CrashSafeSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("quorvit-crashsafe-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = m_dir / "quorvit.ini";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+    fs::path m_path;
+};
+
+TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
+{
+    SettingsFile file(m_path);
+    // Bulk around the keys, so that the file is far from one block.
+    for (int s = 0; s < 20; ++s) {
+        for (int k = 0; k < 10; ++k)
+            ASSERT_FALSE(file.WriteText("Filler" + std::to_string(s), "F" + std::to_string(k), std::string(100, 'f')));
+    }
+    for (int k = 0; k < kKeys; ++k)
+        ASSERT_FALSE(file.WriteText("Options", keyName(k), value(k, 'A')));
+    const std::vector<std::string> sections = file.SectionNames();
+
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayMs(5, 90);
+    auto spent = std::chrono::milliseconds(0);
+    int kills = 0;
+    for (; kills < 30 && spent < std::chrono::seconds(3); ++kills) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            // Alternates every key between its two values, as fast as it can.
+            SettingsFile writer(m_path);
+            for (unsigned round = 0;; ++round) {
+                for (int k = 0; k < kKeys; ++k)
+                    (void)writer.WriteText("Options", keyName(k), value(k, round % 2 ? 'A' : 'B'));
+            }
+        }
+        const auto delay = std::chrono::milliseconds(delayMs(rng));
+        std::this_thread::sleep_for(delay);
+        spent += delay;
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        SCOPED_TRACE("after kill " + std::to_string(kills + 1));
+        EXPECT_EQ(file.SectionNames(), sections);
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string got = file.ReadText("Options", keyName(k), "missing");
+            EXPECT_TRUE(got == value(k, 'A') || got == value(k, 'B')) << keyName(k) << " = " << got.substr(0, 20);
+        }
+        EXPECT_EQ(file.ReadText("Filler19", "F9", ""), std::string(100, 'f'));
+
+        // Whatever the killed writer left is cleaned by the next write.
+        ASSERT_FALSE(file.WriteText("Options", "Check", std::to_string(kills)));
+        EXPECT_EQ(strays(m_dir), std::vector<std::string>{});
+    }
+    EXPECT_GE(kills, 10);
+}
+
+} // namespace
