@@ -17,24 +17,22 @@ namespace quorvit::cli {
 
 namespace {
 
-constexpr const char *kUploadUsage =
-    "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650]\n"
-    "\n"
-    "Removes any earlier set from the phone, then copies the set of the model\n"
-    "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
-    "The list is checked first: a bad or missing list changes nothing on the phone.\n"
-    "\n"
-    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
-    "  -h, --help     show this help\n";
+constexpr const char *kUploadUsage = "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650]\n"
+                                     "\n"
+                                     "Removes any earlier set from the phone, then copies the set of the model\n"
+                                     "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
+                                     "The list is checked first: a bad or missing list changes nothing on the phone.\n"
+                                     "\n"
+                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -h, --help     show this help\n";
 
-constexpr const char *kDeleteUsage =
-    "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650]\n"
-    "\n"
-    "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
-    "below /a/ for the C550 and C650.\n"
-    "\n"
-    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
-    "  -h, --help     show this help\n";
+constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650]\n"
+                                     "\n"
+                                     "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
+                                     "below /a/ for the C550 and C650.\n"
+                                     "\n"
+                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -h, --help     show this help\n";
 
 constexpr const char *kStatusUsage =
     "Usage: quorvit-cli [-C DIR] status\n"
@@ -49,8 +47,7 @@ struct LoadedPhone {
     DynamicPhoneLibrary::LoadResult loaded;
     PhoneLink link;
 
-    LoadedPhone()
-        : loaded(DynamicPhoneLibrary::load(executableDirectory())), link(loaded.library.get(), loaded.error)
+    LoadedPhone() : loaded(DynamicPhoneLibrary::load(executableDirectory())), link(loaded.library.get(), loaded.error)
     {
         link.start();
     }
@@ -82,9 +79,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, cons
                 return std::nullopt;
             }
             break;
-        case 'h':
-            options.help = true;
-            break;
+        case 'h': options.help = true; break;
         default:
             err << "quorvit-cli: " << command << ": unknown option or missing value: " << argv[optind - 1] << "\n"
                 << usage;
@@ -158,7 +153,7 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
 
     // The tick's console report would repeat the status line; only the line is shown.
     class Silent : public Reporter {
-    public:
+      public:
         void status(const std::string &) override {}
         void console(const std::string &) override {}
         void errorBox(const std::string &, const std::string &, BoxOwner) override {}

@@ -167,8 +167,7 @@ P2K_EXPORT std::int32_t File_Create(const char *phonePath, std::int32_t)
     int file = -1;
     if (absentOrPlainFile(folder, name)) {
         // O_NONBLOCK: a FIFO put there in between must not hang the caller.
-        file = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0666);
+        file = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         struct stat st {};
         if (file >= 0 && (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(file);

@@ -23,8 +23,7 @@ std::string lastLoaderError(const std::string &fallback)
     return text ? std::string(text) : fallback;
 }
 
-template <typename F>
-bool lookUp(void *handle, const char *name, F &function, std::string &error)
+template <typename F> bool lookUp(void *handle, const char *name, F &function, std::string &error)
 {
     ::dlerror();
     void *symbol = ::dlsym(handle, name);

@@ -11,7 +11,7 @@ namespace quorvit {
 // The phone access library loaded at run time by name, so that any library
 // with the same C interface can stand in for the virtual phone.
 class DynamicPhoneLibrary : public PhoneLibrary {
-public:
+  public:
     static constexpr const char *kFileName = "libp2kapi.so";
 
     struct LoadResult {
@@ -35,7 +35,7 @@ public:
     std::int32_t File_Close() override;
     std::int32_t File_Delete(const char *phonePath) override;
 
-private:
+  private:
     struct Functions;
     DynamicPhoneLibrary(void *handle, std::unique_ptr<Functions> functions);
 

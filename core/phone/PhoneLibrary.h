@@ -9,7 +9,7 @@ namespace quorvit {
 // keeps one current file: File_Write and File_Close act on the file of the last
 // File_Create.
 class PhoneLibrary {
-public:
+  public:
     virtual ~PhoneLibrary() = default;
 
     // The argument is always 0; the result is not used.

@@ -15,7 +15,7 @@ namespace {
 
 // The removal list: every file a set of any model can hold.
 constexpr std::array<const char *, 13> kRemovalList = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
-                                                      "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
+                                                       "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
 
 using Fill = std::pair<std::string_view, std::string>;
 
@@ -76,13 +76,13 @@ ReadResult readSmallFile(const std::filesystem::path &path, std::size_t limit, s
 }
 
 class BusyGuard {
-public:
+  public:
     explicit BusyGuard(bool &flag) : m_flag(flag) { m_flag = true; }
     ~BusyGuard() { m_flag = false; }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
 
-private:
+  private:
     bool &m_flag;
 };
 

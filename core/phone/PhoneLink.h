@@ -16,14 +16,14 @@ namespace quorvit {
 
 // What one connection-monitor tick shows.
 struct PhoneTick {
-    std::string statusLine;    // the phone status line (StatusBar2), Windows-1251
+    std::string statusLine;      // the phone status line (StatusBar2), Windows-1251
     bool buttonsEnabled = false; // Upload and Delete follow the connection
 };
 
 // The phone link: start step, connection monitor, upload and removal of a
 // set. All texts are Windows-1251; every message goes through the reporter.
 class PhoneLink {
-public:
+  public:
     // library: the phone access library, or null when none could be loaded;
     // libraryProblem then tells why (UTF-8), and the console says it once.
     explicit PhoneLink(PhoneLibrary *library, std::string libraryProblem = {});
@@ -69,12 +69,12 @@ public:
     std::vector<unsigned char> UploadBuffer;
     std::int32_t UploadSize = 0;
 
-private:
+  private:
     std::int32_t status();
     // The list file's lines once every one of them has passed the checks;
     // otherwise the problem has been reported and nothing is returned.
-    std::optional<std::vector<std::string>> checkedList(const std::filesystem::path &listFile,
-                                                        MessageLanguage language, Reporter &reporter);
+    std::optional<std::vector<std::string>> checkedList(const std::filesystem::path &listFile, MessageLanguage language,
+                                                        Reporter &reporter);
 
     PhoneLibrary *m_library;
     std::string m_libraryProblem;

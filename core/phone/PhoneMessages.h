@@ -17,12 +17,10 @@ inline constexpr Bilingual LineBadName{
 inline constexpr Bilingual LineMissing{"Файл «{name}» из строки {line} файла списка {list} отсутствует в папке upload.",
                                        "The file \"{name}\" of line {line} of the list file {list} is missing from "
                                        "the folder upload."};
-inline constexpr Bilingual LineNotPlainFile{
-    "«{name}» из строки {line} файла списка {list} не является обычным файлом.",
-    "\"{name}\" of line {line} of the list file {list} is not a plain file."};
-inline constexpr Bilingual LineUnreadable{
-    "Не удалось прочитать файл «{name}» из строки {line} файла списка {list}.",
-    "The file \"{name}\" of line {line} of the list file {list} cannot be read."};
+inline constexpr Bilingual LineNotPlainFile{"«{name}» из строки {line} файла списка {list} не является обычным файлом.",
+                                            "\"{name}\" of line {line} of the list file {list} is not a plain file."};
+inline constexpr Bilingual LineUnreadable{"Не удалось прочитать файл «{name}» из строки {line} файла списка {list}.",
+                                          "The file \"{name}\" of line {line} of the list file {list} cannot be read."};
 inline constexpr Bilingual LineTooLarge{
     "Файл «{name}» из строки {line} файла списка {list} содержит 65536 байт или больше, а телефон принимает не "
     "более 65535 байт в одном файле.",

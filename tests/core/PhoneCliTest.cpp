@@ -43,7 +43,7 @@ struct CliRun {
 };
 
 class PhoneCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -1,5 +1,5 @@
-#include "fakes/ScriptedPhone.h"
 #include "phone/PhoneLink.h"
+#include "fakes/ScriptedPhone.h"
 #include "phone/PhoneMessages.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ std::string languageName(MessageLanguage language)
 std::vector<std::string> failedRemovalLines(const std::string &prefix, MessageLanguage language)
 {
     std::vector<std::string> lines;
-    for (const char *name : {"l_p0", "l_p1", "l_p2", "l_p3", "l_p4", "l_p5", "l_p6", "l_p7", "l_p8", "l_p9", "lcd_in",
-                             "l_in", "no_rec"}) {
+    for (const char *name :
+         {"l_p0", "l_p1", "l_p2", "l_p3", "l_p4", "l_p5", "l_p6", "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"}) {
         lines.push_back(language == En ? "File delete error: " + prefix + name
                                        : w1251("Ошибка удаления файла ") + prefix + name + "!");
     }
@@ -37,8 +37,9 @@ std::vector<std::string> failedRemovalLines(const std::string &prefix, MessageLa
 
 std::vector<std::string> tail(const std::vector<std::string> &lines, std::size_t from)
 {
-    return from < lines.size() ? std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end())
-                               : std::vector<std::string>{};
+    return from < lines.size()
+               ? std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end())
+               : std::vector<std::string>{};
 }
 
 std::size_t countCalls(const ScriptedPhone &phone, const std::string &prefix)
@@ -51,7 +52,7 @@ std::size_t countCalls(const ScriptedPhone &phone, const std::string &prefix)
 
 // An upload folder of its own per test.
 class PhoneUpload : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -115,9 +116,9 @@ TEST_P(PhoneMonitorLanguage, PlugAndUnplugBetweenTicks)
     const std::string connected = language == En ? "Phone connected. Free phone memory: 1 Kb"
                                                  : w1251("Телефон подключен. В памяти телефона свободно: 1 Кб");
     const std::vector<std::string> pluggedLines =
-        language == En ? std::vector<std::string>{"Connect to phone: OK", "Free phone memory: 1 Kb"}
-                       : std::vector<std::string>{w1251("Подключение к телефону: OK"),
-                                                  w1251("В памяти телефона свободно: 1 Кб")};
+        language == En
+            ? std::vector<std::string>{"Connect to phone: OK", "Free phone memory: 1 Kb"}
+            : std::vector<std::string>{w1251("Подключение к телефону: OK"), w1251("В памяти телефона свободно: 1 Кб")};
     EXPECT_EQ(reporter.lines, pluggedLines);
     EXPECT_EQ(plugged.statusLine, connected);
     EXPECT_TRUE(plugged.buttonsEnabled);
@@ -192,10 +193,18 @@ TEST(PhoneMonitor, MissingLibraryIsSaidOnceAndCountsAsNotConnected)
 
 TEST(PhoneKilobytes, SignedDivisionTowardZero)
 {
-    const std::pair<std::int32_t, const char *> cases[] = {
-        {-2048, "-2"}, {-1025, "-1"}, {-1024, "-1"}, {-1023, "0"},         {-1, "0"},
-        {0, "0"},      {1023, "0"},   {1024, "1"},   {1536, "1"},          {5000, "4"},
-        {INT32_MAX, "2097151"},       {INT32_MIN, "-2097152"}};
+    const std::pair<std::int32_t, const char *> cases[] = {{-2048, "-2"},
+                                                           {-1025, "-1"},
+                                                           {-1024, "-1"},
+                                                           {-1023, "0"},
+                                                           {-1, "0"},
+                                                           {0, "0"},
+                                                           {1023, "0"},
+                                                           {1024, "1"},
+                                                           {1536, "1"},
+                                                           {5000, "4"},
+                                                           {INT32_MAX, "2097151"},
+                                                           {INT32_MIN, "-2097152"}};
     for (const auto &[bytes, expected] : cases)
         EXPECT_EQ(kilobytes(bytes), expected) << bytes;
 }
@@ -247,7 +256,8 @@ TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
         PhoneLink link(&phone);
         PhoneReporter reporter;
         EXPECT_FALSE(link.DeleteClick(PhoneModel::C650, language, reporter));
-        const std::string message = language == En ? "Phone initialization error!" : w1251("Ошибка инициализации телефона!");
+        const std::string message =
+            language == En ? "Phone initialization error!" : w1251("Ошибка инициализации телефона!");
         ASSERT_EQ(reporter.boxes.size(), 1u);
         EXPECT_EQ(reporter.boxes[0].title, "Error!");
         EXPECT_EQ(reporter.boxes[0].text, message);
@@ -292,7 +302,8 @@ TEST(PhoneListLines, BareNames)
 {
     for (const char *good : {"l_p0", "lcd_in", "no_rec", "...", "a.b", "\xC0\xE1"})
         EXPECT_TRUE(isBareFileName(good)) << good;
-    for (const std::string &bad : std::vector<std::string>{"", ".", "..", "../x", "a/b", "/l_p0", "a\\b", "a\r", std::string("a\0b", 3), "\t"})
+    for (const std::string &bad :
+         std::vector<std::string>{"", ".", "..", "../x", "a/b", "/l_p0", "a\\b", "a\r", std::string("a\0b", 3), "\t"})
         EXPECT_FALSE(isBareFileName(bad)) << bad;
 }
 
@@ -316,11 +327,11 @@ TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAInOrder)
     EXPECT_EQ(reporter.lines, expected);
     EXPECT_TRUE(reporter.boxes.empty());
     const std::vector<std::string> uploadCalls = tail(phone.fileCalls(), 13);
-    EXPECT_EQ(uploadCalls, (std::vector<std::string>{
-                               "File_VolInfo", "File_Create /a/l_in 0",   "File_Write 3",    "File_Close",
-                               "File_VolInfo", "File_Create /a/no_rec 0", "File_Write 1",    "File_Close",
-                               "File_VolInfo", "File_Create /a/l_p0 0",   "File_Write 9",    "File_Close",
-                               "File_VolInfo", "File_Create /a/l_p1 0",   "File_Write 3000", "File_Close"}));
+    EXPECT_EQ(uploadCalls,
+              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_in 0", "File_Write 3", "File_Close",
+                                        "File_VolInfo", "File_Create /a/no_rec 0", "File_Write 1", "File_Close",
+                                        "File_VolInfo", "File_Create /a/l_p0 0", "File_Write 9", "File_Close",
+                                        "File_VolInfo", "File_Create /a/l_p1 0", "File_Write 3000", "File_Close"}));
     EXPECT_EQ(phone.files["/a/l_in"], std::string("\x01\x00\x02", 3));
     EXPECT_EQ(phone.files["/a/l_p1"], std::string(3000, '\xE0'));
     EXPECT_EQ(link.PhonePathPrefix, "/a/");
@@ -365,8 +376,9 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
         EXPECT_FALSE(link.UploadClick(PhoneModel::C650, language, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, language == En ? "Error!" : w1251("Ошибка!"));
-        EXPECT_EQ(boxes.boxes[0].text, language == En ? "File access denied. Program halted."
-                                                       : w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
+        EXPECT_EQ(boxes.boxes[0].text, language == En
+                                           ? "File access denied. Program halted."
+                                           : w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
         EXPECT_EQ(boxes.boxes[0].owner, BoxOwner::MainWindow);
         EXPECT_TRUE(boxes.lines.empty());
         EXPECT_EQ(boxes.fatalStops, 1);
@@ -400,7 +412,8 @@ TEST_P(PhoneUploadBadList, NothingOnThePhoneIsTouched)
     phone.files = {{"/a/l_p0", "old"}};
     EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
 
-    std::string message = std::string(GetParam().english) + " The upload did not start; nothing on the phone was changed.";
+    std::string message =
+        std::string(GetParam().english) + " The upload did not start; nothing on the phone was changed.";
     message.replace(message.find("{list}"), 6, (upload() / "c550.lst").generic_string());
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
@@ -481,8 +494,9 @@ TEST_F(PhoneUpload, NegativeFreeSpaceRefusesEvenAnEmptyFile)
     write("no_rec", "");
     phone.freeSpace = -1;
     EXPECT_FALSE(link.UploadClick(PhoneModel::C350, Ru, reporter));
-    EXPECT_EQ(tail(reporter.lines, 13), (std::vector<std::string>{w1251("В памяти телефона свободно: 0 Кб"),
-                                                                  w1251("Недостаточно свободного места в памяти телефона!")}));
+    EXPECT_EQ(tail(reporter.lines, 13),
+              (std::vector<std::string>{w1251("В памяти телефона свободно: 0 Кб"),
+                                        w1251("Недостаточно свободного места в памяти телефона!")}));
     EXPECT_EQ(countCalls(phone, "File_Create"), 0u);
 }
 
@@ -510,10 +524,10 @@ TEST_F(PhoneUpload, CreateFailureIsClosedAndTheNextLineGoesOn)
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, createError);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
-    EXPECT_EQ(tail(reporter.lines, 13),
-              (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
-                                        w1251("В памяти телефона свободно: 1757 Кб"),
-                                        w1251("Файл l_p0 успешно загружен")}));
+    EXPECT_EQ(
+        tail(reporter.lines, 13),
+        (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
+                                  w1251("В памяти телефона свободно: 1757 Кб"), w1251("Файл l_p0 успешно загружен")}));
 }
 
 TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)

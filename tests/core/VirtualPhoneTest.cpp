@@ -22,7 +22,7 @@ std::string readAll(const fs::path &path)
 // The built libp2kapi.so, loaded as the programs load it, over a phone
 // folder of its own per test.
 class VirtualPhone : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -134,8 +134,20 @@ TEST_F(VirtualPhone, RefusesPathsThatLeaveTheRootOrAreOdd)
     std::ofstream(m_base / "outside" / "victim") << "keep";
     std::ofstream(m_root / "a" / "l_p0") << "keep";
     phone->P2K_Init(0);
-    const char *paths[] = {"../outside/victim", "/../outside/victim", "/a/../../outside/victim", "a\\l_p0", "",
-                           "/",   "//a/l_p0", "/a//l_p0", "/a/", "/./a/l_p0", "/a/.", ".", "..", "/a/l_p0/"};
+    const char *paths[] = {"../outside/victim",
+                           "/../outside/victim",
+                           "/a/../../outside/victim",
+                           "a\\l_p0",
+                           "",
+                           "/",
+                           "//a/l_p0",
+                           "/a//l_p0",
+                           "/a/",
+                           "/./a/l_p0",
+                           "/a/.",
+                           ".",
+                           "..",
+                           "/a/l_p0/"};
     for (const char *path : paths) {
         EXPECT_EQ(phone->File_Create(path, 0), -1) << path;
         phone->File_Close();

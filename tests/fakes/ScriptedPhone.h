@@ -14,13 +14,13 @@ namespace quorvit::test {
 // A phone access library whose answers a test sets. Its file system is a map
 // from phone path to bytes; every call is logged.
 class ScriptedPhone : public PhoneLibrary {
-public:
-    std::int32_t status = 1;                 // what P2K_GetStatus answers
-    std::int32_t freeSpace = 1800000;        // what File_VolInfo answers
-    std::set<std::string> failCreate;        // phone paths whose File_Create fails
-    std::set<std::string> failWrite;         // phone paths whose File_Write fails
+  public:
+    std::int32_t status = 1;                  // what P2K_GetStatus answers
+    std::int32_t freeSpace = 1800000;         // what File_VolInfo answers
+    std::set<std::string> failCreate;         // phone paths whose File_Create fails
+    std::set<std::string> failWrite;          // phone paths whose File_Write fails
     std::map<std::string, std::string> files; // the phone's files
-    std::vector<std::string> calls;          // "File_Create /a/l_p0 0", "File_Write 12", ...
+    std::vector<std::string> calls;           // "File_Create /a/l_p0 0", "File_Write 12", ...
     // Runs after a call has been logged, with its log line; lets a test
     // unplug the phone at a chosen moment.
     std::function<void(const std::string &call)> afterCall;
@@ -36,7 +36,7 @@ public:
     // The log without the status readings, which only add noise.
     std::vector<std::string> fileCalls() const;
 
-private:
+  private:
     void logged(const std::string &call);
     std::string m_current;
     bool m_open = false;
@@ -44,7 +44,7 @@ private:
 
 // Keeps what the phone link said, in order. Texts stay Windows-1251.
 class PhoneReporter : public Reporter {
-public:
+  public:
     struct Box {
         std::string title;
         std::string text;
