@@ -61,10 +61,14 @@ std::optional<std::string> toW1251(const std::string &option, std::size_t positi
 int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
     static const option kOptions[] = {
-        {"model", required_argument, nullptr, kModel}, {"html", no_argument, nullptr, kHtml},
-        {"no-html", no_argument, nullptr, kNoHtml},    {"url", required_argument, nullptr, kUrl},
-        {"caption", required_argument, nullptr, kCaption}, {"file", required_argument, nullptr, kFile},
-        {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
+        {"model", required_argument, nullptr, kModel},
+        {"html", no_argument, nullptr, kHtml},
+        {"no-html", no_argument, nullptr, kNoHtml},
+        {"url", required_argument, nullptr, kUrl},
+        {"caption", required_argument, nullptr, kCaption},
+        {"file", required_argument, nullptr, kFile},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
     };
     std::optional<PhoneModel> model;
     std::optional<bool> html;

@@ -41,7 +41,8 @@ inline constexpr Bilingual CannotRemoveFile{"Не удалось удалить 
                                             "Cannot remove the file %1: %2. Generation stopped"};
 
 // The Windows-1251 text of a message with its placeholders filled.
-inline std::string fill(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args)
+inline std::string fill(MessageLanguage language, const Bilingual &message,
+                        std::initializer_list<std::string_view> args)
 {
     const std::string pattern = text(language, message);
     std::string out;

@@ -113,7 +113,7 @@ void makeFolder(const fs::path &path)
 
 // Erases the scratch file when it goes out of scope, whatever ended the entry.
 class ScratchGuard {
-public:
+  public:
     ~ScratchGuard()
     {
         std::error_code ec;
@@ -140,7 +140,7 @@ struct EntryPlan {
 enum class Check { Ok, Refused, Halted };
 
 class Run {
-public:
+  public:
     Run(const GenerationRequest &request, GenerationState &state, Reporter &reporter)
         : m_request(request), m_state(state), m_reporter(reporter), m_language(request.settings.messageLanguage())
     {
@@ -173,7 +173,7 @@ public:
     Reporter &m_reporter;
     MessageLanguage m_language;
 
-private:
+  private:
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
     bool sourceReadable(const fs::path &source) const;
@@ -263,8 +263,8 @@ Check Run::plan(std::vector<EntryPlan> &plans)
                                entry.index, msg::BadDefaultUrl);
         if (!url)
             return Check::Refused;
-        auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index),
-                                   m_request.settings.DefaultCaption, entry.index, msg::BadDefaultCaption);
+        auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index), m_request.settings.DefaultCaption,
+                                   entry.index, msg::BadDefaultCaption);
         if (!caption)
             return Check::Refused;
         entry.url = std::move(*url);

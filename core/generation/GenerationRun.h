@@ -51,8 +51,8 @@ struct GenerationRequest {
     const EntryLists &lists;
     PhoneModel model = PhoneModel::C350;
     bool textToHtml = false;
-    const Settings &settings;     // MaxSize, DefaultURL, DefaultCaption, EnError
-    const InterfaceTexts &texts;  // ToEndOfPage, Message4, Message5
+    const Settings &settings;    // MaxSize, DefaultURL, DefaultCaption, EnError
+    const InterfaceTexts &texts; // ToEndOfPage, Message4, Message5
 };
 
 enum class GenerationOutcome {

@@ -130,11 +130,8 @@ bool PageBodyWriter::feed(const char *data, std::size_t size)
             flush();
         const unsigned char c = *in++;
         switch (c) {
-        case kEndOfText:
-            m_ended = true;
-            return false;
-        case kCr:
-            break;
+        case kEndOfText: m_ended = true; return false;
+        case kCr: break;
         case kLf:
             std::memcpy(m_buffer.data() + m_fill, fragment::LineBreak.data(), fragment::LineBreak.size());
             m_fill += fragment::LineBreak.size();
@@ -193,7 +190,8 @@ std::uint64_t makePageBody(std::istream &source, std::ostream &out, const PageBo
 std::array<char, 24> pageHeader(std::uint16_t dataSize)
 {
     std::array<char, 24> header{};
-    constexpr std::string_view kType = "\x0A" "text/html";
+    constexpr std::string_view kType = "\x0A"
+                                       "text/html";
     std::memcpy(header.data(), kType.data(), kType.size());      // 0..9, 10 is 0x00
     std::memcpy(header.data() + 11, kType.data(), kType.size()); // 11..20, 21 is 0x00
     header[22] = static_cast<char>(dataSize >> 8);

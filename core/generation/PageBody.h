@@ -36,28 +36,28 @@ struct PageBodyOptions {
 
 // Where a body goes. Receives the body in chunks of any size.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual void write(const char *data, std::size_t size) = 0;
 };
 
 // Counts a body without keeping it: the size check before anything is written.
 class CountingSink : public ByteSink {
-public:
+  public:
     void write(const char *, std::size_t size) override { m_count += size; }
     std::uint64_t count() const { return m_count; }
 
-private:
+  private:
     std::uint64_t m_count = 0;
 };
 
 // Appends to a std::ostream; the stream's state tells about failures.
 class StreamSink : public ByteSink {
-public:
+  public:
     explicit StreamSink(std::ostream &out) : m_out(out) {}
     void write(const char *data, std::size_t size) override;
 
-private:
+  private:
     std::ostream &m_out;
 };
 
@@ -66,7 +66,7 @@ private:
 // last byte or just before its first 0x1A; whatever is fed after that is
 // ignored. Output is buffered and reaches the sink in large chunks.
 class PageBodyWriter {
-public:
+  public:
     PageBodyWriter(const PageBodyOptions &options, ByteSink &sink);
     PageBodyWriter(const PageBodyWriter &) = delete;
     PageBodyWriter &operator=(const PageBodyWriter &) = delete;
@@ -81,7 +81,7 @@ public:
     // Body bytes produced so far, flushed or not.
     std::uint64_t bodySize() const { return m_written + m_fill; }
 
-private:
+  private:
     void put(std::string_view bytes);
     void flush();
 
