@@ -142,17 +142,21 @@ TForm2::TForm2(TForm1 *mainWindow) : m_mainWindow(mainWindow)
         link->setFont(small);
     }
     // The links sit right after their labels; an address too long for the
-    // rest of the line gets a smaller size rather than being cut.
+    // rest of the line gets a smaller size rather than being cut, and both
+    // links keep one size.
+    QFont linkFont = MailLink1->font();
     for (auto [label, link] : {std::pair{Label4, MailLink1}, std::pair{Label9, MailLink2}}) {
         label->resize(label->sizeHint().width(), label->height());
         const int left = label->x() + label->width() + 3;
         link->setGeometry(left, link->y(), link->parentWidget()->width() - left - 4, link->height());
-        QFont font = link->font();
-        while (link->sizeHint().width() > link->width() && font.pointSizeF() > 6.0) {
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-            link->setFont(font);
+        link->setFont(linkFont);
+        while (link->sizeHint().width() > link->width() && linkFont.pointSizeF() > 6.0) {
+            linkFont.setPointSizeF(linkFont.pointSizeF() - 0.5);
+            link->setFont(linkFont);
         }
     }
+    MailLink1->setFont(linkFont);
+    MailLink2->setFont(linkFont);
 
     MailLink1->installEventFilter(this);
     MailLink2->installEventFilter(this);
