@@ -6,14 +6,15 @@
 #   bench/split_vs_iconv.sh [PATH/TO/quorvit-cli]
 #
 # Without an argument it uses build/release/bin/quorvit-cli of this checkout.
-# SIZE_MB (default 100) sets the size of the text, RUNS (default 3) the number
-# of runs of each; the best run counts.
+# SIZE_MB (default 100) sets the size of the text, RUNS (default 5) the number
+# of runs of each; the shortest wall clock and CPU times and the highest peak
+# memory are shown.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cli="${1:-$here/../build/release/bin/quorvit-cli}"
 size_mb="${SIZE_MB:-100}"
-runs="${RUNS:-3}"
+runs="${RUNS:-5}"
 
 if [[ ! -x "$cli" ]]; then
     echo "split_vs_iconv: no quorvit-cli at $cli (give the path of a Release build's quorvit-cli)" >&2
@@ -69,24 +70,31 @@ measure() {
         END { printf "%.3f %d %.2f\n", s, kb, cpu }' "$log"
 }
 
-# The faster of two "seconds peak_kb" results; the second may be empty.
-faster() {
-    awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); print (b == "" || x[1] < y[1]) ? a : b }'
+# Two results combined: the shorter times and the higher peak. The second may
+# be empty.
+best_of() {
+    awk -v a="$1" -v b="$2" 'BEGIN {
+        if (b == "") { print a; exit }
+        split(a, x, " "); split(b, y, " ")
+        printf "%s %s %s\n", (x[1] < y[1] ? x[1] : y[1]), (x[2] > y[2] ? x[2] : y[2]), (x[3] < y[3] ? x[3] : y[3]) }'
 }
 
 best_split="" best_iconv=""
+# Every run writes into a directory of its own: deleting the thousands of part
+# files of one run just before the next would slow the next one's file
+# creation, which a user's split never meets.
 for ((run = 1; run <= runs; run++)); do
-    rm -rf "$work/temp" "$work/upload" "$work/iconv.out"
-    s=$(measure "$cli" -C "$work" split --size 35 book.txt)
-    best_split=$(faster "$s" "$best_split")
-    i=$(measure sh -c 'exec iconv -f CP1251 -t UTF-8 "$1" > "$2"' iconv "$work/book.txt" "$work/iconv.out")
-    best_iconv=$(faster "$i" "$best_iconv")
+    mkdir "$work/run$run"
+    s=$(measure "$cli" -C "$work/run$run" split --size 35 "$work/book.txt")
+    best_split=$(best_of "$s" "$best_split")
+    i=$(measure sh -c 'exec iconv -f CP1251 -t UTF-8 "$1" > "$2"' iconv "$work/book.txt" "$work/run$run/iconv.out")
+    best_iconv=$(best_of "$i" "$best_iconv")
 done
 
-parts=$(find "$work/temp/book" -name 'part*.htm' | wc -l)
+parts=$(find "$work/run1/temp/book" -name 'part*.htm' | wc -l)
 read -r split_s split_kb split_cpu <<<"$best_split"
 read -r iconv_s iconv_kb iconv_cpu <<<"$best_iconv"
-echo "source: $size_mb MB Windows-1251, best of $runs runs (wall clock), load $(cut -d' ' -f1 /proc/loadavg)"
+echo "source: $size_mb MB Windows-1251, best of $runs runs, load $(cut -d' ' -f1 /proc/loadavg)"
 printf '%-28s %8s s  cpu %5s s  peak %7d KB\n' "quorvit-cli split --size 35" "$split_s" "$split_cpu" "$split_kb"
 printf '%-28s %8s s  cpu %5s s  peak %7d KB\n' "iconv -f CP1251 -t UTF-8" "$iconv_s" "$iconv_cpu" "$iconv_kb"
 awk -v s="$split_s" -v i="$iconv_s" -v sc="$split_cpu" -v ic="$iconv_cpu" 'BEGIN {

@@ -140,11 +140,11 @@ private:
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        std::string head;
-        head.reserve(kHeadStart.size() + kHeadEnd.size() + m_linkText.size() + kLinkEnd.size() + 3);
-        head.append(kHeadStart).append(std::to_string(PartNumber)).append(kHeadEnd).append(m_linkText).append(kLinkEnd);
-        return file.write(head.data(), head.size()) && file.write(body.data(), body.size()) &&
-               file.write(kFooter.data(), kFooter.size()) && file.close();
+        // One write per part file: the file system's cost is per call.
+        m_part.clear();
+        m_part.append(kHeadStart).append(std::to_string(PartNumber)).append(kHeadEnd).append(m_linkText).append(kLinkEnd);
+        m_part.append(body).append(kFooter);
+        return file.write(m_part.data(), m_part.size()) && file.close();
     }
 
     SplitResult &failed(SplitResult &result, const Bilingual &prefix, const std::string &path,
@@ -165,6 +165,7 @@ private:
     std::string m_base;
     std::string m_linkText; // ToEndOfPage in UTF-8
     const Bilingual *m_failure = &msg::SplitCannotWrite;
+    std::string m_part; // the part file being written
 
     // The split state; 64-bit where a long source would overflow 32 bits.
     std::int32_t PartBytes;

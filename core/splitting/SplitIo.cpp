@@ -7,7 +7,12 @@
 
 namespace quorvit::splitting::detail {
 
-File::File(const std::string &path, const char *mode) : m_file(std::fopen(path.c_str(), mode)) {}
+File::File(const std::string &path, const char *mode) : m_file(std::fopen(path.c_str(), mode))
+{
+    // The callers move whole blocks; a stdio buffer would only split them.
+    if (m_file)
+        std::setvbuf(m_file, nullptr, _IONBF, 0);
+}
 
 File::~File()
 {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-// Plain buffered files for the split; the split's own I/O loops decide the
-// block sizes.
+// Plain files for the split, without a stdio buffer: the split's own loops
+// read and write whole blocks.
 namespace quorvit::splitting::detail {
 
 class File {

@@ -59,7 +59,7 @@ const std::array<Code, 256> &codeTable()
     return codes;
 }
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = 256 * 1024;
 // The most one source byte can become: LF gives "<br>" CR LF.
 constexpr std::size_t kMaxExpansion = 6;
 // A full stop becomes a break once more than this many source bytes were read
