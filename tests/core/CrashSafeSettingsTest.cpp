@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,7 +53,11 @@ protected:
         fs::create_directories(m_dir);
         m_path = m_dir / "quorvit.ini";
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
 
     fs::path m_dir;
     fs::path m_path;
@@ -78,6 +83,8 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
+            // Never outlives the test, whatever stops it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             // Alternates every key between its two values, as fast as it can.
             SettingsFile writer(m_path);
             for (unsigned round = 0;; ++round) {
