@@ -98,6 +98,7 @@ void TestForm2::aboutMenuDisablesAndCloseBoxReenables()
     QCOMPARE(about->Label2->text(), QStringLiteral("ver. 2.0.1 Release"));
     about->close();
     QVERIFY(main.isEnabled());
+    main.setDialogs(nullptr, nullptr, nullptr, nullptr, nullptr);
     for (QWidget *w : std::initializer_list<QWidget *>{about, url, caption, split, options})
         delete w;
 }
