@@ -80,8 +80,10 @@ struct SplitResult {
 // temp/<base>, converts, cuts, writes the part files and deletes text.tmp.
 // Errors are shown through the reporter (see make_text_temp; a part directory
 // or file that cannot be created is an input/output error). Nothing is
-// reported on success: the caller enters the parts when firstDirectoryDone,
-// unticks and disables TextToHtml, then reports Message8.
+// reported on success. The caller then:
+//   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
+//   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
+//   - when Failed: keeps the dialog open; when Halted: ends the program.
 SplitResult split(const SplitRequest &request, Reporter &reporter);
 
 // What the main window's buttons must do after enterParts.
