@@ -35,7 +35,7 @@ seed_dirs() {
     case $name in
         settings) echo "$data/settings" ;;
         page) echo "$data/generation" ;;
-        split) echo "$data/splitting" "$data/split" "$data/generation" ;;
+        split) echo "$data/splitting" "$data/generation" ;;
     esac
 }
 
