@@ -457,7 +457,7 @@ quorvit::PhoneModel TForm1::selectedModel() const
 
 // ---------------------------------------------------------------- set-up
 
-void TForm1::MainWindowSetUp()
+bool TForm1::MainWindowSetUp()
 {
     d->phone.start();
     d->consoleOpen = false;
@@ -467,9 +467,10 @@ void TForm1::MainWindowSetUp()
     d->lists.NumFileName(0);
     d->generation.EntryIndex = 0;
     if (!makeWorkDirectories())
-        return;
+        return false;
     applySettings();
     applyInterfaceTexts();
+    return true;
 }
 
 bool TForm1::makeWorkDirectories()

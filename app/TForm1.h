@@ -49,8 +49,9 @@ public:
     // The secondary windows, created after the main window.
     void setDialogs(TForm2 *about, TForm3 *autoUrl, TForm4 *autoCaption, TForm5 *split, TForm6 *options);
 
-    // Set-up sequence; the settings dialog's OK runs it again.
-    void MainWindowSetUp();
+    // Set-up sequence; the settings dialog's OK runs it again. False when a
+    // work directory could not be made (the error box has been shown).
+    bool MainWindowSetUp();
 
     // The entry lists; after changing rows or counts call showEntries().
     quorvit::EntryLists &entries();

@@ -241,7 +241,10 @@ void TForm6::OKBtnClick()
     if (phoneType != 0 && !stored(file.WriteInteger(kOptions, "PhoneType", phoneType)))
         return;
 
-    m_mainWindow->MainWindowSetUp();
+    // The settings are stored; a failed set-up has shown its error, and the
+    // dialog stays open until the user closes it.
+    if (!m_mainWindow->MainWindowSetUp())
+        return;
     close();
 }
 

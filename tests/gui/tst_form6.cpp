@@ -68,6 +68,7 @@ private slots:
     void cancelStoresNothingAndTheNextShowingRefills();
     void closeBoxStoresNothing();
     void failedWriteKeepsTheDialogOpen();
+    void failedSetUpAfterStoringKeepsTheDialogOpen();
     void textOutsideWindows1251IsRefused();
 };
 
@@ -353,6 +354,26 @@ void TestForm6::failedWriteKeepsTheDialogOpen()
     QCOMPARE(w.main->EditURL->text(), QStringLiteral("typed"));
     QVERIFY(!w.main->settings().EnError);
     QVERIFY(QFileInfo(QStringLiteral("quorvit.ini")).isDir());
+}
+
+void TestForm6::failedSetUpAfterStoringKeepsTheDialogOpen()
+{
+    TempHome home;
+    Windows w;
+    // A file in the place of upload/: the set-up after the store fails.
+    QVERIFY(QDir(QStringLiteral("upload")).removeRecursively());
+    writeBytes(QStringLiteral("upload"), QByteArray("in the way"));
+    w.open();
+    QTest::mouseClick(w.dialog->English, Qt::LeftButton);
+    QTest::mouseClick(w.dialog->OKBtn, Qt::LeftButton);
+
+    QCOMPARE(readBytes(QStringLiteral("quorvit.ini")).contains("EnError=1"), true);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quorvit"));
+    QVERIFY(w.dialog->isVisible());
+    QVERIFY(!w.main->isEnabled());
+    w.dialog->close();
+    QVERIFY(w.main->isEnabled());
 }
 
 void TestForm6::textOutsideWindows1251IsRefused()
