@@ -1,6 +1,7 @@
 #include "PageBody.h"
 
 #include "text/Cp1251.h"
+#include "text/LookAlike.h"
 
 #include <cstring>
 #include <istream>
@@ -23,20 +24,13 @@ struct HtmlTable {
 
     HtmlTable()
     {
-        // Cyrillic letters that look like Latin ones are written as those: the
-        // phone's font draws them without a Cyrillic glyph.
-        static constexpr std::pair<unsigned char, char> kLookAlike[] = {
-            {0xC0, 'A'}, {0xC2, 'B'}, {0xC5, 'E'}, {0xCA, 'K'}, {0xCC, 'M'}, {0xCD, 'H'},
-            {0xCE, 'O'}, {0xD0, 'P'}, {0xD1, 'C'}, {0xD2, 'T'}, {0xD5, 'X'}, {0xE0, 'a'},
-            {0xE5, 'e'}, {0xEE, 'o'}, {0xF0, 'p'}, {0xF1, 'c'}, {0xF3, 'y'}, {0xF5, 'x'},
-        };
         for (unsigned b = 0; b < 256; ++b) {
             std::string utf8;
             cp1251::appendUtf8(utf8, static_cast<unsigned char>(b));
             std::memcpy(bytes[b].data(), utf8.data(), utf8.size());
             length[b] = static_cast<unsigned char>(utf8.size());
         }
-        for (const auto &[byte, latin] : kLookAlike) {
+        for (const auto &[byte, latin] : kLookAlikes) {
             bytes[byte][0] = latin;
             length[byte] = 1;
         }

@@ -4,6 +4,7 @@
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
+#include "text/LookAlike.h"
 
 #include <array>
 #include <cerrno>
@@ -26,13 +27,6 @@ struct Code {
     std::uint8_t length;
 };
 constexpr std::uint8_t kSpecial = 0xFF;
-
-// Cyrillic letters written as the Latin letter of the same shape.
-constexpr std::array<std::pair<unsigned char, char>, 18> kLookAlikes{{
-    {0xC0, 'A'}, {0xC2, 'B'}, {0xC5, 'E'}, {0xCA, 'K'}, {0xCC, 'M'}, {0xCD, 'H'},
-    {0xCE, 'O'}, {0xD0, 'P'}, {0xD1, 'C'}, {0xD2, 'T'}, {0xD5, 'X'}, {0xE0, 'a'},
-    {0xE5, 'e'}, {0xEE, 'o'}, {0xF0, 'p'}, {0xF1, 'c'}, {0xF3, 'y'}, {0xF5, 'x'},
-}};
 
 std::array<Code, 256> buildCodes()
 {
