@@ -12,3 +12,39 @@
             std::abort();                                                                        \
         }                                                                                        \
     } while (0)
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace fuzzsupport {
+
+inline std::string fileBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of this process's own, removed at exit. tmpfs where there is one:
+// the programs sync what they write.
+inline const std::filesystem::path &scratchDirectory(const char *name)
+{
+    namespace fs = std::filesystem;
+    // Never destroyed, so that the clean-up at exit can still name it.
+    static const fs::path *dir = [name] {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        auto *made = new fs::path(base / ("quorvit-fuzz-" + std::string(name) + "-" + std::to_string(::getpid())));
+        fs::create_directories(*made);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*dir, ec);
+        });
+        return made;
+    }();
+    return *dir;
+}
+
+} // namespace fuzzsupport

@@ -77,24 +77,13 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
-std::string fileBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void enterScratchDirectory()
 {
-    static const bool done = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path dir = base / ("quorvit-fuzz-page-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        static const std::string kept = dir.string();
-        std::atexit([] { std::error_code ec; fs::remove_all(kept, ec); });
+    static const bool entered = [] {
+        fs::current_path(fuzzsupport::scratchDirectory("page"));
         return true;
     }();
-    (void)done;
+    (void)entered;
 }
 
 } // namespace
@@ -185,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(!fs::exists("upload/l_p0"));
         return 0;
     }
-    const std::string page = fileBytes("upload/l_p0");
+    const std::string page = fuzzsupport::fileBytes("upload/l_p0");
     FUZZ_CHECK(page.size() == body.size() + 25);
     const std::string header("\x0Atext/html\x00\x0Atext/html\x00", 22);
     FUZZ_CHECK(page.compare(0, 22, header) == 0);

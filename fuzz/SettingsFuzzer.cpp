@@ -48,22 +48,8 @@ bool formatHolds(std::string_view section, std::string_view key, std::string_vie
 
 const fs::path &scratchFile()
 {
-    // Never destroyed, so that the clean-up at exit can still name it.
-    static const fs::path *file = [] {
-        // tmpfs where there is one: the writer syncs every file it writes.
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path dir = base / ("quorvit-fuzz-settings-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::atexit([] { std::error_code ec; fs::remove_all(scratchFile().parent_path(), ec); });
-        return new fs::path(dir / "quorvit.ini");
-    }();
-    return *file;
-}
-
-std::string fileBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    static const fs::path file = fuzzsupport::scratchDirectory("settings") / "quorvit.ini";
+    return file;
 }
 
 // A key name that stands in the file, so that writes also replace values.
@@ -132,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto error = file.WriteText(section, key, text);
     if (!SettingsFile::canStore(section, key, text)) {
         FUZZ_CHECK(error.has_value() && *error == "Unable to write to ./quorvit.ini");
-        FUZZ_CHECK(fileBytes(path) == content);
+        FUZZ_CHECK(fuzzsupport::fileBytes(path) == content);
         return 0;
     }
     FUZZ_CHECK(!error.has_value());
@@ -155,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(sectionsAfter == sectionsBefore);
 
     // Writing the same text again changes no byte.
-    const std::string once = fileBytes(path);
+    const std::string once = fuzzsupport::fileBytes(path);
     FUZZ_CHECK(!file.WriteText(section, key, text).has_value());
-    FUZZ_CHECK(fileBytes(path) == once);
+    FUZZ_CHECK(fuzzsupport::fileBytes(path) == once);
     return 0;
 }

@@ -32,24 +32,13 @@ public:
     int fatalStops = 0;
 };
 
-std::string fileBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void enterScratchDirectory()
 {
-    static const bool done = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path dir = base / ("quorvit-fuzz-split-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        static const std::string kept = dir.string();
-        std::atexit([] { std::error_code ec; fs::remove_all(kept, ec); });
+    static const bool entered = [] {
+        fs::current_path(fuzzsupport::scratchDirectory("split"));
         return true;
     }();
-    (void)done;
+    (void)entered;
 }
 
 // The conversion written out plainly, one source byte at a time.
@@ -108,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QuietReporter reporter;
     FUZZ_CHECK(splitting::make_text_temp(request.fileName, reporter, MessageLanguage::English) ==
                splitting::SplitStatus::Done);
-    const std::string converted = fileBytes(splitting::kTextTemp);
+    const std::string converted = fuzzsupport::fileBytes(splitting::kTextTemp);
     FUZZ_CHECK(converted == referenceConversion(source));
 
     const splitting::SplitResult result = splitting::split(request, reporter);
@@ -130,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const fs::path file = folder / ("part" + std::to_string(k) + ".htm");
             if (!fs::exists(file))
                 break;
-            const std::string page = fileBytes(file);
+            const std::string page = fuzzsupport::fileBytes(file);
             const std::string header = std::string(generation::fragment::HeadStart) + "Part " + std::to_string(k) +
                                        std::string(generation::fragment::HeadEnd) + linkText + "</a><br>";
             FUZZ_CHECK(page.size() >= header.size() + footer.size());
