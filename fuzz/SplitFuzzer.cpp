@@ -4,6 +4,7 @@
 // after the last line feed where there is one, and never inside a UTF-8
 // sequence.
 #include "FuzzCheck.h"
+#include "fakes/ReferenceConversion.h"
 #include "Report.h"
 #include "generation/PageBody.h"
 #include "splitting/Split.h"
@@ -41,35 +42,6 @@ void enterScratchDirectory()
     (void)entered;
 }
 
-// The conversion written out plainly, one source byte at a time.
-std::string referenceConversion(const std::string &source)
-{
-    static const std::string lookAlikeBytes = "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF3\xF5";
-    static const std::string lookAlikeLatin = "ABEKMHOPCTXaeopcyx";
-    std::string out;
-    long lineCharCount = 0;
-    for (char c : source) {
-        if (c == '\x1A')
-            break;
-        if (c != '\r' && c != '\n') {
-            if (const auto at = lookAlikeBytes.find(c); at != std::string::npos) {
-                out += lookAlikeLatin[at];
-            } else if (c == '.' && lineCharCount > 1000) {
-                out += ".<br>";
-                lineCharCount = 0;
-            } else {
-                cp1251::appendUtf8(out, static_cast<unsigned char>(c));
-            }
-        }
-        if (c == '\n') {
-            out += "<br>\r\n";
-            lineCharCount = 0;
-        }
-        ++lineCharCount;
-    }
-    return out;
-}
-
 bool continuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -98,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(splitting::make_text_temp(request.fileName, reporter, MessageLanguage::English) ==
                splitting::SplitStatus::Done);
     const std::string converted = fuzzsupport::fileBytes(splitting::kTextTemp);
-    FUZZ_CHECK(converted == referenceConversion(source));
+    FUZZ_CHECK(converted == quorvit::test::referenceConvert(source));
 
     const splitting::SplitResult result = splitting::split(request, reporter);
     FUZZ_CHECK(result.status == splitting::SplitStatus::Done && reporter.boxes == 0);

@@ -109,7 +109,7 @@ TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
     fs::copy_file(fs::path(QUORVIT_TEST_DATA) / "splitting/markup.txt", "markup.txt");
     const auto result = runSplit(reporter, "markup.txt");
     ASSERT_EQ(result.status, SplitStatus::Done);
-    EXPECT_EQ(readFile("temp/markup/1/part1.htm"), readFile(fs::path(QUORVIT_TEST_DATA) / "splitting/markup-part1.htm"));
+    EXPECT_EQ(readFile("temp/markup/1/part1.htm"), readFile(fs::path(QUORVIT_TEST_DATA) / "splitting/markup-first-page.htm"));
     EXPECT_EQ(result.firstDirectory, std::vector<std::string>{"temp/markup/1/part1.htm"});
     EXPECT_EQ(result.parts, 1);
     EXPECT_EQ(result.directories, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Report.h"
+#include "fakes/ReferenceConversion.h"
 #include "text/Cp1251.h"
 
 #include <gtest/gtest.h>
@@ -71,36 +72,6 @@ inline std::string readFile(const fs::path &path)
 inline void writeFile(const fs::path &path, std::string_view bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The conversion written out plainly, one byte at a time, to check the
-// streaming one against.
-inline std::string referenceConvert(std::string_view source)
-{
-    static const std::string_view from = "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF3\xF5";
-    static const std::string_view to = "ABEKMHOPCTXaeopcyx";
-    std::string out;
-    int lineCharCount = 0;
-    for (const char c : source) {
-        if (c == '\x1A')
-            break;
-        if (c != '\r' && c != '\n') {
-            if (const auto at = from.find(c); at != std::string_view::npos) {
-                out += to[at];
-            } else if (c == '.' && lineCharCount > 1000) {
-                out += ".<br>";
-                lineCharCount = 0;
-            } else {
-                cp1251::appendUtf8(out, static_cast<unsigned char>(c));
-            }
-        }
-        if (c == '\n') {
-            out += "<br>\r\n";
-            lineCharCount = 0;
-        }
-        ++lineCharCount;
-    }
-    return out;
 }
 
 inline std::string partHeader(int k, std::string_view toEndOfPageUtf8)
