@@ -147,6 +147,7 @@ class Run {
     }
 
     Check plan(std::vector<EntryPlan> &plans);
+    void removeListFile();
     void writeEntry(const EntryPlan &plan);
     void writeListFile();
 
@@ -405,6 +406,17 @@ void Run::writeEntry(const EntryPlan &plan)
     closeFile(page, pagePath);
 }
 
+// An older list file would name a set this run is about to overwrite: if the
+// run stops half-way, an upload must find no list rather than a broken set.
+void Run::removeListFile()
+{
+    const fs::path path = kUploadDir / std::string(listFileName(m_request.model));
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec)
+        throw IoFailure{&msg::CannotRemoveFile, displayName(path), ec.message()};
+}
+
 void Run::writeListFile()
 {
     const fs::path path = kUploadDir / std::string(listFileName(m_request.model));
@@ -439,6 +451,7 @@ GenerationOutcome MakeFiles(const GenerationRequest &request, GenerationState &s
         case Check::Ok: break;
         }
 
+        run.removeListFile();
         for (const EntryPlan &plan : plans) {
             run.writeEntry(plan);
             scratch.eraseNow();

@@ -180,19 +180,19 @@ TEST_F(FaultDiskTest, GenerationStoppedBetweenEntriesLeavesWholeFiles)
     writeFile("b.txt", "second");
     PhoneReporter first;
     ASSERT_EQ(generate({"a.txt"}, first), generation::GenerationOutcome::Done);
-    const std::string oldList = bytesOf("upload/c350.lst");
 
-    // Files already there can be rewritten, a new one cannot be made: the
-    // run stops at l_p1.
-    makeImmutable("upload");
+    // An older l_p1 that cannot be rewritten: the run stops there. The older
+    // list file is gone, so no upload takes the half-made set for a whole one.
+    writeFile("upload/l_p1", "old");
+    makeImmutable("upload/l_p1");
     PhoneReporter reporter;
     EXPECT_EQ(generate({"a.txt", "b.txt"}, reporter), generation::GenerationOutcome::IoError);
     expectStandardBox(reporter, generation::msg::fill(MessageLanguage::English, generation::msg::CannotWriteFile,
                                                       {"upload/l_p1", std::strerror(EPERM)}));
-    EXPECT_EQ(namesIn("upload"), (std::vector<std::string>{"c350.lst", "l_p0", "lcd_in", "no_rec"}));
+    EXPECT_EQ(namesIn("upload"), (std::vector<std::string>{"l_p0", "l_p1", "lcd_in", "no_rec"}));
     EXPECT_TRUE(wholePageFile(bytesOf("upload/l_p0")));
     EXPECT_EQ(bytesOf("upload/no_rec"), "0");
-    EXPECT_EQ(bytesOf("upload/c350.lst"), oldList);
+    EXPECT_EQ(bytesOf("upload/l_p1"), "old");
     EXPECT_FALSE(fs::exists("temp/p2ktemp.tmp"));
 }
 

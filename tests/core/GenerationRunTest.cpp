@@ -375,6 +375,7 @@ TEST_F(Generation, WriteFailureMidRunStopsAndErasesTheScratchFile)
     entry(0, "p1", "c", "a.txt");
     entry(1, "p2", "c", "a.txt");
     fs::create_directories("upload/l_p1"); // cannot be opened as a file
+    writeFile("upload/c350.lst", "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n"); // an older run's set
     EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::IoError);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
