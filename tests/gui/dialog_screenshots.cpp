@@ -2,11 +2,7 @@
 // of each into the folder given as the argument. Run it on a real display
 // (xcb under Xvfb) so that fonts and styles are those a user sees.
 
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm3.h"
-#include "TForm5.h"
-#include "TForm6.h"
+#include "Windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,14 +50,12 @@ int main(int argc, char **argv)
                   "FileName=book.txt\r\nPhoneType=2\r\n[Russian]\r\n[English]\r\n");
     ini.close();
 
-    using List = quorvit::EntryLists::List;
-    TForm1 main(nullptr);
-    TForm2 about(&main);
-    TForm3 autoUrl(&main, List::Url);
-    TForm4 autoCaption(&main, List::Caption);
-    TForm5 split(&main);
-    TForm6 options(&main);
-    main.setDialogs(&about, &autoUrl, &autoCaption, &split, &options);
+    Windows windows(nullptr);
+    TForm2 &about = *windows.about;
+    TForm3 &autoUrl = *windows.autoUrl;
+    TForm4 &autoCaption = *windows.autoCaption;
+    TForm5 &split = *windows.split;
+    TForm6 &options = *windows.options;
     autoUrl.Edit1->setText(QStringLiteral("http://texts.example.com/page%s.htm"));
     autoCaption.Edit1->setText(QStringLiteral("Глава %s"));
     autoUrl.Edit1->setCursorPosition(0);
@@ -71,6 +65,5 @@ int main(int argc, char **argv)
     ok = save(&autoCaption, folder, QStringLiteral("dialog-autofill-caption.png")) && ok;
     ok = save(&split, folder, QStringLiteral("dialog-split.png")) && ok;
     ok = save(&options, folder, QStringLiteral("dialog-settings.png")) && ok;
-    main.setDialogs(nullptr, nullptr, nullptr, nullptr, nullptr);
     return ok ? 0 : 1;
 }

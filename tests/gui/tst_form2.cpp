@@ -1,11 +1,7 @@
 // The About window on a real main window.
 
 #include "DialogTestSupport.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm3.h"
-#include "TForm5.h"
-#include "TForm6.h"
+#include "Windows.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -77,13 +73,9 @@ void TestForm2::showsTheFixedTexts()
 void TestForm2::aboutMenuDisablesAndCloseBoxReenables()
 {
     TempHome home;
-    TForm1 main(nullptr);
-    auto *about = new TForm2(&main);
-    auto *url = new TForm3(&main, quorvit::EntryLists::List::Url);
-    auto *caption = new TForm4(&main, quorvit::EntryLists::List::Caption);
-    auto *split = new TForm5(&main);
-    auto *options = new TForm6(&main);
-    main.setDialogs(about, url, caption, split, options);
+    Windows windows(nullptr);
+    TForm1 &main = *windows.main;
+    TForm2 *about = windows.about.get();
     main.show();
     main.About->trigger();
     QVERIFY(about->isVisible());
@@ -98,9 +90,6 @@ void TestForm2::aboutMenuDisablesAndCloseBoxReenables()
     QCOMPARE(about->Label2->text(), QStringLiteral("ver. 2.0.1 Release"));
     about->close();
     QVERIFY(main.isEnabled());
-    main.setDialogs(nullptr, nullptr, nullptr, nullptr, nullptr);
-    for (QWidget *w : std::initializer_list<QWidget *>{about, url, caption, split, options})
-        delete w;
 }
 
 void TestForm2::mailLinksOpenTheirOwnAddress()

@@ -2,11 +2,7 @@
 
 #include "DialogTestSupport.h"
 #include "FileDialog.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm3.h"
-#include "TForm5.h"
-#include "TForm6.h"
+#include "Windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,16 +25,8 @@ namespace {
 
 using List = EntryLists::List;
 
-struct Program {
-    std::unique_ptr<TForm1> main = std::make_unique<TForm1>(nullptr);
-    std::unique_ptr<TForm2> about = std::make_unique<TForm2>(main.get());
-    std::unique_ptr<TForm3> autoUrl = std::make_unique<TForm3>(main.get(), List::Url);
-    std::unique_ptr<TForm4> autoCaption = std::make_unique<TForm4>(main.get(), List::Caption);
-    std::unique_ptr<TForm5> split = std::make_unique<TForm5>(main.get());
-    std::unique_ptr<TForm6> options = std::make_unique<TForm6>(main.get());
-
-    Program() { main->setDialogs(about.get(), autoUrl.get(), autoCaption.get(), split.get(), options.get()); }
-    ~Program() { main->setDialogs(nullptr, nullptr, nullptr, nullptr, nullptr); }
+struct Program : Windows {
+    Program() : Windows(nullptr) {}
 
     void prefillFiles(int count)
     {
