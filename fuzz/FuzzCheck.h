@@ -13,6 +13,8 @@
         }                                                                                        \
     } while (0)
 
+#include "Report.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,5 +48,26 @@ inline const std::filesystem::path &scratchDirectory(const char *name)
     }();
     return *dir;
 }
+
+// Makes the scratch folder the working directory, once.
+inline void enterScratchDirectory(const char *name)
+{
+    static const bool entered = [name] {
+        std::filesystem::current_path(scratchDirectory(name));
+        return true;
+    }();
+    (void)entered;
+}
+
+// Counts what the user would have been shown.
+class QuietReporter : public quorvit::Reporter {
+public:
+    void status(const std::string &) override {}
+    void console(const std::string &) override {}
+    void errorBox(const std::string &, const std::string &, quorvit::BoxOwner) override { ++boxes; }
+    void fatalStop() override { ++fatalStops; }
+    int boxes = 0;
+    int fatalStops = 0;
+};
 
 } // namespace fuzzsupport

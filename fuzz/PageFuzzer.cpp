@@ -33,16 +33,6 @@ public:
     std::string bytes;
 };
 
-class QuietReporter : public Reporter {
-public:
-    void status(const std::string &) override {}
-    void console(const std::string &) override {}
-    void errorBox(const std::string &, const std::string &, BoxOwner) override { ++boxes; }
-    void fatalStop() override { ++fatalStops; }
-    int boxes = 0;
-    int fatalStops = 0;
-};
-
 bool validUtf8(std::string_view s)
 {
     std::size_t i = 0;
@@ -77,20 +67,11 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
-void enterScratchDirectory()
-{
-    static const bool entered = [] {
-        fs::current_path(fuzzsupport::scratchDirectory("page"));
-        return true;
-    }();
-    (void)entered;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    enterScratchDirectory();
+    fuzzsupport::enterScratchDirectory("page");
     FuzzedDataProvider input(data, size);
     PageBodyOptions options;
     options.model = static_cast<PhoneModel>(input.ConsumeIntegralInRange<int>(0, 2));
@@ -158,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     InterfaceTexts texts;
     texts.ToEndOfPage = options.toEndOfPage;
     GenerationState state;
-    QuietReporter reporter;
+    fuzzsupport::QuietReporter reporter;
     const GenerationOutcome outcome =
         MakeFiles(GenerationRequest{lists, options.model, options.textToHtml, settings, texts}, state, reporter);
 

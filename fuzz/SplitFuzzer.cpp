@@ -23,25 +23,6 @@ using namespace quorvit;
 
 namespace {
 
-class QuietReporter : public Reporter {
-public:
-    void status(const std::string &) override {}
-    void console(const std::string &) override {}
-    void errorBox(const std::string &, const std::string &, BoxOwner) override { ++boxes; }
-    void fatalStop() override { ++fatalStops; }
-    int boxes = 0;
-    int fatalStops = 0;
-};
-
-void enterScratchDirectory()
-{
-    static const bool entered = [] {
-        fs::current_path(fuzzsupport::scratchDirectory("split"));
-        return true;
-    }();
-    (void)entered;
-}
-
 bool continuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -51,7 +32,7 @@ bool continuationByte(char c)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    enterScratchDirectory();
+    fuzzsupport::enterScratchDirectory("split");
     FuzzedDataProvider input(data, size);
     splitting::SplitRequest request;
     request.fileName = "src.txt";
@@ -66,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fs::create_directories("temp");
     std::ofstream("src.txt", std::ios::binary).write(source.data(), static_cast<std::streamsize>(source.size()));
 
-    QuietReporter reporter;
+    fuzzsupport::QuietReporter reporter;
     FUZZ_CHECK(splitting::make_text_temp(request.fileName, reporter, MessageLanguage::English) ==
                splitting::SplitStatus::Done);
     const std::string converted = fuzzsupport::fileBytes(splitting::kTextTemp);
