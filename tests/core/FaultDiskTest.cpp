@@ -143,6 +143,23 @@ protected:
     std::vector<fs::path> m_marked;
 };
 
+// A text of 200 short lines in book.txt, and the split of it into 5 KB parts.
+void writeBook()
+{
+    std::string source;
+    for (int i = 0; i < 200; ++i)
+        source += std::string(60, 'x') + "\r\n";
+    writeFile("book.txt", source);
+}
+
+splitting::SplitRequest bookRequest()
+{
+    splitting::SplitRequest request;
+    request.fileName = "book.txt";
+    request.language = MessageLanguage::English;
+    return request;
+}
+
 // The standard error box: application title, message with its full stop.
 void expectStandardBox(const PhoneReporter &reporter, const std::string &message)
 {
@@ -198,16 +215,11 @@ TEST_F(FaultDiskTest, GenerationStoppedBetweenEntriesLeavesWholeFiles)
 
 TEST_F(FaultDiskTest, SplitIntoImmutableTempStopsWithItsMessage)
 {
-    std::string source;
-    for (int i = 0; i < 200; ++i)
-        source += std::string(60, 'x') + "\r\n";
-    writeFile("book.txt", source);
+    writeBook();
     fs::create_directories("temp/book");
     makeImmutable("temp");
 
-    splitting::SplitRequest request;
-    request.fileName = "book.txt";
-    request.language = MessageLanguage::English;
+    const splitting::SplitRequest request = bookRequest();
     PhoneReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
@@ -226,17 +238,12 @@ TEST_F(FaultDiskTest, SplitIntoImmutableTempStopsWithItsMessage)
 TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
 {
     // An earlier split left part1; the part folder cannot take part2.
-    std::string source;
-    for (int i = 0; i < 200; ++i)
-        source += std::string(60, 'x') + "\r\n";
-    writeFile("book.txt", source);
+    writeBook();
     fs::create_directories("temp/book/1");
     writeFile("temp/book/1/part1.htm", "old");
     makeImmutable("temp/book/1");
 
-    splitting::SplitRequest request;
-    request.fileName = "book.txt";
-    request.language = MessageLanguage::English;
+    const splitting::SplitRequest request = bookRequest();
     PhoneReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
