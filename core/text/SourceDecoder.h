@@ -1,0 +1,80 @@
+#pragma once
+
+#include "settings/Messages.h"
+#include "text/SourceEncoding.h"
+
+#include <cstdint>
+#include <iconv.h>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvit::encoding {
+
+// Why a source could not be decoded, and where: line and column count from 1,
+// the column in characters of the source.
+struct DecodeProblem {
+    enum class Kind {
+        Unwritable, // a character that Windows-1251 cannot hold
+        Unreadable, // bytes that are no character of the source's encoding
+    };
+    Kind kind = Kind::Unwritable;
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+    char32_t codePoint = 0; // Unwritable: the character
+    std::string bytes;      // Unreadable: up to four bytes from that place on
+};
+
+// Turns a source text into Windows-1251 as it streams through: feed it in
+// pieces of any size, then finish(). The source's encoding goes through iconv
+// into Unicode, and every character into its Windows-1251 byte; a character
+// that Windows-1251 cannot hold stops decoding, unless a replacement byte was
+// given. A Windows-1251 source passes through byte for byte. A byte order mark
+// at the start is skipped. The text ends with the character U+001A, which is
+// written (0x1A ends a source for the page and the split as well); nothing
+// after it is read. Memory stays bounded: out grows by at most the size of the
+// piece fed.
+class SourceDecoder {
+  public:
+    // encoding is a resolved one; Auto is taken as Windows-1251 and Utf16 as
+    // UTF-16LE. replacement, when set, is written for every character that
+    // Windows-1251 cannot hold.
+    explicit SourceDecoder(SourceEncoding encoding, std::optional<char> replacement = std::nullopt);
+    ~SourceDecoder();
+    SourceDecoder(const SourceDecoder &) = delete;
+    SourceDecoder &operator=(const SourceDecoder &) = delete;
+
+    // Appends the Windows-1251 form of the next piece to out. False once
+    // decoding has stopped: the text ended (ended()) or a problem (problem()).
+    bool feed(std::string_view bytes, std::string &out);
+    // After the last piece: false when the source stops inside a character,
+    // or decoding had stopped on a problem.
+    bool finish(std::string &out);
+
+    bool ended() const { return m_ended; }
+    const std::optional<DecodeProblem> &problem() const { return m_problem; }
+    // Characters written as the replacement byte.
+    std::uint64_t replaced() const { return m_replaced; }
+
+  private:
+    bool convert(std::string &out, bool last);
+    bool put(char32_t codePoint, std::string &out);
+
+    SourceEncoding m_encoding;
+    std::optional<char> m_replacement;
+    iconv_t m_iconv = nullptr; // none for Windows-1251
+    std::string m_input;       // bytes not yet decoded: the mark check, a character cut by a piece's end
+    bool m_atStart = true;
+    bool m_ended = false;
+    std::optional<DecodeProblem> m_problem;
+    std::uint64_t m_line = 1;
+    std::uint64_t m_column = 1;
+    std::uint64_t m_replaced = 0;
+};
+
+// The Windows-1251 message for a problem with the source file fileName (a
+// native path) read as encoding.
+std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,
+                           const std::string &fileName);
+
+} // namespace quorvit::encoding

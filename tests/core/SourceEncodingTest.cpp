@@ -1,0 +1,358 @@
+#include "text/SourceEncoding.h"
+#include "core/GenerationTestSupport.h"
+#include "settings/Messages.h"
+#include "text/EncodingDetector.h"
+#include "text/SourceDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quorvit;
+using namespace quorvit::encoding;
+using quorvit::testing::hex;
+using quorvit::testing::readFile;
+using quorvit::testing::showHex;
+
+namespace {
+
+const std::filesystem::path kCorpus = std::filesystem::path(QUORVIT_TEST_DATA) / "encodings";
+
+struct CorpusFolder {
+    const char *folder;
+    SourceEncoding encoding;
+    EncodingBasis basis;
+};
+
+constexpr std::array<CorpusFolder, 8> kFolders{{
+    {"cp1251", SourceEncoding::Windows1251, EncodingBasis::Detector},
+    {"koi8-r", SourceEncoding::Koi8R, EncodingBasis::Detector},
+    {"cp866", SourceEncoding::Cp866, EncodingBasis::Detector},
+    {"iso-8859-5", SourceEncoding::Iso88595, EncodingBasis::Detector},
+    {"utf-8", SourceEncoding::Utf8, EncodingBasis::ValidUtf8},
+    {"utf-8-bom", SourceEncoding::Utf8, EncodingBasis::ByteOrderMark},
+    {"utf-16le", SourceEncoding::Utf16Le, EncodingBasis::ByteOrderMark},
+    {"utf-16be", SourceEncoding::Utf16Be, EncodingBasis::ByteOrderMark},
+}};
+
+std::vector<std::string> corpusNames()
+{
+    std::vector<std::string> names;
+    for (const auto &item : std::filesystem::directory_iterator(kCorpus / "utf-8"))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Detection detect(std::string_view bytes)
+{
+    std::istringstream in{std::string(bytes)};
+    return detectEncoding(in);
+}
+
+struct Decoded {
+    std::string text;
+    bool ok = false;
+    std::optional<DecodeProblem> problem;
+    std::uint64_t replaced = 0;
+};
+
+// Decodes in pieces of the given size, so that characters and marks are cut.
+Decoded decode(SourceEncoding encoding, std::string_view bytes, std::size_t piece = 7,
+               std::optional<char> replacement = std::nullopt)
+{
+    SourceDecoder decoder(encoding, replacement);
+    Decoded result;
+    bool going = true;
+    for (std::size_t at = 0; going && at < bytes.size(); at += piece)
+        going = decoder.feed(bytes.substr(at, piece), result.text);
+    result.ok = decoder.finish(result.text);
+    result.problem = decoder.problem();
+    result.replaced = decoder.replaced();
+    return result;
+}
+
+} // namespace
+
+// Every text of the corpus, whole, in every encoding: all of them are 200
+// bytes or more in their 8-bit forms.
+TEST(SourceEncodingCorpus, EveryWholeTextIsDetectedAndDecodedRight)
+{
+    const std::vector<std::string> names = corpusNames();
+    ASSERT_GE(names.size(), 10u);
+    for (const CorpusFolder &folder : kFolders) {
+        for (const std::string &name : names) {
+            SCOPED_TRACE(std::string(folder.folder) + "/" + name);
+            const std::string bytes = readFile(kCorpus / folder.folder / name);
+            const Detection found = detect(bytes);
+            EXPECT_EQ(found.encoding, folder.encoding);
+            EXPECT_EQ(found.basis, folder.basis);
+            const Decoded decoded = decode(found.encoding, bytes);
+            EXPECT_TRUE(decoded.ok);
+            EXPECT_TRUE(decoded.text == readFile(kCorpus / "cp1251" / name));
+        }
+    }
+}
+
+TEST(SourceEncodingCorpus, Utf16WithoutMarkIsToldByItsHighBytes)
+{
+    for (const std::string &name : corpusNames()) {
+        SCOPED_TRACE(name);
+        const Detection little = detect(readFile(kCorpus / "utf-16le" / name).substr(2));
+        EXPECT_EQ(little.encoding, SourceEncoding::Utf16Le);
+        EXPECT_EQ(little.basis, EncodingBasis::Utf16Pattern);
+        const Detection big = detect(readFile(kCorpus / "utf-16be" / name).substr(2));
+        EXPECT_EQ(big.encoding, SourceEncoding::Utf16Be);
+        EXPECT_EQ(big.basis, EncodingBasis::Utf16Pattern);
+    }
+}
+
+// Pieces of every 8-bit text, taken every 16 bytes: those of 200 bytes must
+// all be right; for shorter ones the figures are printed.
+TEST(SourceEncodingCorpus, PiecesOf200BytesAreDetectedRightAndShorterOnesMeasured)
+{
+    constexpr std::size_t kStep = 16;
+    constexpr std::array<std::size_t, 9> kLengths{8, 12, 16, 24, 32, 50, 100, 150, 200};
+    std::printf("Detection of pieces of the corpus texts (every %zu bytes), per cent right:\n%-11s", kStep, "");
+    for (const std::size_t length : kLengths)
+        std::printf(" %6zu", length);
+    std::printf("\n");
+    for (const CorpusFolder &folder : kFolders) {
+        if (folder.basis != EncodingBasis::Detector)
+            continue;
+        std::printf("%-11s", folder.folder);
+        for (const std::size_t length : kLengths) {
+            int right = 0;
+            int total = 0;
+            for (const std::string &name : corpusNames()) {
+                if (name == "sobranie.txt") // the collection repeats the other texts
+                    continue;
+                const std::string text = readFile(kCorpus / folder.folder / name);
+                for (std::size_t at = 0; at + length <= text.size(); at += kStep) {
+                    const std::string_view piece = std::string_view(text).substr(at, length);
+                    const bool ok = detect(piece).encoding == folder.encoding;
+                    ++total;
+                    right += ok;
+                    if (length >= 200) {
+                        EXPECT_TRUE(ok) << folder.folder << "/" << name << " at " << at;
+                    }
+                }
+            }
+            std::printf(" %5.1f%%", 100.0 * right / total);
+        }
+        std::printf("\n");
+    }
+}
+
+TEST(EncodingDetector, DecidesByMarkPatternValidityOrDetector)
+{
+    const std::string utf8Russian = "\xD0\x94\xD0\xB0"; // "Да"
+    const std::string big(EncodingDetector::kSampleBytes, 'x');
+    struct Case {
+        const char *name;
+        std::string bytes;
+        SourceEncoding encoding;
+        EncodingBasis basis;
+    };
+    const std::vector<Case> cases{
+        {"empty", "", SourceEncoding::Windows1251, EncodingBasis::PlainAscii},
+        {"ascii", "Just text.\r\n", SourceEncoding::Windows1251, EncodingBasis::PlainAscii},
+        {"utf-8 mark alone", "\xEF\xBB\xBF", SourceEncoding::Utf8, EncodingBasis::ByteOrderMark},
+        {"utf-16le mark", "\xFF\xFE", SourceEncoding::Utf16Le, EncodingBasis::ByteOrderMark},
+        {"utf-16be mark", "\xFE\xFF", SourceEncoding::Utf16Be, EncodingBasis::ByteOrderMark},
+        {"utf-8", "ok " + utf8Russian, SourceEncoding::Utf8, EncodingBasis::ValidUtf8},
+        {"utf-8 cut at the end", utf8Russian + "\xD0", SourceEncoding::Utf8, EncodingBasis::ValidUtf8},
+        {"utf-8 after much ascii", big + big + utf8Russian, SourceEncoding::Utf8, EncodingBasis::ValidUtf8},
+        // Windows-1251 "Да" happens to be a broken sequence; the detector's turn.
+        {"short windows-1251", "\xC4\xE0", SourceEncoding::Windows1251, EncodingBasis::Detector},
+        // The text ends at 0x1A: what follows is not looked at.
+        {"after 0x1A", "text\x1A\xC4\xE0", SourceEncoding::Windows1251, EncodingBasis::PlainAscii},
+        {"utf-16le without mark", std::string("\x14\x04\x30\x04\x20\x00", 6), SourceEncoding::Utf16Le,
+         EncodingBasis::Utf16Pattern},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Detection found = detect(c.bytes);
+        EXPECT_EQ(found.encoding, c.encoding);
+        EXPECT_EQ(found.basis, c.basis);
+    }
+    // An encoded surrogate and an overlong form are not UTF-8.
+    EXPECT_NE(detect("ab \xED\xA0\x80").encoding, SourceEncoding::Utf8);
+    EXPECT_NE(detect("ab \xC0\xAF").encoding, SourceEncoding::Utf8);
+}
+
+TEST(EncodingDetector, StopsReadingOnceTheSampleDecides)
+{
+    const std::string russian = readFile(kCorpus / "utf-8" / "sobranie.txt");
+    EncodingDetector detector;
+    std::size_t fed = 0;
+    // A Windows-1251 byte far behind valid UTF-8 does not change the verdict.
+    const std::string source = russian + russian + "\xC4\xE0";
+    while (fed < source.size() && detector.feed(std::string_view(source).substr(fed, 1000)))
+        fed += 1000;
+    EXPECT_LE(fed, EncodingDetector::kSampleBytes + 1000);
+    EXPECT_EQ(detector.finish().encoding, SourceEncoding::Utf8);
+}
+
+TEST(SourceEncodingName, TypedNamesAndWrittenNames)
+{
+    for (const char *name :
+         {"auto", "utf-8", "utf-16", "utf-16le", "utf-16be", "cp1251", "koi8-r", "cp866", "iso-8859-5"}) {
+        const auto encoding = encodingFromName(name);
+        ASSERT_TRUE(encoding) << name;
+        EXPECT_EQ(encodingName(*encoding), name);
+    }
+    EXPECT_EQ(encodingFromName("Windows-1251"), SourceEncoding::Windows1251);
+    EXPECT_EQ(encodingFromName("UTF8"), SourceEncoding::Utf8);
+    EXPECT_EQ(encodingFromName("IBM866"), SourceEncoding::Cp866);
+    EXPECT_FALSE(encodingFromName("latin1"));
+    EXPECT_FALSE(encodingFromName(""));
+}
+
+TEST(SourceEncodingChoice, AutoDetectsUtf16ReadsTheMarkOthersAreTaken)
+{
+    const std::string koi8 = readFile(kCorpus / "koi8-r" / "lermontov-bela.txt");
+    std::istringstream text(koi8);
+    EXPECT_EQ(resolveEncoding(SourceEncoding::Auto, text).encoding, SourceEncoding::Koi8R);
+    // A wrong guess is overridden by the user's choice.
+    std::istringstream again(koi8);
+    const Detection chosen = resolveEncoding(SourceEncoding::Cp866, again);
+    EXPECT_EQ(chosen.encoding, SourceEncoding::Cp866);
+    EXPECT_EQ(chosen.basis, EncodingBasis::Chosen);
+
+    std::istringstream bigEndian("\xFE\xFF\x04\x14");
+    EXPECT_EQ(resolveEncoding(SourceEncoding::Utf16, bigEndian).encoding, SourceEncoding::Utf16Be);
+    std::istringstream noMark(std::string("\x14\x04", 2));
+    const Detection unmarked = resolveEncoding(SourceEncoding::Utf16, noMark);
+    EXPECT_EQ(unmarked.encoding, SourceEncoding::Utf16Le);
+    EXPECT_EQ(unmarked.basis, EncodingBasis::Chosen);
+
+    EXPECT_FALSE(resolveFileEncoding(SourceEncoding::Auto, "no/such/file.txt"));
+    EXPECT_FALSE(resolveFileEncoding(SourceEncoding::Auto, kCorpus.string()));
+    EXPECT_EQ(resolveFileEncoding(SourceEncoding::Auto, (kCorpus / "cp866" / "gogol-shinel.txt").string())->encoding,
+              SourceEncoding::Cp866);
+}
+
+TEST(SourceDecoder, Windows1251PassesThroughByteForByteUpTo0x1A)
+{
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x1A)
+            every += static_cast<char>(b);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        const Decoded all = decode(SourceEncoding::Windows1251, every, piece);
+        EXPECT_TRUE(all.ok);
+        EXPECT_TRUE(all.text == every);
+    }
+    const Decoded ended = decode(SourceEncoding::Windows1251, "ab\x1A\xFF\xFE", 1);
+    EXPECT_EQ(showHex(ended.text), "61 62 1A");
+}
+
+TEST(SourceDecoder, DecodesEachEncodingAndSkipsOnlyALeadingMark)
+{
+    struct Case {
+        const char *name;
+        SourceEncoding encoding;
+        std::string bytes;
+        std::string expected; // Windows-1251
+    };
+    const std::vector<Case> cases{
+        {"utf-8 with mark", SourceEncoding::Utf8, hex("EF BB BF D0 94 D0 B0 0A"), hex("C4 E0 0A")},
+        {"utf-8 mark inside", SourceEncoding::Utf8, hex("D0 94 EF BB BF"), ""},
+        {"utf-16le", SourceEncoding::Utf16Le, hex("FF FE 14 04 30 04 0D 00 0A 00"), hex("C4 E0 0D 0A")},
+        {"utf-16be", SourceEncoding::Utf16Be, hex("FE FF 04 14 04 30"), hex("C4 E0")},
+        // 1A 04 is the letter К, not the end of the text; U+001A is.
+        {"utf-16le К and end", SourceEncoding::Utf16Le, hex("1A 04 1A 00 41 00"), hex("CA 1A")},
+        {"koi8-r", SourceEncoding::Koi8R, hex("E4 C1 2E"), hex("C4 E0 2E")},
+        {"cp866", SourceEncoding::Cp866, hex("84 A0 F1"), hex("C4 E0 B8")},
+        {"iso-8859-5", SourceEncoding::Iso88595, hex("B4 D0 F1"), hex("C4 E0 B8")},
+        // U+0098, which Windows-1251 leaves undefined, keeps its byte.
+        {"utf-8 U+0098", SourceEncoding::Utf8, hex("C2 98"), hex("98")},
+    };
+    for (const Case &c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+            SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
+            const Decoded decoded = decode(c.encoding, c.bytes, piece);
+            if (c.expected.empty()) {
+                EXPECT_FALSE(decoded.ok);
+                continue;
+            }
+            EXPECT_TRUE(decoded.ok);
+            EXPECT_EQ(showHex(decoded.text), showHex(c.expected));
+        }
+    }
+}
+
+TEST(SourceDecoder, RefusesACharacterWindows1251CannotHoldWithItsPlace)
+{
+    // "ab", line feed, "Тише é": the é is the 6th character of line 2.
+    const std::string utf8 = "ab\n\xD0\xA2\xD0\xB8\xD1\x88\xD0\xB5 \xC3\xA9 more";
+    const Decoded refused = decode(SourceEncoding::Utf8, utf8, 2);
+    EXPECT_FALSE(refused.ok);
+    ASSERT_TRUE(refused.problem);
+    EXPECT_EQ(refused.problem->kind, DecodeProblem::Kind::Unwritable);
+    EXPECT_EQ(refused.problem->line, 2u);
+    EXPECT_EQ(refused.problem->column, 6u);
+    EXPECT_EQ(refused.problem->codePoint, U'\u00E9');
+
+    // The same in UTF-16, and a KOI8-R box-drawing character.
+    const Decoded wide = decode(SourceEncoding::Utf16Be, hex("00 0A 00 41 22 48"));
+    ASSERT_TRUE(wide.problem);
+    EXPECT_EQ(wide.problem->line, 2u);
+    EXPECT_EQ(wide.problem->column, 2u);
+    EXPECT_EQ(wide.problem->codePoint, U'\u2248');
+    const Decoded box = decode(SourceEncoding::Koi8R, hex("C1 80"));
+    ASSERT_TRUE(box.problem);
+    EXPECT_EQ(box.problem->column, 2u);
+    EXPECT_EQ(box.problem->codePoint, U'\u2500');
+}
+
+TEST(SourceDecoder, ReplacesWhenAskedAndCounts)
+{
+    const Decoded replaced = decode(SourceEncoding::Utf8,
+                                    "a\xC3\xA9"
+                                    "b\xE2\x89\x88",
+                                    1, '?');
+    EXPECT_TRUE(replaced.ok);
+    EXPECT_EQ(replaced.text, "a?b?");
+    EXPECT_EQ(replaced.replaced, 2u);
+}
+
+TEST(SourceDecoder, RefusesBytesThatAreNotTheEncodingWithTheirPlace)
+{
+    const Decoded broken = decode(SourceEncoding::Utf8, "x\ny \xC4\xE0 z", 3);
+    EXPECT_FALSE(broken.ok);
+    ASSERT_TRUE(broken.problem);
+    EXPECT_EQ(broken.problem->kind, DecodeProblem::Kind::Unreadable);
+    EXPECT_EQ(broken.problem->line, 2u);
+    EXPECT_EQ(broken.problem->column, 3u);
+    EXPECT_EQ(showHex(broken.problem->bytes.substr(0, 1)), "C4");
+
+    // A text that stops inside a character: the odd byte of UTF-16.
+    const Decoded odd = decode(SourceEncoding::Utf16Le, hex("41 00 42"));
+    EXPECT_FALSE(odd.ok);
+    ASSERT_TRUE(odd.problem);
+    EXPECT_EQ(odd.problem->column, 2u);
+    EXPECT_EQ(showHex(odd.problem->bytes), "42");
+}
+
+TEST(SourceDecoder, MessagesNameFileLineColumnAndCharacter)
+{
+    DecodeProblem unwritable{DecodeProblem::Kind::Unwritable, 12, 7, U'\u00E9', {}};
+    EXPECT_EQ(problemMessage(MessageLanguage::English, unwritable, SourceEncoding::Utf8, "books/war.txt"),
+              "File books/war.txt, line 12, column 7: the character U+00E9 cannot be written in Windows-1251, "
+              "which every page text passes through. Replace it in the file.");
+    EXPECT_EQ(problemMessage(MessageLanguage::Russian, unwritable, SourceEncoding::Utf8, "books/war.txt"),
+              w1251("Файл books/war.txt, строка 12, столбец 7: символ U+00E9 нельзя записать в кодировке "
+                    "Windows-1251, через которую проходит текст страницы. Замените его в файле."));
+    DecodeProblem unreadable{DecodeProblem::Kind::Unreadable, 1, 3, 0, hex("C4 E0")};
+    EXPECT_EQ(problemMessage(MessageLanguage::English, unreadable, SourceEncoding::Utf8, "a.txt"),
+              "File a.txt, line 1, column 3: the bytes C4 E0 are not UTF-8 text. Choose the file's encoding.");
+}
