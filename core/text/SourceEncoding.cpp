@@ -1,6 +1,8 @@
 #include "text/SourceEncoding.h"
 
+#include "text/Cp1251.h"
 #include "text/EncodingDetector.h"
+#include "text/SourceMessages.h"
 
 #include <array>
 #include <fstream>
@@ -104,6 +106,29 @@ std::optional<Detection> resolveFileEncoding(SourceEncoding choice, const std::s
     if (source.bad())
         return std::nullopt;
     return found;
+}
+
+std::string encodingNotice(MessageLanguage language, const std::string &fileName, const Detection &detection)
+{
+    const Bilingual *basis = &msg::BasisChosen;
+    switch (detection.basis) {
+    case EncodingBasis::Chosen: basis = &msg::BasisChosen; break;
+    case EncodingBasis::ByteOrderMark: basis = &msg::BasisByteOrderMark; break;
+    case EncodingBasis::Utf16Pattern: basis = &msg::BasisUtf16Pattern; break;
+    case EncodingBasis::ValidUtf8: basis = &msg::BasisValidUtf8; break;
+    case EncodingBasis::PlainAscii: basis = &msg::BasisPlainAscii; break;
+    case EncodingBasis::Detector: basis = &msg::BasisDetector; break;
+    case EncodingBasis::NoVerdict: basis = &msg::BasisNoVerdict; break;
+    }
+    std::string notice = text(language, msg::Notice);
+    const auto replace = [&notice](std::string_view placeholder, const std::string &with) {
+        if (const std::size_t at = notice.find(placeholder); at != std::string::npos)
+            notice.replace(at, placeholder.size(), with);
+    };
+    replace("%1", cp1251::fromUtf8Lossy(fileName));
+    replace("%2", std::string(encodingTitle(detection.encoding)));
+    replace("%3", text(language, *basis));
+    return notice;
 }
 
 } // namespace quorvit::encoding

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -57,5 +59,10 @@ Detection resolveEncoding(SourceEncoding choice, std::istream &source);
 
 // The same for a file; nothing when it cannot be opened or read.
 std::optional<Detection> resolveFileEncoding(SourceEncoding choice, const std::string &fileName);
+
+// The line that tells the user how a source will be read, Windows-1251:
+// "File books/war.txt: encoding KOI8-R (guessed from the text)." fileName is
+// a native path.
+std::string encodingNotice(MessageLanguage language, const std::string &fileName, const Detection &detection);
 
 } // namespace quorvit::encoding

@@ -17,4 +17,15 @@ inline constexpr Bilingual Unreadable{
     "Файл %1, строка %2, столбец %3: байты %4 не являются текстом в кодировке %5. Укажите кодировку файла.",
     "File %1, line %2, column %3: the bytes %4 are not %5 text. Choose the file's encoding."};
 
+// %1 file, %2 the encoding, %3 how it was found (one of the texts below).
+inline constexpr Bilingual Notice{"Файл %1: кодировка %2 (%3).", "File %1: encoding %2 (%3)."};
+inline constexpr Bilingual BasisChosen{"выбрана", "chosen"};
+inline constexpr Bilingual BasisByteOrderMark{"по метке порядка байтов", "by its byte order mark"};
+inline constexpr Bilingual BasisUtf16Pattern{"по старшим байтам UTF-16", "by the high bytes of UTF-16"};
+inline constexpr Bilingual BasisValidUtf8{"текст в UTF-8", "the text is valid UTF-8"};
+inline constexpr Bilingual BasisPlainAscii{"только символы ASCII", "plain ASCII"};
+inline constexpr Bilingual BasisDetector{"определена по тексту", "guessed from the text"};
+inline constexpr Bilingual BasisNoVerdict{"не распознана, читается как Windows-1251",
+                                          "not recognised, read as Windows-1251"};
+
 } // namespace quorvit::encoding::msg

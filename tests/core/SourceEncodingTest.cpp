@@ -3,6 +3,7 @@
 #include "settings/Messages.h"
 #include "text/EncodingDetector.h"
 #include "text/SourceDecoder.h"
+#include "text/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -355,4 +356,38 @@ TEST(SourceDecoder, MessagesNameFileLineColumnAndCharacter)
     DecodeProblem unreadable{DecodeProblem::Kind::Unreadable, 1, 3, 0, hex("C4 E0")};
     EXPECT_EQ(problemMessage(MessageLanguage::English, unreadable, SourceEncoding::Utf8, "a.txt"),
               "File a.txt, line 1, column 3: the bytes C4 E0 are not UTF-8 text. Choose the file's encoding.");
+}
+
+TEST(SourceText, ReadsAFileAsWindows1251InBoundedPieces)
+{
+    const std::filesystem::path book = kCorpus / "utf-16be" / "sobranie.txt";
+    SourceText text(book, SourceEncoding::Utf16Be);
+    ASSERT_TRUE(text.isOpen());
+    std::string piece;
+    std::string all;
+    while (text.next(piece)) {
+        EXPECT_LE(piece.size(), SourceText::kPiece);
+        all += piece;
+    }
+    EXPECT_FALSE(text.problem());
+    EXPECT_FALSE(text.readFailed());
+    EXPECT_TRUE(all == readFile(kCorpus / "cp1251" / "sobranie.txt"));
+
+    SourceText wrong(book, SourceEncoding::Utf8);
+    while (wrong.next(piece)) {
+    }
+    ASSERT_TRUE(wrong.problem());
+    EXPECT_EQ(wrong.problem()->kind, DecodeProblem::Kind::Unreadable);
+
+    EXPECT_FALSE(SourceText("no/such/file.txt", SourceEncoding::Utf8).isOpen());
+}
+
+TEST(SourceEncodingNotice, NamesFileEncodingAndHowItWasFound)
+{
+    EXPECT_EQ(
+        encodingNotice(MessageLanguage::English, "books/war.txt", {SourceEncoding::Koi8R, EncodingBasis::Detector}),
+        "File books/war.txt: encoding KOI8-R (guessed from the text).");
+    EXPECT_EQ(
+        encodingNotice(MessageLanguage::Russian, "war.txt", {SourceEncoding::Utf16Le, EncodingBasis::ByteOrderMark}),
+        w1251("Файл war.txt: кодировка UTF-16LE (по метке порядка байтов)."));
 }

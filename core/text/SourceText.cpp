@@ -1,0 +1,32 @@
+#include "text/SourceText.h"
+
+namespace quorvit::encoding {
+
+SourceText::SourceText(const std::filesystem::path &path, SourceEncoding encoding, std::optional<char> replacement)
+    : m_in(path, std::ios::binary), m_decoder(encoding, replacement), m_chunk(kPiece)
+{
+    m_done = !m_in.is_open();
+}
+
+bool SourceText::next(std::string &out)
+{
+    out.clear();
+    while (!m_done && out.empty()) {
+        m_in.read(m_chunk.data(), static_cast<std::streamsize>(m_chunk.size()));
+        const auto got = static_cast<std::size_t>(m_in.gcount());
+        if (m_in.bad()) {
+            m_readFailed = true;
+            m_done = true;
+            return false;
+        }
+        if (got == 0) {
+            m_decoder.finish(out);
+            m_done = true;
+        } else if (!m_decoder.feed(std::string_view(m_chunk.data(), got), out)) {
+            m_done = true;
+        }
+    }
+    return !out.empty();
+}
+
+} // namespace quorvit::encoding

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "text/SourceDecoder.h"
+#include "text/SourceEncoding.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvit::encoding {
+
+// A source file read as Windows-1251 text in pieces, decoded from its
+// encoding on the way (SourceDecoder); a Windows-1251 source comes byte for
+// byte. Memory stays bounded: one piece of at most kPiece bytes at a time.
+class SourceText {
+  public:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    SourceText(const std::filesystem::path &path, SourceEncoding encoding,
+               std::optional<char> replacement = std::nullopt);
+
+    bool isOpen() const { return m_in.is_open(); }
+    // The next piece of text into out (replacing what it held). False when
+    // there is no more: at the end of the text (0x1A, the text's last byte, is
+    // given), on a read error (readFailed()) or on a problem (problem()).
+    bool next(std::string &out);
+
+    bool readFailed() const { return m_readFailed; }
+    const std::optional<DecodeProblem> &problem() const { return m_decoder.problem(); }
+    std::uint64_t replaced() const { return m_decoder.replaced(); }
+
+  private:
+    std::ifstream m_in;
+    SourceDecoder m_decoder;
+    std::vector<char> m_chunk;
+    bool m_done = false;
+    bool m_readFailed = false;
+};
+
+} // namespace quorvit::encoding
