@@ -87,8 +87,8 @@ SettingCheck checkSetting(MessageLanguage language, std::string_view section, st
                           std::string_view value)
 {
     StorableSetting setting;
-    for (auto [utf8, target] : {std::pair{section, &setting.section}, std::pair{key, &setting.key},
-                                std::pair{value, &setting.value}}) {
+    for (auto [utf8, target] :
+         {std::pair{section, &setting.section}, std::pair{key, &setting.key}, std::pair{value, &setting.value}}) {
         Windows1251Text converted = toWindows1251(language, utf8);
         if (!converted.text)
             return {std::nullopt, std::move(converted.problem)};

@@ -1,5 +1,6 @@
 #include "phone/PhoneLink.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/TempFolder.h"
 #include "phone/PhoneMessages.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +57,9 @@ class PhoneUpload : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() /
-                 ("quorvit-phone-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "upload");
         link.setUploadDirectory(m_root / "upload");
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void write(const std::string &name, const std::string &bytes)
     {
@@ -71,7 +67,7 @@ class PhoneUpload : public ::testing::Test {
     }
     fs::path upload() const { return m_root / "upload"; }
 
-    fs::path m_root;
+    test::TempFolder m_root{"quorvit-phone"};
     ScriptedPhone phone;
     PhoneReporter reporter;
     PhoneLink link{&phone};
