@@ -2,11 +2,11 @@
 
 #include "MessageBox.h"
 #include "QtText.h"
-#include "Report.h"
 #include "WindowCaptions.h"
+#include "entries/EntryRules.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "text/Format.h"
+#include "settings/StorableText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,23 +14,18 @@
 #include <QSpinBox>
 
 #include <climits>
-#include <vector>
 
 namespace quorvit::gui {
 
 namespace {
-
-// A mask that Windows-1251 cannot hold.
-constexpr Bilingual kMaskNotEncodable{
-    "Маска не применена: символ «%1» (U+%2) нельзя записать в кодировке Windows-1251.",
-    "The mask was not used: the character \"%1\" (U+%2) cannot be written in the Windows-1251 code page."};
 
 constexpr int kRowHeight = 23;
 constexpr int kRowStep = 27;
 
 } // namespace
 
-AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const Settings &settings, EntryLists::List target)
+AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
+                               EntryLists::List target)
     : SecondaryDialog(owner, target == EntryLists::List::Url ? QStringLiteral("TForm3") : QStringLiteral("TForm4"), 329,
                       83),
       m_lists(lists), m_settings(settings), m_target(target)
@@ -48,7 +43,7 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const Settings
     // A typed count outside 1..10 goes to the nearer bound when the field is left.
     m_rowCountBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_fillButton = named(new QPushButton(this), "Fill");
-    applyBuiltInCaptions(this, captions::autofillDialog(target == EntryLists::List::Url));
+    applyCaptions(this, settings::builtInCaptions(captionWindow()));
 
     // Rows of the client area; the label heights follow the field heights.
     const int y0 = 3;
@@ -74,11 +69,15 @@ QWidget *AutofillDialog::initialFocus() const
     return m_maskEdit;
 }
 
+settings::CaptionWindow AutofillDialog::captionWindow() const
+{
+    return m_target == EntryLists::List::Url ? settings::CaptionWindow::AutofillUrl
+                                             : settings::CaptionWindow::AutofillCaption;
+}
+
 void AutofillDialog::refresh()
 {
-    const SettingsFile file;
-    applyCaptions(this, captions::autofillDialog(m_target == EntryLists::List::Url), file, m_settings.Language,
-                  CaptionRule::IfPresent);
+    applyCaptions(this, settings::readCaptions(settings::SettingsFile(), m_settings.language, captionWindow()));
     layOutFields();
 }
 
@@ -100,39 +99,17 @@ void AutofillDialog::fill()
     m_rowCountBox->interpretText();
     m_firstNumberBox->interpretText();
 
-    const auto mask = toW1251(m_maskEdit->text());
-    if (!mask) {
-        const QChar bad = firstUnencodable(m_maskEdit->text()).value_or(QChar(0xFFFD));
-        const std::string_view utf8 =
-            m_settings.messageLanguage() == MessageLanguage::English ? kMaskNotEncodable.en : kMaskNotEncodable.ru;
-        MessageBox::error(this, QStringLiteral("Quorvit"),
-                          QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
-                              .arg(bad)
-                              .arg(QStringLiteral("%1").arg(bad.unicode(), 4, 16, QLatin1Char('0')).toUpper()));
+    const settings::Windows1251Text mask =
+        settings::toWindows1251(m_settings.messageLanguage(), m_maskEdit->text().toStdString());
+    if (!mask.text) {
+        MessageBox::error(this, QStringLiteral("Quorvit"), QString::fromStdString(mask.problem));
         return;
     }
-
-    const int c = m_lists.count(m_target);
-    const int n = m_rowCountBox->value();
-    // Wide enough that the last number after INT_MAX is still right.
-    const long long s = m_firstNumberBox->value();
-
-    // Every row is formatted before any is written, so an error writes nothing.
-    std::vector<std::string> rows;
-    for (int i = 0; i < n; ++i) {
-        FormatResult result = formatPattern(*mask, std::to_string(s + i));
-        if (!result) {
-            MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(standardErrorText(result.error)));
-            return;
-        }
-        rows.push_back(std::move(*result.text));
+    if (auto error =
+            entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value())) {
+        MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(*error));
+        return;
     }
-
-    for (int i = 0; i < n; ++i)
-        m_lists.setRow(m_target, c + i, std::move(rows[static_cast<std::size_t>(i)])); // past row 9: dropped
-    for (int row = c + n; row < EntryLists::kRows; ++row)
-        m_lists.setRow(m_target, row, std::string());
-    m_lists.setCount(m_target, c + n);
     emit rowsFilled();
     accept();
 }

@@ -2,13 +2,14 @@
 
 #include "SecondaryDialog.h"
 #include "entries/EntryLists.h"
+#include "settings/CaptionTables.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-namespace quorvit {
+namespace quorvit::settings {
 struct Settings;
 }
 
@@ -22,7 +23,7 @@ class AutofillDialog : public SecondaryDialog {
   public:
     // target: EntryLists::List::Url or EntryLists::List::Caption. settings
     // give the language of the captions and of the messages.
-    AutofillDialog(QWidget *owner, EntryLists &lists, const Settings &settings, EntryLists::List target);
+    AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings, EntryLists::List target);
 
     EntryLists::List target() const { return m_target; }
     // The mask field, set from the main window's entry field before showing.
@@ -40,10 +41,11 @@ class AutofillDialog : public SecondaryDialog {
     QWidget *initialFocus() const override;
 
   private:
+    settings::CaptionWindow captionWindow() const;
     void layOutFields();
 
     EntryLists &m_lists;
-    const Settings &m_settings;
+    const settings::Settings &m_settings;
     EntryLists::List m_target;
 
     QLabel *m_maskLabel = nullptr;

@@ -10,10 +10,11 @@
 #include "SplitDialog.h"
 #include "WindowCaptions.h"
 
+#include "WorkFolders.h"
 #include "generation/GenerationRun.h"
 #include "settings/CaptionTables.h"
 #include "settings/SettingsFile.h"
-#include "text/Cp1251.h"
+#include "settings/StorableText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,9 +40,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 // The menu icons and the program icon, drawn for this program.
 #include "../resources/icons/exit.xpm"
@@ -63,14 +62,6 @@ constexpr int kClientHeight = 370;
 constexpr int kConsoleHeight = 200;
 constexpr int kConsoleStep = 10;
 
-// An I/O failure as the standard error box words it.
-std::string ioErrorMessage(const std::error_code &ec)
-{
-    if (ec.value() == EACCES || ec.value() == EPERM)
-        return "File access denied";
-    return "I/O error " + std::to_string(ec.value());
-}
-
 bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -84,7 +75,8 @@ template <typename T> T *named(T *object, const QString &name)
 
 } // namespace
 
-MainWindow::MainWindow(PhoneLibrary *phone, std::string libraryProblem) : m_phone(phone, std::move(libraryProblem))
+MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
+    : m_phone(library, std::move(libraryProblem))
 {
     setObjectName(u"TForm1"_s);
     setWindowTitle(u"Quorvit"_s);
@@ -100,7 +92,7 @@ MainWindow::MainWindow(PhoneLibrary *phone, std::string libraryProblem) : m_phon
     layOutControls(area);
     connectControls();
     createMenus();
-    applyBuiltInCaptions(this, captions::mainWindow());
+    applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
     m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
     fitClientArea();
 
@@ -396,42 +388,25 @@ bool MainWindow::setUp()
     m_startDirectory = QDir::currentPath();
     for (List list : {List::Url, List::Caption, List::File})
         m_lists.setCount(list, 0);
-    if (!makeWorkDirectories())
+    if (!makeWorkFolders(*m_reporter))
         return false;
     applySettings();
     applyInterfaceTexts();
     return true;
 }
 
-bool MainWindow::makeWorkDirectories()
-{
-    for (const char *name : {"upload", "temp"}) {
-        const std::filesystem::path dir(name);
-        std::error_code ec;
-        if (std::filesystem::is_directory(dir, ec))
-            continue;
-        if (!std::filesystem::create_directory(dir, ec)) {
-            // create_directory reports a file in the way as success without an error.
-            if (!ec)
-                ec = std::make_error_code(std::errc::file_exists);
-            standardError(*m_reporter, ioErrorMessage(ec));
-            return false;
-        }
-    }
-    return true;
-}
-
 void MainWindow::applySettings()
 {
-    const SettingsFile file;
-    m_settings = Settings::load(file);
-    m_urlEdit->setText(fromW1251(m_settings.URL));
-    m_captionEdit->setText(fromW1251(m_settings.Caption));
-    m_fileNameEdit->setText(fromW1251(m_settings.FileName));
-    m_textToHtmlBox->setChecked(m_settings.TextToHTML);
-    m_resetButton->setVisible(m_settings.EnableReset);
-    m_manualAction->setVisible(m_settings.Manual);
-    if (auto model = modelFromPhoneType(m_settings.PhoneType)) {
+    const settings::SettingsFile file;
+    m_settings = settings::Settings::load(file);
+    m_urlEdit->setText(fromW1251(m_settings.url));
+    m_captionEdit->setText(fromW1251(m_settings.caption));
+    m_fileNameEdit->setText(fromW1251(m_settings.fileName));
+    m_textToHtmlBox->setChecked(m_settings.textToHtml);
+    m_resetButton->setVisible(m_settings.enableReset);
+    m_manualAction->setVisible(m_settings.manual);
+    // A PhoneType that names no model leaves the model buttons as they are.
+    if (auto model = m_settings.storedModel()) {
         switch (*model) {
         case PhoneModel::C350: m_c350Button->setChecked(true); break;
         case PhoneModel::C550: m_c550Button->setChecked(true); break;
@@ -442,11 +417,10 @@ void MainWindow::applySettings()
 
 void MainWindow::applyInterfaceTexts()
 {
-    const SettingsFile file;
-    const std::string &language = m_settings.Language;
-    m_texts = InterfaceTexts::load(file, language);
-    reportText(readWithDefault(file, language, captions::kStartMessageKey, captions::startMessage()));
-    applyCaptions(this, captions::mainWindow(), file, language, CaptionRule::IfPresent);
+    const settings::SettingsFile file;
+    m_texts = settings::InterfaceTexts::load(file, m_settings.language);
+    reportText(m_texts.startMessage);
+    applyCaptions(this, settings::readCaptions(file, m_settings.language, settings::CaptionWindow::Main));
 }
 
 Reporter &MainWindow::reporter()
@@ -496,41 +470,32 @@ void MainWindow::updateListButtons(List list)
     QPushButton *remove = list == List::Url       ? m_removeUrlButton
                           : list == List::Caption ? m_removeCaptionButton
                                                   : m_removeFileButton;
-    add->setEnabled(!m_generated && entries::addEnabled(m_lists, list));
-    remove->setEnabled(!m_generated && entries::delEnabled(m_lists, list));
+    const entries::ListButtons buttons = entries::listButtons(m_lists, list, m_generated);
+    add->setEnabled(buttons.add);
+    remove->setEnabled(buttons.del);
 }
 
 void MainWindow::reportOutcome(entries::Outcome outcome)
 {
     switch (outcome) {
     case entries::Outcome::Nothing: return;
-    case entries::Outcome::Added: reportText(m_texts.Message1); return;
-    case entries::Outcome::Empty: reportText(m_texts.Message2); return;
-    case entries::Outcome::NoSuchFile: reportText(m_texts.Message3); return;
-    case entries::Outcome::Removed: reportText(m_texts.Message6); return;
-    case entries::Outcome::Reset: reportText(m_texts.Message7); return;
+    case entries::Outcome::Added: reportText(m_texts.entryAdded); return;
+    case entries::Outcome::Empty: reportText(m_texts.nothingEntered); return;
+    case entries::Outcome::NoSuchFile: reportText(m_texts.noSuchFile); return;
+    case entries::Outcome::Removed: reportText(m_texts.entryRemoved); return;
+    case entries::Outcome::Reset: reportText(m_texts.resetDone); return;
     }
 }
 
 void MainWindow::addTextRow(List list, QLineEdit *edit)
 {
-    const QString text = edit->text();
-    const cp1251::Conversion bytes = cp1251::fromUtf8(text.toStdString());
-    if (!bytes.text) {
-        // The lists hold Windows-1251; a character it lacks would be lost.
-        const char32_t bad = bytes.badCodePoint;
-        const bool english = messageLanguage() == MessageLanguage::English;
-        const QString message = english
-                                    ? u"The character \"%1\" (U+%2) cannot be stored in the Windows-1251 code page. "
-                                      u"Please remove or replace it."_s
-                                    : u"Символ \"%1\" (U+%2) нельзя сохранить в кодировке Windows-1251. "
-                                      u"Удалите или замените его."_s;
-        const QString shown = QString::fromUcs4(&bad, 1);
-        const QString code = QString::number(static_cast<uint>(bad), 16).toUpper().rightJustified(4, u'0');
-        MessageBox::error(this, u"Quorvit"_s, message.arg(shown, code));
+    // The lists hold Windows-1251; a character it lacks would be lost.
+    const settings::Windows1251Text text = settings::toWindows1251(messageLanguage(), edit->text().toStdString());
+    if (!text.text) {
+        MessageBox::error(this, u"Quorvit"_s, QString::fromStdString(text.problem));
         return;
     }
-    const entries::Outcome outcome = entries::addText(m_lists, list, *bytes.text);
+    const entries::Outcome outcome = entries::addText(m_lists, list, *text.text);
     showEntries();
     updateListButtons(list);
     reportOutcome(outcome);
@@ -561,7 +526,7 @@ void MainWindow::removeRow(List list)
     updateListButtons(list);
     // The split disables the HTML conversion for its parts; an empty file
     // list gives the choice back.
-    if (list == List::File && outcome == entries::Outcome::Removed && m_lists.FileCount() == 0)
+    if (list == List::File && outcome == entries::Outcome::Removed && m_lists.count(List::File) == 0)
         m_textToHtmlBox->setEnabled(true);
     reportOutcome(outcome);
 }
@@ -581,17 +546,6 @@ void MainWindow::removeFile()
     removeRow(List::File);
 }
 
-bool MainWindow::returnToStartDirectory()
-{
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::path(toNative(m_startDirectory)), ec);
-    if (ec) {
-        standardError(*m_reporter, ioErrorMessage(ec));
-        return false;
-    }
-    return true;
-}
-
 void MainWindow::browse()
 {
     const QStringList chosen = FileDialog::getOpenFileNames(
@@ -606,12 +560,12 @@ void MainWindow::browse()
         showEntries();
         updateListButtons(List::File);
     }
-    returnToStartDirectory();
+    returnToFolder(toNative(m_startDirectory), *m_reporter);
 }
 
 void MainWindow::resetAll()
 {
-    if (!returnToStartDirectory())
+    if (!returnToFolder(toNative(m_startDirectory), *m_reporter))
         return;
     entries::reset(m_lists);
     m_generated = false;
@@ -623,7 +577,7 @@ void MainWindow::resetAll()
     showEntries();
     for (List list : {List::Url, List::Caption, List::File})
         updateListButtons(list);
-    reportText(m_texts.Message7);
+    reportText(m_texts.resetDone);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -681,9 +635,7 @@ void MainWindow::generate()
 {
     const generation::GenerationRequest request{m_lists, selectedModel(), m_textToHtmlBox->isChecked(), m_settings,
                                                 m_texts};
-    // A run always starts at entry 0: after one entry the controls are locked until Reset.
-    generation::GenerationState state;
-    generation::MakeFiles(request, state, *m_reporter, [this](int entriesDone) {
+    generation::generateSet(request, *m_reporter, [this](int entriesDone) {
         lockEntryControls();
         m_progressBar->setValue(entriesDone);
     });
@@ -694,24 +646,24 @@ void MainWindow::reportFileSplit()
     // The parts hold HTML already.
     m_textToHtmlBox->setChecked(false);
     m_textToHtmlBox->setEnabled(false);
-    reportText(m_texts.Message8);
+    reportText(m_texts.fileSplit);
 }
 
 // ---------------------------------------------------------------- phone
 
 void MainWindow::upload()
 {
-    m_phone.UploadClick(selectedModel(), messageLanguage(), *m_reporter);
+    m_phone.upload(selectedModel(), messageLanguage(), *m_reporter);
 }
 
 void MainWindow::deleteFromPhone()
 {
-    m_phone.DeleteClick(selectedModel(), messageLanguage(), *m_reporter);
+    m_phone.removeSet(selectedModel(), messageLanguage(), *m_reporter);
 }
 
 void MainWindow::pollPhone()
 {
-    const PhoneTick tick = m_phone.Timer1Timer(messageLanguage(), *m_reporter);
+    const phone::PhoneTick tick = m_phone.poll(messageLanguage(), *m_reporter);
     m_phoneStatusBar->showMessage(fromW1251(tick.statusLine));
     m_uploadButton->setEnabled(tick.buttonsEnabled);
     m_deleteButton->setEnabled(tick.buttonsEnabled);

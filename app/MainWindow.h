@@ -29,9 +29,8 @@ class QStatusBar;
 class QTimer;
 
 namespace quorvit {
-class PhoneLibrary;
 class Reporter;
-} // namespace quorvit
+}
 
 namespace quorvit::gui {
 
@@ -49,10 +48,10 @@ class SplitDialog;
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    // phone: the phone access library; nullptr when none could be loaded.
+    // library: the phone access library; nullptr when none could be loaded.
     // libraryProblem: why no library could be loaded (UTF-8); the console
     // says it once.
-    explicit MainWindow(PhoneLibrary *phone, std::string libraryProblem = {});
+    explicit MainWindow(phone::PhoneLibrary *library, std::string libraryProblem = {});
     ~MainWindow() override;
 
     // The secondary windows, made after the main window from what it shares
@@ -66,8 +65,8 @@ class MainWindow : public QMainWindow {
 
     // What the secondary windows work on.
     EntryLists &entries() { return m_lists; }
-    const Settings &settings() const { return m_settings; }
-    const InterfaceTexts &texts() const { return m_texts; }
+    const settings::Settings &settings() const { return m_settings; }
+    const settings::InterfaceTexts &texts() const { return m_texts; }
     Reporter &reporter();
     // The working directory captured by the set-up; file dialogs return to it.
     const QString &startDirectory() const { return m_startDirectory; }
@@ -120,7 +119,6 @@ class MainWindow : public QMainWindow {
     void fitClientArea();
 
     // Set-up steps.
-    bool makeWorkDirectories();
     void applySettings();
     void applyInterfaceTexts();
 
@@ -131,7 +129,6 @@ class MainWindow : public QMainWindow {
     void addTextRow(EntryLists::List list, QLineEdit *edit);
     void removeRow(EntryLists::List list);
     bool addOnEnter(QObject *watched, const QKeyEvent *key);
-    bool returnToStartDirectory();
 
     // Generation and the splitting dialog's outcome.
     void lockEntryControls();
@@ -144,10 +141,10 @@ class MainWindow : public QMainWindow {
     MessageLanguage messageLanguage() const { return m_settings.messageLanguage(); }
 
     // State.
-    PhoneLink m_phone;
+    phone::PhoneLink m_phone;
     EntryLists m_lists;
-    Settings m_settings;
-    InterfaceTexts m_texts;
+    settings::Settings m_settings;
+    settings::InterfaceTexts m_texts;
     QString m_startDirectory;
     bool m_consoleOpen = false;
     bool m_generated = false;

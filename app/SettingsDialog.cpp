@@ -4,7 +4,9 @@
 #include "QtText.h"
 #include "Report.h"
 #include "WindowCaptions.h"
+#include "settings/CaptionTables.h"
 #include "settings/Settings.h"
+#include "settings/SettingsDialogOptions.h"
 #include "settings/SettingsFile.h"
 
 #include <QButtonGroup>
@@ -19,26 +21,7 @@
 
 namespace quorvit::gui {
 
-namespace {
-
-constexpr std::string_view kOptions = "Options";
-
-// Texts the user typed that the settings file cannot keep.
-constexpr Bilingual kNotStorableCharacter{
-    "Текст не сохранен: символ «%1» (U+%2) нельзя записать в кодировке Windows-1251.",
-    "Nothing was stored: the character \"%1\" (U+%2) cannot be written in the Windows-1251 code page."};
-constexpr Bilingual kNotStorableLine{"Текст не сохранен: значение настройки не может содержать перевод строки.",
-                                     "Nothing was stored: a setting cannot hold a line break."};
-
-QString message(MessageLanguage language, const Bilingual &text)
-{
-    const std::string_view utf8 = language == MessageLanguage::English ? text.en : text.ru;
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-} // namespace
-
-SettingsDialog::SettingsDialog(QWidget *owner, const Settings &settings)
+SettingsDialog::SettingsDialog(QWidget *owner, const settings::Settings &settings)
     : SecondaryDialog(owner, QStringLiteral("TForm6"), 217, 338), m_settings(settings)
 {
     buildControls();
@@ -113,28 +96,27 @@ void SettingsDialog::buildControls()
 
 void SettingsDialog::refresh()
 {
-    const SettingsFile file;
+    const settings::SettingsFile file;
+    const settings::SettingsDialogOptions options = settings::SettingsDialogOptions::load(file);
 
     m_languageBox->clear();
-    for (const std::string &section : file.SectionNames()) {
-        // Exact comparison: an "options" section in other letter case stays listed.
-        if (section != kOptions)
-            m_languageBox->addItem(fromW1251(section));
-    }
-    m_languageBox->setEditText(fromW1251(file.ReadText(kOptions, "Language", "Russian")));
+    for (const std::string &language : settings::languageChoices(file))
+        m_languageBox->addItem(fromW1251(language));
+    m_languageBox->setEditText(fromW1251(options.language));
 
-    applyCaptions(this, captions::settingsDialog(), file, m_settings.Language, CaptionRule::WithDefault);
-    (file.ReadFlag(kOptions, "EnError", false) ? m_englishButton : m_russianButton)->setChecked(true);
+    applyCaptions(this, settings::readCaptions(file, m_settings.language, settings::CaptionWindow::Settings));
+    (options.englishMessages ? m_englishButton : m_russianButton)->setChecked(true);
 
-    m_urlEdit->setText(fromW1251(file.ReadText(kOptions, "URL", "")));
-    m_captionEdit->setText(fromW1251(file.ReadText(kOptions, "Caption", "")));
-    m_fileNameEdit->setText(fromW1251(file.ReadText(kOptions, "FileName", "")));
+    m_urlEdit->setText(fromW1251(options.url));
+    m_captionEdit->setText(fromW1251(options.caption));
+    m_fileNameEdit->setText(fromW1251(options.fileName));
 
-    switch (file.ReadInteger(kOptions, "PhoneType", 1)) {
-    case 1: m_c350Button->setChecked(true); break;
-    case 2: m_c550Button->setChecked(true); break;
-    case 3: m_c650Button->setChecked(true); break;
-    default: break; // no model button changes
+    if (options.model) {
+        switch (*options.model) {
+        case PhoneModel::C350: m_c350Button->setChecked(true); break;
+        case PhoneModel::C550: m_c550Button->setChecked(true); break;
+        case PhoneModel::C650: m_c650Button->setChecked(true); break;
+        }
     }
 
     // Last: the filling itself fired the change handlers.
@@ -146,55 +128,31 @@ void SettingsDialog::enableOk()
     m_okButton->setEnabled(true);
 }
 
-bool SettingsDialog::checkStorable()
-{
-    const MessageLanguage language = m_settings.messageLanguage();
-    for (const QString &text :
-         {m_languageBox->currentText(), m_urlEdit->text(), m_captionEdit->text(), m_fileNameEdit->text()}) {
-        if (auto bad = firstUnencodable(text)) {
-            const QString code = QStringLiteral("%1").arg(bad->unicode(), 4, 16, QLatin1Char('0')).toUpper();
-            MessageBox::error(this, QStringLiteral("Quorvit"),
-                              message(language, kNotStorableCharacter).arg(*bad, code));
-            return false;
-        }
-        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-            MessageBox::error(this, QStringLiteral("Quorvit"), message(language, kNotStorableLine));
-            return false;
-        }
-    }
-    return true;
-}
-
 void SettingsDialog::store()
 {
-    if (!checkStorable())
-        return;
-
-    SettingsFile file;
-    const auto text = [](const QString &s) { return *toW1251(s); };
-    // Each write stops the storing when it fails; the keys before it stay.
-    const auto stored = [this](const std::optional<std::string> &error) {
-        if (!error)
-            return true;
-        MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(standardErrorText(*error)));
-        return false;
-    };
-    if (!stored(file.WriteText(kOptions, "Language", text(m_languageBox->currentText()))) ||
-        !stored(file.WriteText(kOptions, "URL", text(m_urlEdit->text()))) ||
-        !stored(file.WriteText(kOptions, "Caption", text(m_captionEdit->text()))) ||
-        !stored(file.WriteText(kOptions, "FileName", text(m_fileNameEdit->text()))) ||
-        !stored(file.WriteFlag(kOptions, "EnError", m_englishButton->isChecked())))
-        return;
-    int phoneType = 0;
+    settings::SettingsDialogOptions options;
+    options.englishMessages = m_englishButton->isChecked();
     if (m_c350Button->isChecked())
-        phoneType = 1;
+        options.model = PhoneModel::C350;
     else if (m_c550Button->isChecked())
-        phoneType = 2;
+        options.model = PhoneModel::C550;
     else if (m_c650Button->isChecked())
-        phoneType = 3;
-    if (phoneType != 0 && !stored(file.WriteInteger(kOptions, "PhoneType", phoneType)))
-        return;
+        options.model = PhoneModel::C650;
 
+    const std::string language = m_languageBox->currentText().toStdString();
+    const std::string url = m_urlEdit->text().toStdString();
+    const std::string caption = m_captionEdit->text().toStdString();
+    const std::string fileName = m_fileNameEdit->text().toStdString();
+    if (auto problem =
+            settings::takeTypedOptions(m_settings.messageLanguage(), {language, url, caption, fileName}, options)) {
+        MessageBox::error(this, QStringLiteral("Quorvit"), QString::fromStdString(*problem));
+        return;
+    }
+    settings::SettingsFile file;
+    if (auto error = options.save(file)) {
+        MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(standardErrorText(*error)));
+        return;
+    }
     emit settingsSaved();
 }
 

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace quorvit {
+namespace quorvit::settings {
 struct Settings;
 }
 
@@ -20,7 +20,7 @@ class SettingsDialog : public SecondaryDialog {
     Q_OBJECT
   public:
     // settings: the main window's, for the language of captions and messages.
-    SettingsDialog(QWidget *owner, const Settings &settings);
+    SettingsDialog(QWidget *owner, const settings::Settings &settings);
 
   public slots:
     void enableOk();
@@ -38,10 +38,8 @@ class SettingsDialog : public SecondaryDialog {
 
   private:
     void buildControls();
-    // False (after telling the user) when a text cannot go into the file.
-    bool checkStorable();
 
-    const Settings &m_settings;
+    const settings::Settings &m_settings;
 
     QComboBox *m_languageBox = nullptr;
     QRadioButton *m_russianButton = nullptr;

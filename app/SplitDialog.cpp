@@ -44,8 +44,8 @@ constexpr int kRowHeight = 23;
 
 } // namespace
 
-SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const Settings &settings, const InterfaceTexts &texts,
-                         Reporter &reporter, const QString &startDirectory)
+SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
+                         const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory)
     : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 90), m_lists(lists), m_settings(settings), m_texts(texts),
       m_reporter(reporter), m_startDirectory(startDirectory)
 {
@@ -67,7 +67,7 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const Settings &sett
     m_partSizeLabel->setGeometry(8, 66, 250, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
-    applyBuiltInCaptions(this, captions::splitDialog());
+    applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
     connect(m_partSizeSlider, &QSlider::valueChanged, this, &SplitDialog::showPartSize);
     connect(m_browseButton, &QPushButton::clicked, this, &SplitDialog::browse);
@@ -85,13 +85,23 @@ QWidget *SplitDialog::initialFocus() const
     return m_fileNameEdit;
 }
 
+void SplitDialog::applyCaptionTexts(const std::vector<settings::CaptionText> &captions)
+{
+    for (const settings::CaptionText &caption : captions) {
+        if (caption.target == settings::kPartSizeStart)
+            m_partSizeStart = caption.text;
+        else if (caption.target == settings::kPartSizeEnd)
+            m_partSizeEnd = caption.text;
+        else
+            applyCaption(this, caption.target, fromW1251(caption.text));
+    }
+    showPartSize();
+}
+
 void SplitDialog::refresh()
 {
-    const SettingsFile file;
-    applyCaptions(this, captions::splitDialog(), file, m_settings.Language, CaptionRule::IfPresent);
-    m_partSizeStart = captionWithDefault(file, m_settings.Language, captions::partSizeStart());
-    m_partSizeEnd = captionWithDefault(file, m_settings.Language, captions::partSizeEnd());
-    showPartSize();
+    applyCaptionTexts(
+        settings::readCaptions(settings::SettingsFile(), m_settings.language, settings::CaptionWindow::Split));
 
     // The file field follows its label and ends left of the browse button.
     m_fileLabel->adjustSize();
@@ -101,8 +111,8 @@ void SplitDialog::refresh()
 
 void SplitDialog::showPartSize()
 {
-    m_partSizeLabel->setText(m_partSizeStart + QLatin1Char(' ') + QString::number(m_partSizeSlider->value()) +
-                             QLatin1Char(' ') + m_partSizeEnd);
+    m_partSizeLabel->setText(
+        fromW1251(settings::partSizeLabel(m_partSizeStart, m_partSizeSlider->value(), m_partSizeEnd)));
 }
 
 void SplitDialog::browse()
@@ -119,7 +129,7 @@ void SplitDialog::split()
     splitting::SplitRequest request;
     request.fileName = toNative(m_fileNameEdit->text());
     request.partKb = m_partSizeSlider->value();
-    request.toEndOfPage = m_texts.ToEndOfPage;
+    request.toEndOfPage = m_texts.toEndOfPage;
     request.language = m_settings.messageLanguage();
 
     DialogReporter reporter(this, m_reporter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SecondaryDialog.h"
+#include "settings/CaptionTables.h"
 
 #include <QString>
 
@@ -9,12 +10,18 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
+#include <string>
+#include <vector>
+
 namespace quorvit {
 class EntryLists;
 class Reporter;
+} // namespace quorvit
+
+namespace quorvit::settings {
 struct InterfaceTexts;
 struct Settings;
-} // namespace quorvit
+} // namespace quorvit::settings
 
 namespace quorvit::gui {
 
@@ -26,8 +33,8 @@ class SplitDialog : public SecondaryDialog {
     // reporter: the main window's, for console and status lines.
     // startDirectory: where the program keeps its files; the file dialog may
     // leave the working directory elsewhere.
-    SplitDialog(QWidget *owner, EntryLists &lists, const Settings &settings, const InterfaceTexts &texts,
-                Reporter &reporter, const QString &startDirectory);
+    SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
+                const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory);
 
     // The file field, set from the main window's file field before showing.
     void setFileName(const QString &fileName);
@@ -48,9 +55,11 @@ class SplitDialog : public SecondaryDialog {
     QWidget *initialFocus() const override;
 
   private:
+    void applyCaptionTexts(const std::vector<settings::CaptionText> &captions);
+
     EntryLists &m_lists;
-    const Settings &m_settings;
-    const InterfaceTexts &m_texts;
+    const settings::Settings &m_settings;
+    const settings::InterfaceTexts &m_texts;
     Reporter &m_reporter;
     const QString &m_startDirectory;
 
@@ -60,9 +69,10 @@ class SplitDialog : public SecondaryDialog {
     QSlider *m_partSizeSlider = nullptr;
     QLabel *m_partSizeLabel = nullptr;
     QPushButton *m_splitButton = nullptr;
-    // Words around the part size in the part size label, read at every showing.
-    QString m_partSizeStart;
-    QString m_partSizeEnd;
+    // Words around the part size in the part size label (Windows-1251), read
+    // at every showing.
+    std::string m_partSizeStart;
+    std::string m_partSizeEnd;
 };
 
 } // namespace quorvit::gui

@@ -1,7 +1,6 @@
 #include "WindowCaptions.h"
 
 #include "QtText.h"
-#include "settings/InterfaceTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,13 +11,13 @@
 
 namespace quorvit::gui {
 
-void applyCaption(QWidget *window, std::string_view objectName, const QString &caption)
+void applyCaption(QWidget *window, std::string_view target, const QString &caption)
 {
-    if (objectName == captions::kWindowTitle) {
+    if (target == settings::kWindowTitle) {
         window->setWindowTitle(caption);
         return;
     }
-    const QString name = QString::fromLatin1(objectName.data(), static_cast<qsizetype>(objectName.size()));
+    const QString name = QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size()));
     if (auto *menu = window->findChild<QMenu *>(name))
         menu->setTitle(caption);
     else if (auto *item = window->findChild<QAction *>(name))
@@ -31,26 +30,10 @@ void applyCaption(QWidget *window, std::string_view objectName, const QString &c
         label->setText(caption);
 }
 
-void applyBuiltInCaptions(QWidget *window, const std::vector<captions::CaptionEntry> &table)
+void applyCaptions(QWidget *window, const std::vector<settings::CaptionText> &captions)
 {
-    for (const captions::CaptionEntry &entry : table)
-        applyCaption(window, entry.objectName, fromW1251(entry.builtIn));
-}
-
-void applyCaptions(QWidget *window, const std::vector<captions::CaptionEntry> &table, const SettingsFile &file,
-                   std::string_view language, CaptionRule rule)
-{
-    for (const captions::CaptionEntry &entry : table) {
-        if (rule == CaptionRule::WithDefault)
-            applyCaption(window, entry.objectName, captionWithDefault(file, language, entry));
-        else if (auto text = readIfPresent(file, language, entry.key))
-            applyCaption(window, entry.objectName, fromW1251(*text));
-    }
-}
-
-QString captionWithDefault(const SettingsFile &file, std::string_view language, const captions::CaptionEntry &entry)
-{
-    return fromW1251(readWithDefault(file, language, entry.key, entry.builtIn));
+    for (const settings::CaptionText &caption : captions)
+        applyCaption(window, caption.target, fromW1251(caption.text));
 }
 
 } // namespace quorvit::gui

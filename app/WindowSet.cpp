@@ -2,8 +2,8 @@
 
 namespace quorvit::gui {
 
-WindowSet::WindowSet(PhoneLibrary *phone, std::string libraryProblem)
-    : main(std::make_unique<MainWindow>(phone, std::move(libraryProblem))),
+WindowSet::WindowSet(phone::PhoneLibrary *library, std::string libraryProblem)
+    : main(std::make_unique<MainWindow>(library, std::move(libraryProblem))),
       about(std::make_unique<AboutDialog>(main.get())),
       urlAutofill(
           std::make_unique<AutofillDialog>(main.get(), main->entries(), main->settings(), EntryLists::List::Url)),

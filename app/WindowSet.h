@@ -15,9 +15,9 @@ namespace quorvit::gui {
 // the main window's entry lists, settings and texts, read the language section
 // that its set-up chose, and report through it.
 struct WindowSet {
-    // phone: the phone access library, or nullptr when none could be loaded
+    // library: the phone access library, or nullptr when none could be loaded
     // (libraryProblem then tells why).
-    explicit WindowSet(PhoneLibrary *phone, std::string libraryProblem = {});
+    explicit WindowSet(phone::PhoneLibrary *library, std::string libraryProblem = {});
     ~WindowSet();
     WindowSet(const WindowSet &) = delete;
     WindowSet &operator=(const WindowSet &) = delete;

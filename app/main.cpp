@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"Quorvit"_s);
 
     // Without a library the phone counts as not connected; the console says why.
-    auto phone = quorvit::DynamicPhoneLibrary::load(quorvit::executableDirectory());
+    auto phone = quorvit::phone::DynamicPhoneLibrary::load(quorvit::phone::executableDirectory());
     quorvit::gui::WindowSet windows(phone.library.get(), phone.error);
     windows.main->show();
     // A fatal stop hides the windows and leaves this loop with status 1.

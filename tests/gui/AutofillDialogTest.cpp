@@ -222,7 +222,7 @@ void AutofillDialogTest::formatErrorWritesNothingAndKeepsTheDialogOpen()
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.owned);
     QCOMPARE(rows(*main, List::Url).mid(2), QStringList(8, QString()));
-    QCOMPARE(main->entries().UrlCount(), 2);
+    QCOMPARE(main->entries().count(List::Url), 2);
     QVERIFY(d.isVisible());
     QVERIFY(!main->isEnabled());
 
@@ -232,7 +232,7 @@ void AutofillDialogTest::formatErrorWritesNothingAndKeepsTheDialogOpen()
     QTest::mouseClick(fillButton, Qt::LeftButton);
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("U+65E5")));
-    QCOMPARE(main->entries().UrlCount(), 2);
+    QCOMPARE(main->entries().count(List::Url), 2);
     QVERIFY(d.isVisible());
 }
 
@@ -255,8 +255,8 @@ void AutofillDialogTest::closeBoxWritesNothing()
         p.dialog(list).close();
         QVERIFY(main->isEnabled());
     }
-    QCOMPARE(main->entries().UrlCount(), 3);
-    QCOMPARE(main->entries().CaptionCount(), 10);
+    QCOMPARE(main->entries().count(List::Url), 3);
+    QCOMPARE(main->entries().count(List::Caption), 10);
     QCOMPARE(rows(*main, List::Url).at(3), QString());
     QVERIFY(addUrl->isEnabled());
     QVERIFY(!addCaption->isEnabled());
@@ -292,7 +292,7 @@ void AutofillDialogTest::openingCopiesTheMaskAndKeepsTheNumbers()
     QTest::keyClick(maskEdit, Qt::Key_Return);
     QTest::keyClick(maskEdit, Qt::Key_Escape);
     QVERIFY(d.isVisible());
-    QCOMPARE(p.main->entries().CaptionCount(), 0);
+    QCOMPARE(p.main->entries().count(List::Caption), 0);
     d.close();
 }
 

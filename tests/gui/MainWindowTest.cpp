@@ -121,7 +121,7 @@ QStringList consoleLines(const Window &w)
     return w.console->toPlainText().split(u'\n', Qt::SkipEmptyParts);
 }
 
-const quorvit::InterfaceTexts kBuiltIn;
+const quorvit::settings::InterfaceTexts kBuiltIn;
 
 } // namespace
 
@@ -173,8 +173,8 @@ void MainWindowTest::startsWithDefaultsWithoutSettingsFile()
     QVERIFY(w->centralWidget()->height() >= 370);
 
     // Every caption of the table, built in.
-    for (const auto &entry : quorvit::captions::mainWindow()) {
-        const std::string name(entry.objectName);
+    for (const auto &entry : quorvit::settings::captionTable(quorvit::settings::CaptionWindow::Main)) {
+        const std::string name(entry.target);
         FIND(QObject, control, w.window.get(), name.c_str());
         QString shown;
         if (auto *menu = qobject_cast<QMenu *>(control))
@@ -247,9 +247,9 @@ void MainWindowTest::captionsComeFromTheLanguageSectionOnlyWhenPresent()
     QCOMPARE(w.generateButton->text(), u"Make"_s);
     QCOMPARE(w.addUrl->text(), ru("Добавить URL"));
     QCOMPARE(w.fileMenu->title(), ru("&Файл"));
-    QCOMPARE(w->texts().Message1, kBuiltIn.Message1);
-    QCOMPARE(w->texts().Message8, kBuiltIn.Message8);
-    QCOMPARE(w->texts().ToEndOfPage, kBuiltIn.ToEndOfPage);
+    QCOMPARE(w->texts().entryAdded, kBuiltIn.entryAdded);
+    QCOMPARE(w->texts().fileSplit, kBuiltIn.fileSplit);
+    QCOMPARE(w->texts().toEndOfPage, kBuiltIn.toEndOfPage);
     QCOMPARE(w.statusBar->currentMessage(), ru("Укажите необходимые данные и нажмите \"Сгенерировать\""));
 }
 
@@ -284,13 +284,13 @@ void MainWindowTest::rerunningSetUpKeepsCaptionsOfMissingKeys()
     QVERIFY(!w->consoleOpen());
     QCOMPARE(std::count(w.phone.calls.begin(), w.phone.calls.end(), "P2K_Init 0"), initsBefore + 1);
     // Counts back at 0, rows still shown, Del left as it was.
-    QCOMPARE(w->entries().UrlCount(), 0);
+    QCOMPARE(w->entries().count(List::Url), 0);
     QCOMPARE(memoRows(w.urlList).mid(0, 2), (QStringList{u"typed"_s, u"typed"_s}));
     QVERIFY(w.delUrl->isEnabled());
     // The next Add writes the first row again.
     w->addUrl();
     QCOMPARE(memoRows(w.urlList).first(), u"stored"_s);
-    QCOMPARE(w->entries().UrlCount(), 1);
+    QCOMPARE(w->entries().count(List::Url), 1);
 }
 
 void MainWindowTest::workDirectoryThatCannotBeMadeSkipsTheSettings()
@@ -337,13 +337,13 @@ void MainWindowTest::tenAddsAndTenDels()
         QCOMPARE(memoRows(memo).at(i), ru("строка ") + QString::number(i));
         QVERIFY(del->isEnabled());
         QCOMPARE(add->isEnabled(), i < 9);
-        QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message1));
+        QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryAdded));
     }
     QCOMPARE(w->entries().count(static_cast<List>(list)), 10);
     QCOMPARE(consoleLines(w).size(), 11);
     QCOMPARE(w->entries().row(static_cast<List>(list), 3), quorvit::w1251("строка 3"));
     // The other lists are untouched.
-    QCOMPARE(w->entries().FileCount(), 0);
+    QCOMPARE(w->entries().count(List::File), 0);
     QVERIFY(!w.delFile->isEnabled());
 
     for (int i = 9; i >= 0; --i) {
@@ -353,15 +353,15 @@ void MainWindowTest::tenAddsAndTenDels()
             QCOMPARE(memoRows(memo).at(i - 1), ru("строка ") + QString::number(i - 1));
         QVERIFY(add->isEnabled());
         QCOMPARE(del->isEnabled(), i > 0);
-        QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message6));
+        QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryRemoved));
     }
-    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.Message6));
+    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.entryRemoved));
     QCOMPARE(consoleLines(w).size(), 21);
 
-    // An empty field reports Message2 and adds nothing.
+    // An empty field reports nothingEntered and adds nothing.
     edit->clear();
     QTest::mouseClick(add, Qt::LeftButton);
-    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message2));
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.nothingEntered));
     QCOMPARE(w->entries().count(static_cast<List>(list)), 0);
 }
 
@@ -374,29 +374,29 @@ void MainWindowTest::enterKeyAddsOnlyWhenTheFieldAndListAllowIt()
     w.captionEdit->clear();
     QTest::keyClick(w.captionEdit, Qt::Key_Return);
     QCOMPARE(consoleLines(w).size(), 1);
-    QCOMPARE(w->entries().CaptionCount(), 0);
+    QCOMPARE(w->entries().count(List::Caption), 0);
 
     // Text: added exactly as a click, from Return, Enter, shifted or not.
     w.captionEdit->setText(u"Ab"_s);
     QTest::keyClick(w.captionEdit, Qt::Key_Return);
     QTest::keyClick(w.captionEdit, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(w.captionEdit, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(w->entries().CaptionCount(), 3);
-    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message1));
+    QCOMPARE(w->entries().count(List::Caption), 3);
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryAdded));
     // Other keys go to the field.
     QTest::keyClick(w.captionEdit, Qt::Key_C);
     QCOMPARE(w.captionEdit->text(), u"Abc"_s);
-    QCOMPARE(w->entries().CaptionCount(), 3);
+    QCOMPARE(w->entries().count(List::Caption), 3);
 
     // A full list: Enter does nothing and reports nothing.
     for (int i = 0; i < 7; ++i)
         QTest::keyClick(w.captionEdit, Qt::Key_Return);
-    QCOMPARE(w->entries().CaptionCount(), 10);
+    QCOMPARE(w->entries().count(List::Caption), 10);
     QVERIFY(!w.addCaption->isEnabled());
     const int lines = consoleLines(w).size();
     w.statusBar->showMessage(u"marker"_s);
     QTest::keyClick(w.captionEdit, Qt::Key_Return);
-    QCOMPARE(w->entries().CaptionCount(), 10);
+    QCOMPARE(w->entries().count(List::Caption), 10);
     QCOMPARE(consoleLines(w).size(), lines);
     QCOMPARE(w.statusBar->currentMessage(), u"marker"_s);
 
@@ -404,7 +404,7 @@ void MainWindowTest::enterKeyAddsOnlyWhenTheFieldAndListAllowIt()
     QVERIFY(writeBytes(u"a.txt"_s, "text"));
     w.fileNameEdit->setText(u"a.txt"_s);
     QTest::keyClick(w.fileNameEdit, Qt::Key_Return);
-    QCOMPARE(w->entries().FileCount(), 1);
+    QCOMPARE(w->entries().count(List::File), 1);
     QCOMPARE(w->entries().row(List::File, 0), std::string("a.txt"));
 }
 
@@ -419,16 +419,16 @@ void MainWindowTest::addFileNeedsAnExistingFile()
         std::string message;
         int count;
     } const cases[] = {
-        {QString(), kBuiltIn.Message2, 0},
-        {u"folder"_s, kBuiltIn.Message3, 0},
-        {u"missing.txt"_s, kBuiltIn.Message3, 0},
-        {ru("книга.txt"), kBuiltIn.Message1, 1},
+        {QString(), kBuiltIn.nothingEntered, 0},
+        {u"folder"_s, kBuiltIn.noSuchFile, 0},
+        {u"missing.txt"_s, kBuiltIn.noSuchFile, 0},
+        {ru("книга.txt"), kBuiltIn.entryAdded, 1},
     };
     for (const Case &c : cases) {
         w.fileNameEdit->setText(c.name);
         w->addFile();
         QCOMPARE(w.statusBar->currentMessage(), builtIn(c.message));
-        QCOMPARE(w->entries().FileCount(), c.count);
+        QCOMPARE(w->entries().count(List::File), c.count);
     }
     // File rows stay native (UTF-8) paths.
     QCOMPARE(w->entries().row(List::File, 0), std::string("книга.txt"));
@@ -446,7 +446,7 @@ void MainWindowTest::textWindows1251CannotHoldIsRefused()
     QVERIFY(MessageBox::shown().first().owned);
     QVERIFY2(MessageBox::shown().first().text.contains(u"\u4e2d"_s), qPrintable(MessageBox::shown().first().text));
     QVERIFY(MessageBox::shown().first().text.contains(u"U+4E2D"_s));
-    QCOMPARE(w->entries().UrlCount(), 0);
+    QCOMPARE(w->entries().count(List::Url), 0);
     QVERIFY(!w.delUrl->isEnabled());
     QCOMPARE(consoleLines(w).size(), 1);
 
@@ -479,7 +479,7 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     QCOMPARE(FileDialog::lastFilter(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), chosen.first());
-    QCOMPARE(w->entries().FileCount(), 10);
+    QCOMPARE(w->entries().count(List::File), 10);
     const QStringList rows = memoRows(w.fileList);
     QCOMPARE(rows.mid(0, 3), (QStringList{u"0.txt"_s, u"1.txt"_s, u"2.txt"_s}));
     QCOMPARE(rows.mid(3, 7), chosen.mid(0, 7));
@@ -499,7 +499,7 @@ void MainWindowTest::cancelledBrowseChangesNothing()
     w->browse();
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), u"kept"_s);
-    QCOMPARE(w->entries().FileCount(), 0);
+    QCOMPARE(w->entries().count(List::File), 0);
     QVERIFY(w.addFile->isEnabled());
     QVERIFY(!w.delFile->isEnabled());
     QCOMPARE(consoleLines(w).size(), 1);
@@ -514,7 +514,7 @@ void MainWindowTest::cancelledBrowseChangesNothing()
     MessageBox::clearShown();
     FileDialog::setNextFileNames({u"/x/one.txt"_s});
     w->browse();
-    QCOMPARE(w->entries().FileCount(), 1);
+    QCOMPARE(w->entries().count(List::File), 1);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, u"Quorvit"_s);
 }
@@ -551,7 +551,8 @@ namespace {
     w->addUrl();
     w.captionEdit->setText(u"Ab"_s);
     w->addCaption();
-    return w->entries().FileCount() == 3 && w->entries().UrlCount() == 1 && w->entries().CaptionCount() == 1;
+    return w->entries().count(List::File) == 3 && w->entries().count(List::Url) == 1 &&
+           w->entries().count(List::Caption) == 1;
 }
 } // namespace
 
@@ -566,8 +567,8 @@ void MainWindowTest::generationRunLocksTheEntryControls()
     const QStringList console = consoleLines(w);
     QCOMPARE(console.size(), lines + 3);
     for (int i = lines; i < lines + 3; ++i)
-        QCOMPARE(console.at(i), builtIn(kBuiltIn.Message4));
-    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message4));
+        QCOMPARE(console.at(i), builtIn(kBuiltIn.filesGenerated));
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.filesGenerated));
     QCOMPARE(w.progress->value(), 3);
     QVERIFY(w->generated());
     for (QWidget *off : std::initializer_list<QWidget *>{
@@ -594,8 +595,8 @@ void MainWindowTest::generationWithNothingToGenerate()
     QVERIFY(w.make());
     QDir(u"upload"_s).removeRecursively();
     w->generate();
-    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message5));
-    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.Message5));
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.nothingToGenerate));
+    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.nothingToGenerate));
     QVERIFY(QDir(u"upload"_s).exists());
     QVERIFY(QDir(u"upload"_s).isEmpty());
     QVERIFY(!w->generated());
@@ -654,8 +655,8 @@ void MainWindowTest::resetAfterAC650Run()
             QVERIFY(w->entries().row(list, i).empty());
     }
     QVERIFY(w.fileList->toPlainText().trimmed().isEmpty());
-    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.Message7));
-    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.Message7));
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.resetDone));
+    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.resetDone));
 
     // The next run starts at page file 0 with a fresh index.
     QFile::remove(u"upload/l_p0"_s);

@@ -250,7 +250,7 @@ void SettingsDialogTest::okAfterOnlyTheMessageLanguageRewritesTheSixKeys()
     QVERIFY(!w.settings->isVisible());
     QVERIFY(w.main->isEnabled());
     // The main window set itself up again.
-    QVERIFY(w.main->settings().EnError);
+    QVERIFY(w.main->settings().englishMessages);
     QCOMPARE(mainUrl->text(), QStringLiteral("http://x.example/"));
     QVERIFY(mainC550->isChecked());
 }
@@ -269,7 +269,7 @@ void SettingsDialogTest::okStoresATypedLanguageName()
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
              w1251Bytes("[Options]\r\nLanguage=Українська\r\nURL=\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
                         "PhoneType=1\r\n[Russian]\r\n[English]\r\n"));
-    QCOMPARE(w.main->settings().Language, quorvit::w1251("Українська"));
+    QCOMPARE(w.main->settings().language, quorvit::w1251("Українська"));
     // A typed name is not added to the list.
     QCOMPARE(box->count(), 2);
 }
@@ -280,12 +280,12 @@ void SettingsDialogTest::noLanguageKeyShowsAndStoresRussian()
     Program w;
     Controls c;
     QVERIFY(c.find(w.settings.get()));
-    QCOMPARE(w.main->settings().Language, std::string());
+    QCOMPARE(w.main->settings().language, std::string());
     QVERIFY(w.open());
     QCOMPARE(c.languageBox->currentText(), QStringLiteral("Russian"));
     QTest::mouseClick(c.english, Qt::LeftButton);
     QTest::mouseClick(c.okButton, Qt::LeftButton);
-    QCOMPARE(w.main->settings().Language, std::string("Russian"));
+    QCOMPARE(w.main->settings().language, std::string("Russian"));
 }
 
 void SettingsDialogTest::noUrlKeyStoresAnEmptyUrl()
@@ -412,7 +412,7 @@ void SettingsDialogTest::failedWriteKeepsTheDialogOpen()
     QVERIFY(!w.main->isEnabled());
     // The main window did not set itself up again.
     QCOMPARE(mainUrl->text(), QStringLiteral("typed"));
-    QVERIFY(!w.main->settings().EnError);
+    QVERIFY(!w.main->settings().englishMessages);
     QVERIFY(QFileInfo(QStringLiteral("quorvit.ini")).isDir());
 }
 

@@ -47,7 +47,7 @@ struct Program : WindowSet {
         edit->setText(name);
         add->click();
     }
-    return main.entries().FileCount() == count;
+    return main.entries().count(List::File) == count;
 }
 
 // Lines whose converted form is 100 bytes: 94 letters, "<br>", CR, LF.
@@ -171,7 +171,7 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(QFileInfo(QStringLiteral("upload")).isDir());
 
     EntryLists &lists = main->entries();
-    QCOMPARE(lists.FileCount(), 10);
+    QCOMPARE(lists.count(List::File), 10);
     QCOMPARE(lists.row(List::File, 6), std::string("f6.txt"));
     QCOMPARE(lists.row(List::File, 7), std::string("temp/book/1/part1.htm"));
     QCOMPARE(lists.row(List::File, 9), std::string("temp/book/1/part3.htm"));
@@ -228,7 +228,7 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     QCOMPARE(TempHome::fatalStops(), 1);
     // Nothing after the box: no report, no rows, TextToHtml untouched.
     QCOMPARE(console->blockCount(), consoleBefore);
-    QCOMPARE(main->entries().FileCount(), 0);
+    QCOMPARE(main->entries().count(List::File), 0);
     QVERIFY(textToHtml->isEnabledTo(main));
 }
 
@@ -255,7 +255,7 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     QCOMPARE(TempHome::fatalStops(), 0);
     QVERIFY(p.split->isVisible());
     QVERIFY(!main->isEnabled());
-    QCOMPARE(main->entries().FileCount(), 0);
+    QCOMPARE(main->entries().count(List::File), 0);
     QVERIFY(textToHtml->isEnabledTo(main));
     QVERIFY(!statusLine->currentMessage().contains(QStringLiteral("разрезан")));
 
@@ -264,7 +264,7 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     MessageBox::clearShown();
     QTest::mouseClick(split, Qt::LeftButton);
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(main->entries().FileCount(), 1);
+    QCOMPARE(main->entries().count(List::File), 1);
     QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(3) + kPartFooter);
     QVERIFY(!p.split->isVisible());
 }
@@ -333,7 +333,7 @@ void SplitDialogTest::closeBoxSplitsNothing()
     p.split->close();
     QVERIFY(p.main->isEnabled());
     QVERIFY(!QFile::exists(QStringLiteral("temp/book")));
-    QCOMPARE(p.main->entries().FileCount(), 0);
+    QCOMPARE(p.main->entries().count(List::File), 0);
 }
 
 QTEST_MAIN(SplitDialogTest)
