@@ -6,9 +6,9 @@
 #include "FuzzCheck.h"
 #include "fakes/ReferenceConversion.h"
 #include "Report.h"
-#include "generation/PageBody.h"
 #include "splitting/Split.h"
 #include "text/Cp1251.h"
+#include "text/HtmlConverter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(!fs::exists(splitting::kTextTemp));
     FUZZ_CHECK(result.firstDirectoryDone);
 
-    const std::string footer(generation::fragment::EndAnchor);
+    const std::string footer(cp1251::kEndAnchor);
     const std::string linkText = cp1251::toUtf8(request.toEndOfPage);
     std::string joined;
     std::int64_t parts = 0;
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!fs::exists(file))
                 break;
             const std::string page = fuzzsupport::fileBytes(file);
-            const std::string header = std::string(generation::fragment::HeadStart) + "Part " + std::to_string(k) +
-                                       std::string(generation::fragment::HeadEnd) + linkText + "</a><br>";
+            const std::string header = std::string(cp1251::kHeadStart) + "Part " + std::to_string(k) +
+                                       std::string(cp1251::kHeadEnd) + linkText + "</a><br>";
             FUZZ_CHECK(page.size() >= header.size() + footer.size());
             FUZZ_CHECK(page.starts_with(header) && page.ends_with(footer));
             const std::string body = page.substr(header.size(), page.size() - header.size() - footer.size());

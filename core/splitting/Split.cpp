@@ -5,6 +5,7 @@
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
+#include "text/HtmlConverter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,14 +18,7 @@ namespace quorvit::splitting {
 
 namespace {
 
-constexpr std::string_view kHeadStart =
-    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>Part ";
-constexpr std::string_view kHeadEnd = "</title></head><body><a href=\"#end\">";
-constexpr std::string_view kLinkEnd = "</a><br>";
-constexpr std::string_view kFooter = "<a name=\"end\"></a></body></html>";
-static_assert(kHeadStart.size() == 91 && kHeadEnd.size() == 36 && kLinkEnd.size() == 8 && kFooter.size() == 32);
-
-constexpr std::string_view kBreak = "<br>";
+constexpr std::string_view kTitleStart = "Part ";
 
 bool isContinuation(char byte)
 {
@@ -142,8 +136,9 @@ private:
         m_failure = &msg::SplitCannotWrite;
         // One write per part file: the file system's cost is per call.
         m_part.clear();
-        m_part.append(kHeadStart).append(std::to_string(PartNumber)).append(kHeadEnd).append(m_linkText).append(kLinkEnd);
-        m_part.append(body).append(kFooter);
+        m_part.append(cp1251::kHeadStart).append(kTitleStart).append(std::to_string(PartNumber)).append(cp1251::kHeadEnd);
+        m_part.append(m_linkText).append(cp1251::kLinkEnd);
+        m_part.append(body).append(cp1251::kEndAnchor);
         return file.write(m_part.data(), m_part.size()) && file.close();
     }
 
@@ -197,8 +192,8 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
     std::size_t cut = partBytes;
     for (int step = 0; step < 3 && cut > 0 && isContinuation(rest[cut]); ++step)
         --cut;
-    for (std::size_t back = 1; back < kBreak.size() && back <= cut; ++back) {
-        if (rest.substr(cut - back, kBreak.size()) == kBreak) {
+    for (std::size_t back = 1; back < cp1251::kLineBreak.size() && back <= cut; ++back) {
+        if (rest.substr(cut - back, cp1251::kLineBreak.size()) == cp1251::kLineBreak) {
             cut -= back;
             break;
         }
