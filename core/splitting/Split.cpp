@@ -76,7 +76,7 @@ public:
     Splitter(const SplitRequest &request, Reporter &reporter, std::string base)
         : m_reporter(reporter), m_language(request.language), m_base(std::move(base)),
           m_linkText(cp1251::toUtf8(request.toEndOfPage)),
-          PartBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
+          m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
     {
     }
 
@@ -87,35 +87,35 @@ public:
         detail::File text(kTextTemp, "rb");
         if (!text.isOpen())
             return failed(result, msg::SplitCannotRead, kTextTemp);
-        Window window(text, static_cast<std::size_t>(PartBytes));
+        Window window(text, static_cast<std::size_t>(m_partBytes));
         if (!window.fill())
             return failed(result, msg::SplitCannotRead, kTextTemp);
 
-        DirectoryNumber = 1;
-        DoneBytes = 0;
+        m_directoryNumber = 1;
+        m_doneBytes = 0;
         do {
-            const std::string directory = "temp/" + m_base + "/" + std::to_string(DirectoryNumber);
+            const std::string directory = "temp/" + m_base + "/" + std::to_string(m_directoryNumber);
             if (auto reason = makeDirectory(directory))
                 return failed(result, msg::SplitCannotCreateDirectory, directory, *reason);
-            result.directories = DirectoryNumber;
-            PartNumber = 1;
+            result.directories = m_directoryNumber;
+            m_partNumber = 1;
             do {
-                CutLength = cutLength(window.view(), static_cast<std::size_t>(PartBytes));
-                const std::string part = directory + "/part" + std::to_string(PartNumber) + ".htm";
-                if (!writePart(part, window.view().substr(0, CutLength)))
+                m_cutLength = cutLength(window.view(), static_cast<std::size_t>(m_partBytes));
+                const std::string part = directory + "/part" + std::to_string(m_partNumber) + ".htm";
+                if (!writePart(part, window.view().substr(0, m_cutLength)))
                     return failed(result, m_failure, part);
-                if (DirectoryNumber == 1)
+                if (m_directoryNumber == 1)
                     result.firstDirectory.push_back(part);
                 ++result.parts;
-                window.drop(CutLength);
-                DoneBytes += static_cast<std::int64_t>(CutLength);
+                window.drop(m_cutLength);
+                m_doneBytes += static_cast<std::int64_t>(m_cutLength);
                 if (!window.fill())
                     return failed(result, msg::SplitCannotRead, kTextTemp);
-                ++PartNumber;
-            } while (PartNumber <= kPartsPerDirectory && !window.empty());
-            if (DirectoryNumber == 1)
+                ++m_partNumber;
+            } while (m_partNumber <= kPartsPerDirectory && !window.empty());
+            if (m_directoryNumber == 1)
                 result.firstDirectoryDone = true;
-            ++DirectoryNumber;
+            ++m_directoryNumber;
         } while (!window.empty());
 
         text.close();
@@ -136,8 +136,8 @@ private:
         m_failure = &msg::SplitCannotWrite;
         // One write per part file: the file system's cost is per call.
         m_part.clear();
-        m_part.append(cp1251::kHeadStart).append(kTitleStart).append(std::to_string(PartNumber)).append(cp1251::kHeadEnd);
-        m_part.append(m_linkText).append(cp1251::kLinkEnd);
+        m_part.append(cp1251::kHeadStart).append(kTitleStart).append(std::to_string(m_partNumber));
+        m_part.append(cp1251::kHeadEnd).append(m_linkText).append(cp1251::kLinkEnd);
         m_part.append(body).append(cp1251::kEndAnchor);
         return file.write(m_part.data(), m_part.size()) && file.close();
     }
@@ -163,16 +163,16 @@ private:
     std::string m_part; // the part file being written
 
     // The split state; 64-bit where a long source would overflow 32 bits.
-    std::int32_t PartBytes;
-    std::int32_t PartNumber = 0;
-    std::int64_t DirectoryNumber = 0;
-    std::int64_t DoneBytes = 0;
-    std::size_t CutLength = 0;
+    std::int32_t m_partBytes;
+    std::int32_t m_partNumber = 0;
+    std::int64_t m_directoryNumber = 0;
+    std::int64_t m_doneBytes = 0;
+    std::size_t m_cutLength = 0;
 };
 
 } // namespace
 
-std::string FindFileName(std::string_view fileName)
+std::string baseName(std::string_view fileName)
 {
     if (const auto slash = fileName.rfind('/'); slash != std::string_view::npos)
         fileName.remove_prefix(slash + 1);
@@ -203,7 +203,7 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
-    const std::string base = FindFileName(request.fileName);
+    const std::string base = baseName(request.fileName);
     SplitResult result;
     for (const std::string &directory : {std::string("upload"), std::string("temp"), "temp/" + base}) {
         if (auto reason = makeDirectory(directory)) {

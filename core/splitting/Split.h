@@ -31,7 +31,7 @@ inline constexpr const char *kTextTemp = "temp/text.tmp";
 // The base name of a file name: what follows the last '/', without everything
 // from its first '.' on. "books/war.and.peace.txt" gives "war"; "x/.profile"
 // gives "".
-std::string FindFileName(std::string_view fileName);
+std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
     Done,   // finished

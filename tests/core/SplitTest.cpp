@@ -48,7 +48,7 @@ std::vector<std::size_t> sizes(const std::vector<std::vector<std::string>> &dire
     return result;
 }
 
-TEST(SplitFindFileName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
+TEST(SplitBaseName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"books/war.and.peace.txt", "war"},
@@ -61,7 +61,7 @@ TEST(SplitFindFileName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
         {"dir/", ""},
     };
     for (const auto &[name, base] : cases)
-        EXPECT_EQ(splitting::FindFileName(name), base) << name;
+        EXPECT_EQ(splitting::baseName(name), base) << name;
 }
 
 TEST(SplitCutLength, TakesTheRestOrCutsAfterTheLastLineFeedBlankOrWholeCharacter)
