@@ -18,6 +18,10 @@ namespace quorvit::splitting {
 
 namespace {
 
+// Source bytes read and converted at a time: few system calls, and the block
+// and its conversion stay in the processor's cache.
+constexpr std::size_t kBlock = 256 * 1024;
+
 constexpr std::string_view kTitleStart = "Part ";
 
 bool isContinuation(char byte)
@@ -37,45 +41,62 @@ std::optional<std::string> makeDirectory(const std::string &path)
     return std::nullopt;
 }
 
-// The converted text, read through a window of PartBytes + kCutLookahead bytes.
-class Window {
-public:
-    Window(detail::File &file, std::size_t partBytes) : m_file(file), m_bytes(partBytes + kCutLookahead) {}
+bool sourceExists(const std::string &fileName)
+{
+    if (fileName.empty())
+        return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
 
-    // Tops the window up from the file; false on a read error.
+// The converted text, made from the source as the split takes it: a window
+// that holds at least the next PartBytes + kCutLookahead bytes, or all that
+// is left.
+class ConvertedText {
+  public:
+    ConvertedText(detail::File &source, std::size_t partBytes)
+        : m_source(source), m_want(partBytes + kCutLookahead), m_block(kBlock),
+          m_text(m_want + cp1251::HtmlConverter::outputRoom(kBlock))
+    {
+    }
+
+    // Tops the window up from the source; false on a read error.
     bool fill()
     {
-        while (m_size < m_bytes.size() && !m_atEnd) {
-            const std::size_t count = m_file.read(m_bytes.data() + m_size, m_bytes.size() - m_size);
-            m_size += count;
-            if (count == 0) {
-                if (m_file.readFailed())
-                    return false;
-                m_atEnd = true;
-            }
+        while (m_end - m_begin < m_want && !m_atEnd) {
+            std::memmove(m_text.data(), m_text.data() + m_begin, m_end - m_begin);
+            m_end -= m_begin;
+            m_begin = 0;
+            const std::size_t count = m_source.read(m_block.data(), m_block.size());
+            if (m_source.readFailed())
+                return false;
+            m_end += m_converter.convert(m_block.data(), count, m_text.data() + m_end);
+            m_atEnd = count < m_block.size() || m_converter.ended();
         }
         return true;
     }
-    void drop(std::size_t count)
-    {
-        std::memmove(m_bytes.data(), m_bytes.data() + count, m_size - count);
-        m_size -= count;
-    }
-    std::string_view view() const { return {m_bytes.data(), m_size}; }
-    bool empty() const { return m_size == 0; }
+    void drop(std::size_t count) { m_begin += count; }
+    std::string_view view() const { return {m_text.data() + m_begin, m_end - m_begin}; }
+    bool empty() const { return m_begin == m_end; }
 
-private:
-    detail::File &m_file;
-    std::vector<char> m_bytes;
-    std::size_t m_size = 0;
+  private:
+    detail::File &m_source;
+    cp1251::HtmlConverter m_converter{cp1251::LineEnd::BreakCrLf};
+    std::size_t m_want;
+    std::vector<char> m_block;
+    std::vector<char> m_text;
+    std::size_t m_begin = 0; // the window is m_text[m_begin, m_end)
+    std::size_t m_end = 0;
     bool m_atEnd = false;
 };
 
 class Splitter {
-public:
+  public:
     Splitter(const SplitRequest &request, Reporter &reporter, std::string base)
-        : m_reporter(reporter), m_language(request.language), m_base(std::move(base)),
-          m_linkText(cp1251::toUtf8(request.toEndOfPage)),
+        : m_reporter(reporter), m_language(request.language), m_fileName(request.fileName), m_base(std::move(base)),
+          m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
+                    std::string(cp1251::kLinkEnd)),
           m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
     {
     }
@@ -84,15 +105,14 @@ public:
     {
         SplitResult result;
         errno = 0;
-        detail::File text(kTextTemp, "rb");
-        if (!text.isOpen())
-            return failed(result, msg::SplitCannotRead, kTextTemp);
-        Window window(text, static_cast<std::size_t>(m_partBytes));
-        if (!window.fill())
-            return failed(result, msg::SplitCannotRead, kTextTemp);
+        detail::File source(m_fileName, detail::File::Mode::Read);
+        if (!source.isOpen())
+            return failed(result, msg::SplitCannotRead, m_fileName);
+        ConvertedText converted(source, static_cast<std::size_t>(m_partBytes));
+        if (!converted.fill())
+            return failed(result, msg::SplitCannotRead, m_fileName);
 
         m_directoryNumber = 1;
-        m_doneBytes = 0;
         do {
             const std::string directory = "temp/" + m_base + "/" + std::to_string(m_directoryNumber);
             if (auto reason = makeDirectory(directory))
@@ -100,46 +120,40 @@ public:
             result.directories = m_directoryNumber;
             m_partNumber = 1;
             do {
-                m_cutLength = cutLength(window.view(), static_cast<std::size_t>(m_partBytes));
+                m_cutLength = cutLength(converted.view(), static_cast<std::size_t>(m_partBytes));
                 const std::string part = directory + "/part" + std::to_string(m_partNumber) + ".htm";
-                if (!writePart(part, window.view().substr(0, m_cutLength)))
-                    return failed(result, m_failure, part);
+                if (!writePart(part, converted.view().substr(0, m_cutLength)))
+                    return failed(result, *m_failure, part);
                 if (m_directoryNumber == 1)
                     result.firstDirectory.push_back(part);
                 ++result.parts;
-                window.drop(m_cutLength);
-                m_doneBytes += static_cast<std::int64_t>(m_cutLength);
-                if (!window.fill())
-                    return failed(result, msg::SplitCannotRead, kTextTemp);
+                converted.drop(m_cutLength);
+                errno = 0;
+                if (!converted.fill())
+                    return failed(result, msg::SplitCannotRead, m_fileName);
                 ++m_partNumber;
-            } while (m_partNumber <= kPartsPerDirectory && !window.empty());
+            } while (m_partNumber <= kPartsPerDirectory && !converted.empty());
             if (m_directoryNumber == 1)
                 result.firstDirectoryDone = true;
             ++m_directoryNumber;
-        } while (!window.empty());
-
-        text.close();
-        std::error_code ignored;
-        std::filesystem::remove(kTextTemp, ignored);
+        } while (!converted.empty());
         return result;
     }
 
-private:
+  private:
+    // Header, body and footer in one call: the file system's cost is per call.
     bool writePart(const std::string &path, std::string_view body)
     {
         errno = 0;
-        detail::File file(path, "wb");
+        detail::File file(path, detail::File::Mode::Write);
         if (!file.isOpen()) {
             m_failure = &msg::SplitCannotCreateFile;
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        // One write per part file: the file system's cost is per call.
-        m_part.clear();
-        m_part.append(cp1251::kHeadStart).append(kTitleStart).append(std::to_string(m_partNumber));
-        m_part.append(cp1251::kHeadEnd).append(m_linkText).append(cp1251::kLinkEnd);
-        m_part.append(body).append(cp1251::kEndAnchor);
-        return file.write(m_part.data(), m_part.size()) && file.close();
+        const std::string number = std::to_string(m_partNumber);
+        return file.write({cp1251::kHeadStart, kTitleStart, number, m_headEnd, body, cp1251::kEndAnchor}) &&
+               file.close();
     }
 
     SplitResult &failed(SplitResult &result, const Bilingual &prefix, const std::string &path,
@@ -150,23 +164,18 @@ private:
         result.status = SplitStatus::Failed;
         return result;
     }
-    SplitResult &failed(SplitResult &result, const Bilingual *prefix, const std::string &path)
-    {
-        return failed(result, *prefix, path);
-    }
 
     Reporter &m_reporter;
     MessageLanguage m_language;
+    std::string m_fileName;
     std::string m_base;
-    std::string m_linkText; // ToEndOfPage in UTF-8
+    std::string m_headEnd; // what follows the part number in the header
     const Bilingual *m_failure = &msg::SplitCannotWrite;
-    std::string m_part; // the part file being written
 
     // The split state; 64-bit where a long source would overflow 32 bits.
     std::int32_t m_partBytes;
     std::int32_t m_partNumber = 0;
     std::int64_t m_directoryNumber = 0;
-    std::int64_t m_doneBytes = 0;
     std::size_t m_cutLength = 0;
 };
 
@@ -214,9 +223,13 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             return result;
         }
     }
-    result.status = make_text_temp(request.fileName, reporter, request.language);
-    if (result.status != SplitStatus::Done)
+    if (!sourceExists(request.fileName)) {
+        reporter.errorBox(text(request.language, msg::FatalTitle), text(request.language, msg::FileAccessDenied),
+                          BoxOwner::Dialog);
+        reporter.fatalStop();
+        result.status = SplitStatus::Halted;
         return result;
+    }
     return Splitter(request, reporter, base).run();
 }
 
