@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -27,6 +28,16 @@ constexpr std::string_view kTitleStart = "Part ";
 bool isContinuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Where byte last occurs among the first count bytes of text. memrchr reads
+// a word at a time; the cut looks back over up to a line at every part.
+std::optional<std::size_t> lastIndexOf(std::string_view text, std::size_t count, char byte)
+{
+    const void *at = ::memrchr(text.data(), byte, count);
+    if (!at)
+        return std::nullopt;
+    return static_cast<std::size_t>(static_cast<const char *>(at) - text.data());
 }
 
 // Creates a directory unless it is there; the error text on failure.
@@ -56,8 +67,9 @@ bool sourceExists(const std::string &fileName)
 class ConvertedText {
   public:
     ConvertedText(detail::File &source, std::size_t partBytes)
-        : m_source(source), m_want(partBytes + kCutLookahead), m_block(kBlock),
-          m_text(m_want + cp1251::HtmlConverter::outputRoom(kBlock))
+        : m_source(source), m_want(partBytes + kCutLookahead),
+          m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
+          m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kBlock)))
     {
     }
 
@@ -65,27 +77,27 @@ class ConvertedText {
     bool fill()
     {
         while (m_end - m_begin < m_want && !m_atEnd) {
-            std::memmove(m_text.data(), m_text.data() + m_begin, m_end - m_begin);
+            std::memmove(m_text.get(), m_text.get() + m_begin, m_end - m_begin);
             m_end -= m_begin;
             m_begin = 0;
-            const std::size_t count = m_source.read(m_block.data(), m_block.size());
+            const std::size_t count = m_source.read(m_block.get(), kBlock);
             if (m_source.readFailed())
                 return false;
-            m_end += m_converter.convert(m_block.data(), count, m_text.data() + m_end);
-            m_atEnd = count < m_block.size() || m_converter.ended();
+            m_end += m_converter.convert(m_block.get(), count, m_text.get() + m_end);
+            m_atEnd = count < kBlock || m_converter.ended();
         }
         return true;
     }
     void drop(std::size_t count) { m_begin += count; }
-    std::string_view view() const { return {m_text.data() + m_begin, m_end - m_begin}; }
+    std::string_view view() const { return {m_text.get() + m_begin, m_end - m_begin}; }
     bool empty() const { return m_begin == m_end; }
 
   private:
     detail::File &m_source;
     cp1251::HtmlConverter m_converter{cp1251::LineEnd::BreakCrLf};
     std::size_t m_want;
-    std::vector<char> m_block;
-    std::vector<char> m_text;
+    std::unique_ptr<char[]> m_block;
+    std::unique_ptr<char[]> m_text;
     std::size_t m_begin = 0; // the window is m_text[m_begin, m_end)
     std::size_t m_end = 0;
     bool m_atEnd = false;
@@ -192,11 +204,10 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 {
     if (rest.size() <= partBytes)
         return rest.size();
-    const std::string_view window = rest.substr(0, partBytes);
-    if (const auto lineFeed = window.rfind('\n'); lineFeed != std::string_view::npos)
-        return lineFeed + 1;
-    if (const auto blank = window.rfind(' '); blank != std::string_view::npos)
-        return blank + 1;
+    if (const auto lineFeed = lastIndexOf(rest, partBytes, '\n'))
+        return *lineFeed + 1;
+    if (const auto blank = lastIndexOf(rest, partBytes, ' '))
+        return *blank + 1;
     // Neither: cut at partBytes, but not through a character or a break.
     std::size_t cut = partBytes;
     for (int step = 0; step < 3 && cut > 0 && isContinuation(rest[cut]); ++step)

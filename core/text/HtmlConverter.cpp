@@ -42,27 +42,30 @@ ByteTable makeByteTable()
 const ByteTable kByteTable = makeByteTable();
 
 // The bytes from in to end, none of them LF or 0x1A, by the table alone. The
-// hot loop of every conversion: one load and one store per byte.
+// hot loop of every conversion: per byte one load of the byte, one of its
+// bytes, one store and one add of its length; eight bytes a round.
 char *convertPlain(const unsigned char *in, const unsigned char *end, char *out)
 {
     const auto &bytes = kByteTable.bytes;
     const auto &length = kByteTable.length;
-    while (end - in >= 4) {
+    const auto put = [&](unsigned char byte) {
+        std::memcpy(out, &bytes[byte], 4);
+        out += length[byte];
+    };
+    for (auto rounds = static_cast<std::size_t>(end - in) / 8; rounds > 0; --rounds, in += 8) {
         const unsigned char b0 = in[0], b1 = in[1], b2 = in[2], b3 = in[3];
-        std::memcpy(out, &bytes[b0], 4);
-        out += length[b0];
-        std::memcpy(out, &bytes[b1], 4);
-        out += length[b1];
-        std::memcpy(out, &bytes[b2], 4);
-        out += length[b2];
-        std::memcpy(out, &bytes[b3], 4);
-        out += length[b3];
-        in += 4;
+        const unsigned char b4 = in[4], b5 = in[5], b6 = in[6], b7 = in[7];
+        put(b0);
+        put(b1);
+        put(b2);
+        put(b3);
+        put(b4);
+        put(b5);
+        put(b6);
+        put(b7);
     }
-    for (; in < end; ++in) {
-        std::memcpy(out, &bytes[*in], 4);
-        out += length[*in];
-    }
+    for (; in < end; ++in)
+        put(*in);
     return out;
 }
 
