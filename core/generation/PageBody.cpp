@@ -91,12 +91,11 @@ bool PageBodyWriter::feed(const char *data, std::size_t size)
     // The converter writes straight into the buffer, a piece of the source
     // at a time that is sure to fit.
     constexpr std::size_t kPiece = 4096;
-    while (in < end && !m_converter.ended()) {
+    for (std::size_t at = 0; at < size && !m_converter.ended(); at += kPiece) {
         if (m_buffer.size() - m_fill < cp1251::HtmlConverter::outputRoom(kPiece))
             flush();
-        const std::size_t piece = std::min(kPiece, static_cast<std::size_t>(end - in));
-        m_fill += m_converter.convert(reinterpret_cast<const char *>(in), piece, m_buffer.data() + m_fill);
-        in += piece;
+        const std::size_t piece = std::min(kPiece, size - at);
+        m_fill += m_converter.convert(data + at, piece, m_buffer.data() + m_fill);
     }
     m_ended = m_converter.ended();
     return !m_ended;

@@ -26,7 +26,7 @@ class File {
     // Reads up to size bytes; fewer only at the end or on an error.
     std::size_t read(void *data, std::size_t size);
     bool readFailed() const { return m_readFailed; }
-    // Writes the pieces one after the other, in one call where the system
+    // Writes up to eight pieces one after the other, in one call where the system
     // takes them all at once.
     bool write(std::initializer_list<std::string_view> pieces);
     // Closes the file; false when the system reports a failure.

@@ -84,7 +84,7 @@ HtmlConverter::HtmlConverter(LineEnd lineEnd)
 
 std::size_t HtmlConverter::convert(const char *data, std::size_t size, char *out)
 {
-    if (m_ended)
+    if (m_ended || size == 0)
         return 0;
     const auto *in = reinterpret_cast<const unsigned char *>(data);
     const unsigned char *end = find(in, in + size, kEndOfText);
