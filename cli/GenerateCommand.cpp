@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
+#include "text/SourceEncoding.h"
 
 #include <getopt.h>
 #include <optional>
@@ -19,7 +20,7 @@ namespace quorvit::cli {
 namespace {
 
 constexpr const char *kGenerateUsage =
-    "Usage: quorvit-cli [-C DIR] generate [--model c350|c550|c650] [--html|--no-html]\n"
+    "Usage: quorvit-cli [-C DIR] generate [--model c350|c550|c650] [--html|--no-html] [--encoding E]\n"
     "                                     [--url TEXT]... [--caption TEXT]... [--file PATH]...\n"
     "\n"
     "Makes the upload set in upload/ from up to ten entries. The n-th --url,\n"
@@ -30,14 +31,17 @@ constexpr const char *kGenerateUsage =
     "  --model M      phone model (default: PhoneType of quorvit.ini, else c350)\n"
     "  --html         turn plain texts into HTML pages (default: TextToHTML)\n"
     "  --no-html      copy the sources as they are, without line ends\n"
+    "  --encoding E   with --html, read the sources as auto, utf-8, utf-16, utf-16le,\n"
+    "                 utf-16be, cp1251, koi8-r, cp866 or iso-8859-5 (default:\n"
+    "                 SourceEncoding of quorvit.ini, else auto: detected per file)\n"
     "  --url TEXT     URL of the next entry (UTF-8)\n"
     "  --caption TEXT caption of the next entry (UTF-8)\n"
-    "  --file PATH    source file of the next entry (Windows-1251 text or HTML)\n"
+    "  --file PATH    source file of the next entry (text or HTML)\n"
     "  -h, --help     show this help\n"
     "\n"
     "Exit status: 0 when the set was made, 1 when it was not, 2 for a usage error.\n";
 
-enum Option { kModel = 1000, kHtml, kNoHtml, kUrl, kCaption, kFile };
+enum Option { kModel = 1000, kHtml, kNoHtml, kUrl, kCaption, kFile, kEncoding };
 
 // A text argument in Windows-1251, or nothing after telling why.
 std::optional<std::string> toW1251(MessageLanguage language, const std::string &option, std::size_t position,
@@ -60,11 +64,13 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
         {"url", required_argument, nullptr, kUrl},
         {"caption", required_argument, nullptr, kCaption},
         {"file", required_argument, nullptr, kFile},
+        {"encoding", required_argument, nullptr, kEncoding},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     std::optional<PhoneModel> model;
     std::optional<bool> html;
+    std::optional<encoding::SourceEncoding> sourceEncoding;
     std::vector<std::string> urls, captions, files;
     const auto usage = [&](const std::string &problem) {
         err << "quorvit-cli: generate: " << problem << "\n" << kGenerateUsage;
@@ -80,6 +86,11 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
             model = modelFromName(optarg);
             if (!model)
                 return usage(std::string("unknown model '") + optarg + "' (c350, c550 or c650)");
+            break;
+        case kEncoding:
+            sourceEncoding = encoding::encodingFromName(optarg);
+            if (!sourceEncoding)
+                return usage(std::string("unknown encoding '") + optarg + "'");
             break;
         case kHtml: html = true; break;
         case kNoHtml: html = false; break;
@@ -101,7 +112,9 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
         return usage(std::string("unexpected argument '") + argv[optind] + "'");
 
     const settings::SettingsFile settingsFile;
-    const settings::Settings settings = settings::Settings::load(settingsFile);
+    settings::Settings settings = settings::Settings::load(settingsFile);
+    if (sourceEncoding)
+        settings.sourceEncoding = *sourceEncoding;
     const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);
     const MessageLanguage language = settings.messageLanguage();
 
@@ -125,8 +138,13 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
     lists.setCount(EntryLists::List::File, static_cast<std::int32_t>(files.size()));
 
     const PhoneModel chosen = model ? *model : settings.phoneModel();
-    const generation::GenerationRequest request{lists, chosen, html.value_or(settings.textToHtml), settings, texts};
     CliReporter reporter(out, err);
+    const auto tell = [&](const std::string &fileRow, const encoding::Detection &reading) {
+        if (encoding::worthTelling(reading))
+            reporter.console(encoding::encodingNotice(language, fileRow, reading));
+    };
+    const generation::GenerationRequest request{lists,    chosen, html.value_or(settings.textToHtml),
+                                                settings, texts,  tell};
     const auto outcome = generation::generateSet(request, reporter);
     return outcome == generation::GenerationOutcome::Done && !reporter.failed() ? kSuccess : kFailure;
 }

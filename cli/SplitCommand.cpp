@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
+#include "text/SourceEncoding.h"
 
 #include <charconv>
 #include <cstdint>
@@ -18,15 +19,17 @@ namespace quorvit::cli {
 
 namespace {
 
-constexpr const char *kSplitUsage =
-    "Usage: quorvit-cli [-C DIR] split [--size KB] FILE\n"
-    "\n"
-    "Cuts the Windows-1251 text FILE into HTML parts temp/<base>/<n>/part<k>.htm,\n"
-    "ten to a directory, and prints the part files of directory 1 that would be\n"
-    "entered into the file list, then the number of parts and directories.\n"
-    "\n"
-    "  --size KB  part size in kilobytes, 5 to 35 (default 5)\n"
-    "  -h, --help show this help\n";
+constexpr const char *kSplitUsage = "Usage: quorvit-cli [-C DIR] split [--size KB] [--encoding E] FILE\n"
+                                    "\n"
+                                    "Cuts the text FILE into HTML parts temp/<base>/<n>/part<k>.htm, ten to a\n"
+                                    "directory, and prints the part files of directory 1 that would be entered\n"
+                                    "into the file list, then the number of parts and directories.\n"
+                                    "\n"
+                                    "  --size KB     part size in kilobytes, 5 to 35 (default 5)\n"
+                                    "  --encoding E  read FILE as auto, utf-8, utf-16, utf-16le, utf-16be, cp1251,\n"
+                                    "                koi8-r, cp866 or iso-8859-5 (default: SourceEncoding of\n"
+                                    "                quorvit.ini, else auto: detected)\n"
+                                    "  -h, --help    show this help\n";
 
 std::optional<std::int32_t> parseSize(std::string_view text)
 {
@@ -47,10 +50,13 @@ std::string counted(std::int64_t n, const char *one, const char *many)
 
 int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
-    static const option kOptions[] = {
-        {"size", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option kOptions[] = {{"size", required_argument, nullptr, 's'},
+                                      {"encoding", required_argument, nullptr, 'e'},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {nullptr, 0, nullptr, 0}};
     opterr = 0;
     std::int32_t sizeKb = splitting::kMinPartKb;
+    std::optional<encoding::SourceEncoding> sourceEncoding;
     int c;
     while ((c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
         switch (c) {
@@ -62,9 +68,13 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
             err << "quorvit-cli split: --size takes a whole number of KB from 5 to 35, not '" << optarg << "'\n"
                 << kSplitUsage;
             return kUsage;
-        case 'h':
-            out << kSplitUsage;
-            return kSuccess;
+        case 'e':
+            sourceEncoding = encoding::encodingFromName(optarg);
+            if (sourceEncoding)
+                break;
+            err << "quorvit-cli split: unknown encoding '" << optarg << "'\n" << kSplitUsage;
+            return kUsage;
+        case 'h': out << kSplitUsage; return kSuccess;
         default:
             err << "quorvit-cli split: unknown option or missing value: " << argv[optind - 1] << "\n" << kSplitUsage;
             return kUsage;
@@ -86,6 +96,12 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
     request.partKb = sizeKb;
     request.toEndOfPage = texts.toEndOfPage;
     request.language = settings.messageLanguage();
+    request.encoding = sourceEncoding.value_or(settings.sourceEncoding);
+    request.replacement = settings.replacement();
+    request.encodingFound = [&](const encoding::Detection &reading) {
+        if (encoding::worthTelling(reading))
+            reporter.console(encoding::encodingNotice(request.language, request.fileName, reading));
+    };
     const splitting::SplitResult result = splitting::split(request, reporter);
 
     if (result.firstDirectoryDone)

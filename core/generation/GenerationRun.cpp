@@ -3,9 +3,12 @@
 #include "GenerationMessages.h"
 #include "IndexRecords.h"
 #include "PageBody.h"
+#include "SourcePage.h"
 #include "settings/Messages.h"
 #include "text/Cp1251.h"
 #include "text/Format.h"
+#include "text/SourceDecoder.h"
+#include "text/SourceText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -118,6 +121,13 @@ struct EntryPlan {
     std::string caption;
     std::string sourceRow; // as the file list holds it
     fs::path source;
+    encoding::Detection reading; // how the source is read
+};
+
+// A page body counted without keeping it.
+struct BodyCount {
+    std::optional<std::uint64_t> size;  // nothing when the source cannot be read
+    std::optional<std::string> refusal; // the text cannot be decoded: why
 };
 
 enum class Check { Ok, Refused, Halted };
@@ -156,13 +166,14 @@ class Run {
 
   private:
     void writeIndexRecord(const EntryPlan &plan);
-    std::uintmax_t writeBody(const EntryPlan &plan, std::ifstream &source, std::ofstream &scratch);
+    std::uintmax_t writeBody(const EntryPlan &plan, encoding::SourceText &source, std::ofstream &scratch);
     void writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize);
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
     bool sourceReadable(const fs::path &source) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
-    std::optional<std::uint64_t> bodySize(const EntryPlan &entry) const;
+    BodyCount bodySize(const EntryPlan &entry) const;
+    std::optional<encoding::Detection> readingOf(const EntryPlan &entry) const;
     PageBodyOptions bodyOptions(const std::string &caption) const
     {
         return {m_request.model, m_request.textToHtml, caption, m_request.texts.toEndOfPage};
@@ -216,28 +227,32 @@ std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
     return std::nullopt;
 }
 
-// The body's size, counted without keeping it; reading stops as soon as the
-// limit is passed. Nothing when the source cannot be read.
-std::optional<std::uint64_t> Run::bodySize(const EntryPlan &entry) const
+// How the entry's source is read; nothing when it cannot be read.
+std::optional<encoding::Detection> Run::readingOf(const EntryPlan &entry) const
 {
-    std::ifstream in(entry.source, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!m_request.textToHtml)
+        return generation::readingOf(false, {});
+    return encoding::resolveFileEncoding(m_request.settings.sourceEncoding, entry.source.string());
+}
+
+// The body's size, counted without keeping it; reading stops as soon as the
+// limit is passed.
+BodyCount Run::bodySize(const EntryPlan &entry) const
+{
+    encoding::SourceText text(entry.source, entry.reading.encoding, m_request.settings.replacement());
+    if (!text.isOpen())
+        return {};
     const PageBodyOptions options = bodyOptions(entry.caption);
     CountingSink counter;
     PageBodyWriter writer(options, counter);
-    const auto limit = static_cast<std::uint64_t>(m_request.settings.maxSize);
-    std::vector<char> chunk(kChunk);
-    while (writer.bodySize() <= limit) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (in.bad())
-            return std::nullopt;
-        if (got == 0 || !writer.feed(chunk.data(), got))
-            break;
-    }
+    const SourceFeed fed = feedPageBody(text, writer, static_cast<std::uint64_t>(m_request.settings.maxSize));
+    if (fed == SourceFeed::ReadFailed)
+        return {};
+    if (fed == SourceFeed::Refused)
+        return {std::nullopt,
+                encoding::problemMessage(m_language, *text.problem(), entry.reading.encoding, entry.source.string())};
     writer.finish();
-    return writer.bodySize();
+    return {writer.bodySize(), std::nullopt};
 }
 
 Check Run::plan(std::vector<EntryPlan> &plans)
@@ -260,15 +275,24 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
         entry.source = nativePath(entry.sourceRow);
 
-        if (!sourceReadable(entry.source)) {
+        const auto reading = sourceReadable(entry.source) ? readingOf(entry) : std::nullopt;
+        if (!reading) {
             fatal(quorvit::msg::FileAccessDenied);
             return Check::Halted;
         }
+        entry.reading = *reading;
+        if (m_request.textToHtml && m_request.encodingFound)
+            m_request.encodingFound(entry.sourceRow, entry.reading);
         if (auto refusal = recordRefusal(entry)) {
             refuse(*refusal);
             return Check::Refused;
         }
-        const auto size = bodySize(entry);
+        const BodyCount counted = bodySize(entry);
+        if (counted.refusal) {
+            refuse(*counted.refusal);
+            return Check::Refused;
+        }
+        const auto size = counted.size;
         if (!size) {
             fatal(quorvit::msg::FileAccessDenied);
             return Check::Halted;
@@ -295,8 +319,8 @@ void Run::writeEntry(const EntryPlan &plan)
     }
     std::ofstream scratch = openForWriting(kScratch);
     errno = 0;
-    std::ifstream source(plan.source, std::ios::binary);
-    if (!source)
+    encoding::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
+    if (!source.isOpen())
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
 
     writeIndexRecord(plan);
@@ -331,23 +355,21 @@ void Run::writeIndexRecord(const EntryPlan &plan)
 }
 
 // The page body into the scratch file; returns its size.
-std::uintmax_t Run::writeBody(const EntryPlan &plan, std::ifstream &source, std::ofstream &scratch)
+std::uintmax_t Run::writeBody(const EntryPlan &plan, encoding::SourceText &source, std::ofstream &scratch)
 {
     const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
     StreamSink sink(scratch);
     PageBodyWriter writer(options, sink);
-    std::vector<char> chunk(kChunk);
-    while (true) {
-        errno = 0;
-        source.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(source.gcount());
-        if (source.bad())
-            throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
-        if (got == 0 || !writer.feed(chunk.data(), got))
-            break;
-        if (!scratch)
-            failWrite(kScratch);
-    }
+    errno = 0;
+    const SourceFeed fed = feedPageBody(source, writer);
+    if (fed == SourceFeed::ReadFailed)
+        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
+    if (fed == SourceFeed::Refused) // the source changed since it was checked
+        throw IoFailure{
+            &msg::CannotReadFile, displayName(plan.source),
+            encoding::problemMessage(m_language, *source.problem(), plan.reading.encoding, plan.source.string())};
+    if (!scratch)
+        failWrite(kScratch);
     writer.finish();
     closeFile(scratch, kScratch);
 

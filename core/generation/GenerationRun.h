@@ -5,6 +5,7 @@
 #include "entries/EntryLists.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
+#include "text/SourceEncoding.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,10 @@
 // Every entry is checked before anything is written into upload/: its default
 // patterns, its source file (a readable regular file), its index record
 // against the limits of the model's index file and its page body against
-// MaxSize. A run that fails a check leaves upload/ exactly as it was.
+// MaxSize. With HTML conversion a source is read in its encoding (settings'
+// sourceEncoding: detected, or as chosen) and decoded into Windows-1251; one
+// that cannot be decoded is refused. A run that fails a check leaves upload/
+// exactly as it was.
 namespace quorvit::generation {
 
 struct GenerationRequest {
@@ -29,6 +33,9 @@ struct GenerationRequest {
     bool textToHtml = false;
     const settings::Settings &settings;    // maxSize, defaultUrl, defaultCaption, the message language
     const settings::InterfaceTexts &texts; // toEndOfPage, filesGenerated, nothingToGenerate
+    // With HTML conversion: told how each entry's source will be read, as the
+    // checks find it, before anything is written.
+    std::function<void(const std::string &fileRow, const encoding::Detection &reading)> encodingFound = {};
 };
 
 enum class GenerationOutcome {

@@ -27,6 +27,9 @@ Settings Settings::load(const SettingsFile &file)
     s.language = file.readText("Options", "Language", "");
     s.englishMessages = file.readFlag("Options", "EnError", false);
     s.phoneType = file.readInteger("Options", "PhoneType", 1);
+    s.sourceEncoding =
+        encoding::encodingFromName(file.readText("Options", "SourceEncoding", "auto")).value_or(s.sourceEncoding);
+    s.sourceReplacement = file.readText("Options", "SourceReplacement", "");
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "PhoneModel.h"
 #include "settings/Messages.h"
+#include "text/SourceEncoding.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,11 +29,16 @@ struct Settings {
     std::string language;
     bool englishMessages = false; // EnError
     std::int32_t phoneType = 1;
+    // How source texts are read: "auto" detects each one's encoding.
+    encoding::SourceEncoding sourceEncoding = encoding::SourceEncoding::Auto;
+    // Written for a character of a source that Windows-1251 cannot hold;
+    // empty: such a source is refused.
+    std::string sourceReplacement;
 
     static constexpr const char *kBuiltInDefaultUrl = "http://texts.example.com/%s";
 
-    // Reads the twelve keys of Options in their order, with defaults and the
-    // MaxSize clamping.
+    // Reads the keys of Options in their order, with defaults and the MaxSize
+    // clamping; an encoding name it does not know counts as "auto".
     static Settings load(const SettingsFile &file);
 
     MessageLanguage messageLanguage() const
@@ -43,6 +49,11 @@ struct Settings {
     std::optional<PhoneModel> storedModel() const { return modelFromPhoneType(phoneType); }
     // The model to work with: the one PhoneType names, else the C350.
     PhoneModel phoneModel() const { return storedModel().value_or(PhoneModel::C350); }
+    // The byte written for a character Windows-1251 cannot hold, if any.
+    std::optional<char> replacement() const
+    {
+        return sourceReplacement.empty() ? std::nullopt : std::optional<char>(sourceReplacement.front());
+    }
 };
 
 // 10000..65000 as it stands; anything else becomes 65000.

@@ -7,6 +7,8 @@
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
 #include "text/HtmlConverter.h"
+#include "text/SourceDecoder.h"
+#include "text/SourceText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,9 @@ namespace {
 // Source bytes read and converted at a time: few system calls, and the block
 // and its conversion stay in the processor's cache.
 constexpr std::size_t kBlock = 256 * 1024;
+// The most a decoded block can hold: a character cut by the block before
+// comes in front of it.
+constexpr std::size_t kDecodedBlock = kBlock + 4;
 
 constexpr std::string_view kTitleStart = "Part ";
 
@@ -67,14 +72,21 @@ bool sourceExists(const std::string &fileName)
 // is left.
 class ConvertedText {
   public:
-    ConvertedText(detail::File &source, std::size_t partBytes)
-        : m_source(source), m_want(partBytes + kCutLookahead),
-          m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
-          m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kBlock)))
+    // reading is the source's encoding: anything but Windows-1251 goes through
+    // a decoder first.
+    ConvertedText(detail::File &source, std::size_t partBytes, encoding::SourceEncoding reading,
+                  std::optional<char> replacement)
+        : m_source(source), m_want(partBytes + kCutLookahead), m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
+          m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kDecodedBlock)))
     {
+        if (reading != encoding::SourceEncoding::Windows1251) {
+            m_decoder.emplace(reading, replacement);
+            m_decoded.reserve(kDecodedBlock);
+        }
     }
 
-    // Tops the window up from the source; false on a read error.
+    // Tops the window up from the source; false on a read error or a text
+    // that cannot be decoded (problem()).
     bool fill()
     {
         while (m_end - m_begin < m_want && !m_atEnd) {
@@ -84,18 +96,35 @@ class ConvertedText {
             const std::size_t count = m_source.read(m_block.get(), kBlock);
             if (m_source.readFailed())
                 return false;
-            m_end += m_converter.convert(m_block.get(), count, m_text.get() + m_end);
-            m_atEnd = count < kBlock || m_converter.ended();
+            std::string_view text(m_block.get(), count);
+            bool textEnded = false;
+            if (m_decoder) {
+                m_decoded.clear();
+                textEnded = !m_decoder->feed(text, m_decoded);
+                if (!textEnded && count < kBlock)
+                    m_decoder->finish(m_decoded);
+                if (m_decoder->problem())
+                    return false;
+                text = m_decoded;
+            }
+            m_end += m_converter.convert(text.data(), text.size(), m_text.get() + m_end);
+            m_atEnd = count < kBlock || textEnded || m_converter.ended();
         }
         return true;
     }
     void drop(std::size_t count) { m_begin += count; }
     std::string_view view() const { return {m_text.get() + m_begin, m_end - m_begin}; }
     bool empty() const { return m_begin == m_end; }
+    const encoding::DecodeProblem *problem() const
+    {
+        return m_decoder && m_decoder->problem() ? &*m_decoder->problem() : nullptr;
+    }
 
   private:
     detail::File &m_source;
     cp1251::HtmlConverter m_converter{cp1251::LineEnd::BreakCrLf};
+    std::optional<encoding::SourceDecoder> m_decoder;
+    std::string m_decoded;
     std::size_t m_want;
     std::unique_ptr<char[]> m_block;
     std::unique_ptr<char[]> m_text;
@@ -106,8 +135,9 @@ class ConvertedText {
 
 class Splitter {
   public:
-    Splitter(const SplitRequest &request, Reporter &reporter, std::string base)
+    Splitter(const SplitRequest &request, Reporter &reporter, std::string base, encoding::SourceEncoding reading)
         : m_reporter(reporter), m_language(request.language), m_fileName(request.fileName), m_base(std::move(base)),
+          m_reading(reading), m_replacement(request.replacement),
           m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
                     std::string(cp1251::kLinkEnd)),
           m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
@@ -121,9 +151,9 @@ class Splitter {
         detail::File source(m_fileName, detail::File::Mode::Read);
         if (!source.isOpen())
             return failed(result, msg::SplitCannotRead, m_fileName);
-        ConvertedText converted(source, static_cast<std::size_t>(m_partBytes));
+        ConvertedText converted(source, static_cast<std::size_t>(m_partBytes), m_reading, m_replacement);
         if (!converted.fill())
-            return failed(result, msg::SplitCannotRead, m_fileName);
+            return readFailed(result, converted);
 
         m_directoryNumber = 1;
         do {
@@ -143,7 +173,7 @@ class Splitter {
                 converted.drop(m_cutLength);
                 errno = 0;
                 if (!converted.fill())
-                    return failed(result, msg::SplitCannotRead, m_fileName);
+                    return readFailed(result, converted);
                 ++m_partNumber;
             } while (m_partNumber <= kPartsPerDirectory && !converted.empty());
             if (m_directoryNumber == 1)
@@ -169,6 +199,19 @@ class Splitter {
                file.close();
     }
 
+    // The source changed since it was checked and cannot be decoded now, or a
+    // read failed.
+    SplitResult &readFailed(SplitResult &result, const ConvertedText &converted)
+    {
+        if (const encoding::DecodeProblem *problem = converted.problem()) {
+            standardError(m_reporter, encoding::problemMessage(m_language, *problem, m_reading, m_fileName),
+                          BoxOwner::Dialog);
+            result.status = SplitStatus::Failed;
+            return result;
+        }
+        return failed(result, msg::SplitCannotRead, m_fileName);
+    }
+
     SplitResult &failed(SplitResult &result, const Bilingual &prefix, const std::string &path,
                         std::optional<std::string> reason = std::nullopt)
     {
@@ -182,6 +225,8 @@ class Splitter {
     MessageLanguage m_language;
     std::string m_fileName;
     std::string m_base;
+    encoding::SourceEncoding m_reading;
+    std::optional<char> m_replacement;
     std::string m_headEnd; // what follows the part number in the header
     const Bilingual *m_failure = &msg::SplitCannotWrite;
 
@@ -191,6 +236,24 @@ class Splitter {
     std::int64_t m_directoryNumber = 0;
     std::size_t m_cutLength = 0;
 };
+
+// Why the source cannot be decoded from reading, if it cannot: the whole text
+// is decoded once before any part is written, so that a refused source
+// leaves nothing behind. A Windows-1251 source needs no decoding.
+std::optional<std::string> decodingRefusal(const SplitRequest &request, encoding::SourceEncoding reading)
+{
+    if (reading == encoding::SourceEncoding::Windows1251)
+        return std::nullopt;
+    encoding::SourceText text(request.fileName, reading, request.replacement);
+    std::string piece;
+    while (text.next(piece)) {
+    }
+    if (text.problem())
+        return encoding::problemMessage(request.language, *text.problem(), reading, request.fileName);
+    if (text.readFailed() || !text.isOpen())
+        return detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason());
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -242,7 +305,22 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         result.status = SplitStatus::Halted;
         return result;
     }
-    return Splitter(request, reporter, base).run();
+    const auto reading = encoding::resolveFileEncoding(request.encoding, request.fileName);
+    if (!reading) {
+        standardError(reporter,
+                      detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason()),
+                      BoxOwner::Dialog);
+        result.status = SplitStatus::Failed;
+        return result;
+    }
+    if (request.encodingFound)
+        request.encodingFound(*reading);
+    if (auto refusal = decodingRefusal(request, reading->encoding)) {
+        standardError(reporter, *refusal, BoxOwner::Dialog);
+        result.status = SplitStatus::Failed;
+        return result;
+    }
+    return Splitter(request, reporter, base, reading->encoding).run();
 }
 
 EntryButtons enterParts(EntryLists &lists, const std::vector<std::string> &parts)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "settings/Messages.h"
+#include "text/SourceEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +51,17 @@ enum class SplitStatus {
 std::size_t cutLength(std::string_view rest, std::size_t partBytes);
 
 struct SplitRequest {
-    std::string fileName;                              // the source, a native path
-    std::int32_t partKb = kMinPartKb;                  // part size in KB; kept within 5..35
-    std::string toEndOfPage;                           // InterfaceTexts.ToEndOfPage, Windows-1251
+    std::string fileName;                                // the source, a native path
+    std::int32_t partKb = kMinPartKb;                    // part size in KB; kept within 5..35
+    std::string toEndOfPage;                             // InterfaceTexts.ToEndOfPage, Windows-1251
     MessageLanguage language = MessageLanguage::Russian; // of the error messages
+    // How the source is read: Auto detects its encoding; anything but
+    // Windows-1251 is decoded into it before the conversion. The program
+    // passes Settings::sourceEncoding; the default reads the bytes as they are.
+    encoding::SourceEncoding encoding = encoding::SourceEncoding::Windows1251;
+    std::optional<char> replacement; // for a character Windows-1251 cannot hold; none: the source is refused
+    // Told how the source will be read, before any part is written.
+    std::function<void(const encoding::Detection &reading)> encodingFound;
 };
 
 struct SplitResult {
@@ -70,7 +80,10 @@ struct SplitResult {
 //   - a missing source (an empty name or a directory included) shows the
 //     fatal box, owned by the dialog, and calls fatalStop(): Halted;
 //   - a directory or file that cannot be created, read or written goes to the
-//     standard error box with its path and the system's reason: Failed.
+//     standard error box with its path and the system's reason: Failed;
+//   - a source that cannot be decoded (a character Windows-1251 cannot hold,
+//     bytes that are not its encoding) goes to the standard error box with
+//     the line and column, before any part is written: Failed.
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;

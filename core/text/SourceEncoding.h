@@ -60,6 +60,13 @@ Detection resolveEncoding(SourceEncoding choice, std::istream &source);
 // The same for a file; nothing when it cannot be opened or read.
 std::optional<Detection> resolveFileEncoding(SourceEncoding choice, const std::string &fileName);
 
+// Whether the user is told how a source is read: a source read as
+// Windows-1251 without being asked to is read as it always was.
+inline bool worthTelling(const Detection &detection)
+{
+    return detection.encoding != SourceEncoding::Windows1251 || detection.basis == EncodingBasis::Chosen;
+}
+
 // The line that tells the user how a source will be read, Windows-1251:
 // "File books/war.txt: encoding KOI8-R (guessed from the text)." fileName is
 // a native path.

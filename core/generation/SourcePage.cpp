@@ -1,0 +1,81 @@
+#include "generation/SourcePage.h"
+
+#include "text/SourceDecoder.h"
+
+#include <algorithm>
+
+namespace quorvit::generation {
+
+namespace {
+
+// Keeps the first bytes of a body and counts the rest.
+class KeepingSink : public ByteSink {
+  public:
+    KeepingSink(std::string &kept, std::size_t keep) : m_kept(kept), m_keep(keep) {}
+    void write(const char *data, std::size_t size) override
+    {
+        const std::size_t room = m_keep - std::min(m_keep, m_kept.size());
+        m_kept.append(data, std::min(room, size));
+    }
+
+  private:
+    std::string &m_kept;
+    std::size_t m_keep;
+};
+
+} // namespace
+
+encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found)
+{
+    if (!textToHtml)
+        return {encoding::SourceEncoding::Windows1251, encoding::EncodingBasis::Chosen};
+    return found;
+}
+
+SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer, std::uint64_t limit)
+{
+    std::string piece;
+    while (writer.bodySize() <= limit && text.next(piece))
+        if (!writer.feed(piece.data(), piece.size()))
+            break;
+    if (text.readFailed())
+        return SourceFeed::ReadFailed;
+    if (text.problem())
+        return SourceFeed::Refused;
+    return SourceFeed::Done;
+}
+
+SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, encoding::SourceEncoding choice,
+                      std::optional<char> replacement, MessageLanguage language, std::size_t keep)
+{
+    SourcePage page;
+    encoding::Detection found{encoding::SourceEncoding::Windows1251, encoding::EncodingBasis::Chosen};
+    if (options.textToHtml) {
+        const auto resolved = encoding::resolveFileEncoding(choice, fileName);
+        if (!resolved) {
+            page.status = SourcePage::Status::Unreadable;
+            return page;
+        }
+        found = *resolved;
+    }
+    page.reading = readingOf(options.textToHtml, found);
+    encoding::SourceText text(fileName, page.reading.encoding, replacement);
+    if (!text.isOpen()) {
+        page.status = SourcePage::Status::Unreadable;
+        return page;
+    }
+    KeepingSink sink(page.body, keep);
+    PageBodyWriter writer(options, sink);
+    const SourceFeed fed = feedPageBody(text, writer);
+    writer.finish();
+    page.size = writer.bodySize();
+    if (fed == SourceFeed::ReadFailed) {
+        page.status = SourcePage::Status::Unreadable;
+    } else if (fed == SourceFeed::Refused) {
+        page.status = SourcePage::Status::Refused;
+        page.problem = encoding::problemMessage(language, *text.problem(), page.reading.encoding, fileName);
+    }
+    return page;
+}
+
+} // namespace quorvit::generation

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "generation/PageBody.h"
+#include "settings/Messages.h"
+#include "text/SourceEncoding.h"
+#include "text/SourceText.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+// A source file on its way into a page body. With HTML conversion the source
+// is read in its encoding (detected or chosen) and decoded into Windows-1251;
+// without, its bytes go into the body as they are, as they always did.
+namespace quorvit::generation {
+
+// How the source of a page is read: as found for it with HTML conversion,
+// byte for byte without.
+encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found);
+
+enum class SourceFeed {
+    Done,       // the text ended, or the body passed the limit
+    ReadFailed, // the file could not be read
+    Refused,    // the text holds what cannot be decoded: text.problem()
+};
+
+// Feeds writer with the source text until it ends or the body has passed
+// limit bytes; does not finish the writer.
+SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer,
+                        std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// The page body that Generate writes for one source: what a preview shows.
+struct SourcePage {
+    enum class Status { Done, Unreadable, Refused };
+    Status status = Status::Done;
+    encoding::Detection reading; // how the source was read
+    std::string body;            // the body's first bytes, as many as asked for
+    std::uint64_t size = 0;      // the whole body's size
+    std::string problem;         // Refused: why, Windows-1251
+};
+
+// fileName is a native path; choice is used with HTML conversion only.
+SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, encoding::SourceEncoding choice,
+                      std::optional<char> replacement, MessageLanguage language, std::size_t keep);
+
+} // namespace quorvit::generation
