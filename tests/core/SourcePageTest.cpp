@@ -1,0 +1,71 @@
+#include "generation/SourcePage.h"
+#include "generation/PageBody.h"
+#include "settings/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace quorvit;
+using namespace quorvit::generation;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCorpus = fs::path(QUORVIT_TEST_DATA) / "encodings";
+
+// Today's body of a Windows-1251 source, read byte for byte.
+std::string windows1251Body(const fs::path &source, const PageBodyOptions &options)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::ostringstream body;
+    makePageBody(in, body, options);
+    return body.str();
+}
+
+} // namespace
+
+TEST(SourcePage, IsTheBodyOfTheDecodedSource)
+{
+    const PageBodyOptions options{PhoneModel::C650, true, w1251("Метель"), w1251("в конец >")};
+    const std::string expected = windows1251Body(kCorpus / "cp1251" / "pushkin-metel.txt", options);
+    for (const char *folder : {"cp1251", "koi8-r", "utf-16le"}) {
+        SCOPED_TRACE(folder);
+        const SourcePage page =
+            sourcePage((kCorpus / folder / "pushkin-metel.txt").string(), options, encoding::SourceEncoding::Auto,
+                       std::nullopt, MessageLanguage::English, 1 << 20);
+        EXPECT_EQ(page.status, SourcePage::Status::Done);
+        EXPECT_TRUE(page.body == expected);
+        EXPECT_EQ(page.size, expected.size());
+    }
+    // Kept short, still counted whole.
+    const SourcePage start = sourcePage((kCorpus / "utf-8" / "pushkin-metel.txt").string(), options,
+                                        encoding::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100);
+    EXPECT_EQ(start.body, expected.substr(0, 100));
+    EXPECT_EQ(start.size, expected.size());
+}
+
+TEST(SourcePage, WithoutHtmlTheBytesAreTakenAsTheyAre)
+{
+    const PageBodyOptions options{PhoneModel::C350, false, "", ""};
+    const fs::path utf8 = kCorpus / "utf-8" / "pushkin-metel.txt";
+    const SourcePage page = sourcePage(utf8.string(), options, encoding::SourceEncoding::Koi8R, std::nullopt,
+                                       MessageLanguage::English, 1 << 20);
+    EXPECT_EQ(page.reading.encoding, encoding::SourceEncoding::Windows1251);
+    EXPECT_TRUE(page.body == windows1251Body(utf8, options));
+}
+
+TEST(SourcePage, TellsWhyASourceCannotBeRead)
+{
+    const PageBodyOptions options{PhoneModel::C350, true, "", ""};
+    const SourcePage wrong = sourcePage((kCorpus / "cp1251" / "pushkin-metel.txt").string(), options,
+                                        encoding::SourceEncoding::Utf8, std::nullopt, MessageLanguage::English, 100);
+    EXPECT_EQ(wrong.status, SourcePage::Status::Refused);
+    EXPECT_NE(wrong.problem.find("line 1, column 1: the bytes"), std::string::npos) << wrong.problem;
+    EXPECT_EQ(
+        sourcePage("no/such.txt", options, encoding::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100)
+            .status,
+        SourcePage::Status::Unreadable);
+}
