@@ -138,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     lists.setCount(EntryLists::List::File, 1);
     Settings settings;
     settings.maxSize = maxSize;
+    // The body above is the source read as Windows-1251; decoding has a target of its own.
+    settings.sourceEncoding = quorvit::encoding::SourceEncoding::Windows1251;
     InterfaceTexts texts;
     texts.toEndOfPage = options.toEndOfPage;
     fuzzsupport::QuietReporter reporter;

@@ -36,6 +36,7 @@ seed_dirs() {
         settings) echo "$data/settings" ;;
         page) echo "$data/generation" ;;
         split) echo "$data/splitting" "$data/generation" ;;
+        sourcedecoder) echo "$data/encodings/koi8-r" ;;
     esac
 }
 
