@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
+#include "reading/BookReading.h"
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
@@ -242,7 +243,12 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         result.status = SplitStatus::Halted;
         return result;
     }
-    return Splitter(request, reporter, base).run();
+    result = Splitter(request, reporter, base).run();
+    // The reader starts at the first folder, which the caller enters.
+    if (result.status == SplitStatus::Done &&
+        !reading::recordSplit(base, result.parts, result.directories, request.language, reporter, BoxOwner::Dialog))
+        result.status = SplitStatus::Failed;
+    return result;
 }
 
 EntryButtons enterParts(EntryLists &lists, const std::vector<std::string> &parts)

@@ -65,12 +65,16 @@ struct SplitResult {
 };
 
 // The whole split short of the window's own work: creates upload, temp and
-// temp/<base>, converts the source and writes the part files as it goes; no
-// other file is written. Errors are shown through the reporter:
+// temp/<base>, converts the source and writes the part files as it goes.
+// When every part is written, the book's reading position (set 1, see
+// reading::ReadingPosition) is stored beside them; no other file is written.
+// Errors are shown through the reporter:
 //   - a missing source (an empty name or a directory included) shows the
 //     fatal box, owned by the dialog, and calls fatalStop(): Halted;
 //   - a directory or file that cannot be created, read or written goes to the
-//     standard error box with its path and the system's reason: Failed.
+//     standard error box with its path and the system's reason: Failed;
+//   - a position that cannot be stored is shown the same way: Failed, with
+//     every part written.
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
