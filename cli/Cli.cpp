@@ -21,6 +21,7 @@ constexpr const char *kUsageText =
     "  delete     remove an upload set from the phone\n"
     "  status     show whether a phone is connected and its free memory\n"
     "  settings   read or write the settings file quorvit.ini\n"
+    "  book       put the next or previous ten parts of a split book on the phone\n"
     "\n"
     "  -C DIR     work in DIR (quorvit.ini, upload/, temp/, phone/)\n"
     "  -h, --help show this help; COMMAND --help shows a command's options\n";
@@ -65,6 +66,7 @@ int run(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (command == "delete") return runDelete(subArgc, subArgv, out, err);
     if (command == "status") return runStatus(subArgc, subArgv, out, err);
     if (command == "settings") return runSettings(subArgc, subArgv, out, err);
+    if (command == "book") return runBook(subArgc, subArgv, out, err);
     err << "quorvit-cli: unknown command '" << command << "'\n" << kUsageText;
     return kUsage;
 }

@@ -1,8 +1,8 @@
 #include "Cli.h"
 #include "CliReporter.h"
+#include "LoadedPhone.h"
 
 #include "PhoneModel.h"
-#include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneLink.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -41,18 +41,6 @@ constexpr const char *kStatusUsage =
     "The exit status is 0 when a phone is connected, 1 when not.\n"
     "\n"
     "  -h, --help  show this help\n";
-
-// libp2kapi.so comes from beside the program first, then the system's path.
-struct LoadedPhone {
-    phone::DynamicPhoneLibrary::LoadResult loaded;
-    phone::PhoneLink link;
-
-    LoadedPhone()
-        : loaded(phone::DynamicPhoneLibrary::load(phone::executableDirectory())), link(loaded.library.get(), loaded.error)
-    {
-        link.start();
-    }
-};
 
 struct Options {
     bool help = false;
