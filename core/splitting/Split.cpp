@@ -2,6 +2,7 @@
 
 #include "Report.h"
 #include "entries/EntryLists.h"
+#include "entries/EntryRules.h"
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
@@ -227,15 +228,9 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
 
 EntryButtons enterParts(EntryLists &lists, const std::vector<std::string> &parts)
 {
-    const std::int32_t fileCount = lists.FileCount();
-    std::int32_t row = fileCount;
-    for (const std::string &part : parts) {
-        if (row >= 0 && row < EntryLists::kRows)
-            lists.setRow(EntryLists::List::File, row, part);
-        ++row;
-    }
-    lists.NumFileName(fileCount + static_cast<std::int32_t>(parts.size()));
-    return EntryButtons{true, lists.FileCount() == EntryLists::kRows};
+    entries::addChosenFiles(lists, parts);
+    const entries::ListButtons buttons = entries::listButtons(lists, EntryLists::List::File);
+    return EntryButtons{buttons.del, !buttons.add};
 }
 
 } // namespace quorvit::splitting

@@ -28,6 +28,8 @@
 
 namespace fs = std::filesystem;
 using namespace quorvit;
+using namespace quorvit::phone;
+using namespace quorvit::settings;
 using quorvit::test::PhoneReporter;
 
 namespace {
@@ -127,15 +129,14 @@ protected:
         EntryLists lists;
         for (std::size_t i = 0; i < sources.size(); ++i)
             lists.setRow(EntryLists::List::File, static_cast<int>(i), sources[i]);
-        lists.NumFileName(static_cast<std::int32_t>(sources.size()));
+        lists.setCount(EntryLists::List::File, static_cast<std::int32_t>(sources.size()));
         Settings settings;
-        settings.EnError = language == MessageLanguage::English;
+        settings.englishMessages = language == MessageLanguage::English;
         InterfaceTexts texts;
-        texts.ToEndOfPage = "to end";
-        texts.Message4 = "done";
-        generation::GenerationState state;
-        return generation::MakeFiles(
-            generation::GenerationRequest{lists, PhoneModel::C350, true, settings, texts}, state, reporter);
+        texts.toEndOfPage = "to end";
+        texts.filesGenerated = "done";
+        return generation::generateSet(generation::GenerationRequest{lists, PhoneModel::C350, true, settings, texts},
+                                       reporter);
     }
 
     fs::path m_oldCwd;
@@ -262,7 +263,7 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
     SettingsFile file("quorvit.ini");
 
     makeImmutable("quorvit.ini");
-    const auto error = file.WriteText("Options", "URL", "http://new");
+    const auto error = file.writeText("Options", "URL", "http://new");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, "Unable to write to ./quorvit.ini");
     PhoneReporter reporter;
@@ -275,13 +276,13 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
 
     // A folder that takes no new file: no temporary file, no rename.
     makeImmutable(".");
-    EXPECT_EQ(file.WriteText("Options", "URL", "http://new"), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(file.writeText("Options", "URL", "http://new"), "Unable to write to ./quorvit.ini");
     EXPECT_EQ(bytesOf("quorvit.ini"), before);
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"quorvit.ini"}));
     liftImmutable(".");
 
-    EXPECT_FALSE(file.WriteText("Options", "URL", "http://new").has_value());
-    EXPECT_EQ(file.ReadText("Options", "URL", ""), "http://new");
+    EXPECT_FALSE(file.writeText("Options", "URL", "http://new").has_value());
+    EXPECT_EQ(file.readText("Options", "URL", ""), "http://new");
 }
 
 } // namespace

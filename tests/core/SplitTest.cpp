@@ -360,9 +360,9 @@ TEST(SplitEnterParts, FillsRowsFromFileCountAndDropsRowsPastTheList)
     EntryLists lists;
     for (int i = 0; i < 7; ++i)
         lists.setRow(EntryLists::List::File, i, "f" + std::to_string(i));
-    lists.NumFileName(7);
+    lists.setCount(EntryLists::List::File, 7);
     auto buttons = splitting::enterParts(lists, parts(5));
-    EXPECT_EQ(lists.FileCount(), 10);
+    EXPECT_EQ(lists.count(EntryLists::List::File), 10);
     EXPECT_TRUE(buttons.disableAddFile);
     EXPECT_TRUE(buttons.enableDelFile);
     EXPECT_EQ(lists.row(EntryLists::List::File, 6), "f6");
@@ -371,15 +371,15 @@ TEST(SplitEnterParts, FillsRowsFromFileCountAndDropsRowsPastTheList)
 
     EntryLists partial;
     buttons = splitting::enterParts(partial, parts(3));
-    EXPECT_EQ(partial.FileCount(), 3);
+    EXPECT_EQ(partial.count(EntryLists::List::File), 3);
     EXPECT_FALSE(buttons.disableAddFile);
     EXPECT_EQ(partial.row(EntryLists::List::File, 2), "temp/b/1/part3.htm");
     EXPECT_EQ(partial.row(EntryLists::List::File, 3), "");
-    EXPECT_EQ(partial.UrlCount(), 0);
+    EXPECT_EQ(partial.count(EntryLists::List::Url), 0);
 
     // A full list takes none and stays at 10.
     buttons = splitting::enterParts(lists, parts(2));
-    EXPECT_EQ(lists.FileCount(), 10);
+    EXPECT_EQ(lists.count(EntryLists::List::File), 10);
     EXPECT_TRUE(buttons.disableAddFile);
     EXPECT_EQ(lists.row(EntryLists::List::File, 0), "f0");
 }

@@ -1,4 +1,4 @@
-#include "SplitTestSupport.h"
+#include "core/SplitTestSupport.h"
 
 #include "Cli.h"
 

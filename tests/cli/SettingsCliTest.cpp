@@ -105,12 +105,26 @@ TEST_F(SettingsCli, Failures)
 {
     Result r = cli({"settings", "set", "Options", "URL", "Grüße"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quorvit-cli: settings: the value holds a character that Windows-1251 cannot hold (U+00FC)\n");
+    // Without a settings file the messages are Russian, as everywhere else.
+    EXPECT_EQ(r.err, "quorvit-cli: settings: Символ \"ü\" (U+00FC) нельзя сохранить в кодировке Windows-1251. "
+                     "Удалите или замените его.\n");
     EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
 
     r = cli({"settings", "set", "Options", "URL", "a\nb"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("./quorvit.ini cannot hold"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "quorvit-cli: settings: Значение настройки не может содержать перевод строки.\n");
+    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+
+    ASSERT_EQ(cli({"settings", "set", "Options", "EnError", "1"}).status, 0);
+    r = cli({"settings", "get", "Options", "中"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: settings: the key name: The character \"中\" (U+4E2D) cannot be stored in the "
+                     "Windows-1251 code page. Please remove or replace it.\n");
+    r = cli({"settings", "set", "Options", "a=b", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: settings: A section name cannot hold \"]\", and a key cannot hold \"=\" or "
+                     "begin with \";\" or \"[\".\n");
+    fs::remove(m_dir / "quorvit.ini");
 
     fs::create_directory(m_dir / "quorvit.ini");
     r = cli({"settings", "set", "Options", "URL", "x"});

@@ -1,4 +1,4 @@
-#include "GenerationTestSupport.h"
+#include "core/GenerationTestSupport.h"
 
 #include "Cli.h"
 
