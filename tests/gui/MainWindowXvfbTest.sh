@@ -2,7 +2,7 @@
 # Starts the real program on an X server of its own (Xvfb), with the virtual
 # phone plugged in, and checks that its window shows and that its console
 # follows the phone; then closes it through its File menu.
-# Usage: tst_form1_xvfb.sh PATH/TO/quorvit
+# Usage: MainWindowXvfbTest.sh PATH/TO/quorvit
 # Exit status 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 

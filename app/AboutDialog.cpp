@@ -1,9 +1,5 @@
-#include "TForm2.h"
+#include "AboutDialog.h"
 
-#include "DialogSupport.h"
-#include "TForm1.h"
-
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +12,8 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace quorvit::gui {
 
 namespace {
 
@@ -39,9 +37,17 @@ QLabel *makeMailLink(QWidget *parent, const char *name, const QString &address, 
     return link;
 }
 
+QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &title, const QRect &geometry)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    group->setGeometry(geometry);
+    return group;
+}
+
 } // namespace
 
-QPixmap quorvitLogo()
+QPixmap AboutDialog::logo()
 {
     QPixmap logo(250, 52);
     logo.fill(Qt::white);
@@ -91,50 +97,51 @@ QPixmap quorvitLogo()
     return logo;
 }
 
-TForm2::TForm2(TForm1 *mainWindow) : m_mainWindow(mainWindow)
+AboutDialog::AboutDialog(QWidget *owner) : SecondaryDialog(owner, QStringLiteral("TForm2"), 330, 201)
 {
-    setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("About..."));
-    quorvit::gui::setUpDialogFrame(this, 330, 201);
 
-    LogoImage = makeLabel(this, "LogoImage", QString(), QRect(40, 4, 250, 52), Qt::AlignCenter);
-    LogoImage->setPixmap(quorvitLogo());
+    QLabel *logoImage = makeLabel(this, "LogoImage", QString(), QRect(40, 4, 250, 52), Qt::AlignCenter);
+    logoImage->setPixmap(logo());
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Quorvit"), QRect(0, 58, 330, 22), Qt::AlignCenter);
-    QFont titleFont = Label1->font();
+    QLabel *name = makeLabel(this, "Label1", QStringLiteral("Quorvit"), QRect(0, 58, 330, 22), Qt::AlignCenter);
+    QFont titleFont = name->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    Label1->setFont(titleFont);
+    name->setFont(titleFont);
 
-    Label6 = makeLabel(this, "Label6", QStringLiteral("For everyone who reads on the way"), QRect(0, 80, 330, 16),
-                       Qt::AlignCenter);
-    QPalette blue = Label6->palette();
+    QLabel *motto = makeLabel(this, "Label6", QStringLiteral("For everyone who reads on the way"),
+                              QRect(0, 80, 330, 16), Qt::AlignCenter);
+    QPalette blue = motto->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
-    Label6->setPalette(blue);
+    motto->setPalette(blue);
 
-    Label2 = makeLabel(this, "Label2", QStringLiteral("ver. 2.0.1 Release"), QRect(0, 96, 330, 16), Qt::AlignCenter);
-    Label7 = makeLabel(this, "Label7", QStringLiteral("11.04.2005"), QRect(250, 96, 74, 16),
-                       Qt::AlignRight | Qt::AlignVCenter);
+    makeLabel(this, "Label2", QStringLiteral("ver. 2.0.1 Release"), QRect(0, 96, 330, 16), Qt::AlignCenter);
+    makeLabel(this, "Label7", QStringLiteral("11.04.2005"), QRect(250, 96, 74, 16), Qt::AlignRight | Qt::AlignVCenter);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Author of program:"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 116, 159, 81);
-    Label3 = makeLabel(GroupBox1, "Label3", QStringLiteral("Quorvit project"), QRect(8, 18, 145, 16));
-    Label4 = makeLabel(GroupBox1, "Label4", QStringLiteral("e-mail:"), QRect(8, 38, 40, 16));
-    MailLink1 = makeMailLink(GroupBox1, "MailLink1", QStringLiteral("quorvit@example.org"), QRect(44, 38, 113, 16));
-    Label5 = makeLabel(GroupBox1, "Label5", QStringLiteral("ICQ # 000000000"), QRect(8, 58, 145, 16));
+    QGroupBox *program = makeGroup(this, "GroupBox1", QStringLiteral("Author of program:"), QRect(4, 116, 159, 81));
+    makeLabel(program, "Label3", QStringLiteral("Quorvit project"), QRect(8, 18, 145, 16));
+    m_programMailLabel = makeLabel(program, "Label4", QStringLiteral("e-mail:"), QRect(8, 38, 40, 16));
+    m_programMail = makeMailLink(program, "MailLink1", QStringLiteral("quorvit@example.org"), QRect(44, 38, 113, 16));
+    makeLabel(program, "Label5", QStringLiteral("ICQ # 000000000"), QRect(8, 58, 145, 16));
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Author of manual:"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(167, 116, 159, 81);
-    Label8 = makeLabel(GroupBox2, "Label8", QStringLiteral("Quorvit documentation"), QRect(8, 18, 145, 16));
-    Label9 = makeLabel(GroupBox2, "Label9", QStringLiteral("e-mail:"), QRect(8, 38, 40, 16));
-    MailLink2 = makeMailLink(GroupBox2, "MailLink2", QStringLiteral("docs@example.org"), QRect(44, 38, 113, 16));
-    Label13 = makeLabel(GroupBox2, "Label13", QStringLiteral("ICQ # 000000000"), QRect(8, 58, 145, 16));
+    QGroupBox *manual = makeGroup(this, "GroupBox2", QStringLiteral("Author of manual:"), QRect(167, 116, 159, 81));
+    makeLabel(manual, "Label8", QStringLiteral("Quorvit documentation"), QRect(8, 18, 145, 16));
+    m_manualMailLabel = makeLabel(manual, "Label9", QStringLiteral("e-mail:"), QRect(8, 38, 40, 16));
+    m_manualMail = makeMailLink(manual, "MailLink2", QStringLiteral("docs@example.org"), QRect(44, 38, 113, 16));
+    makeLabel(manual, "Label13", QStringLiteral("ICQ # 000000000"), QRect(8, 58, 145, 16));
 
+    fitContactGroups();
+    m_programMail->installEventFilter(this);
+    m_manualMail->installEventFilter(this);
+}
+
+void AboutDialog::fitContactGroups()
+{
     // Two contact groups share the width: a size smaller keeps an address on
     // the line of its label.
-    for (auto [group, link] : {std::pair{GroupBox1, MailLink1}, std::pair{GroupBox2, MailLink2}}) {
+    for (QLabel *link : {m_programMail, m_manualMail}) {
+        QWidget *group = link->parentWidget();
         QFont small = group->font();
         small.setPointSizeF(std::min(small.pointSizeF(), 8.0));
         group->setFont(small);
@@ -144,8 +151,9 @@ TForm2::TForm2(TForm1 *mainWindow) : m_mainWindow(mainWindow)
     // The links sit right after their labels; an address too long for the
     // rest of the line gets a smaller size rather than being cut, and both
     // links keep one size.
-    QFont linkFont = MailLink1->font();
-    for (auto [label, link] : {std::pair{Label4, MailLink1}, std::pair{Label9, MailLink2}}) {
+    QFont linkFont = m_programMail->font();
+    for (auto [label, link] :
+         {std::pair{m_programMailLabel, m_programMail}, std::pair{m_manualMailLabel, m_manualMail}}) {
         label->resize(label->sizeHint().width(), label->height());
         const int left = label->x() + label->width() + 3;
         link->setGeometry(left, link->y(), link->parentWidget()->width() - left - 4, link->height());
@@ -155,55 +163,34 @@ TForm2::TForm2(TForm1 *mainWindow) : m_mainWindow(mainWindow)
             link->setFont(linkFont);
         }
     }
-    MailLink1->setFont(linkFont);
-    MailLink2->setFont(linkFont);
-
-    MailLink1->installEventFilter(this);
-    MailLink2->installEventFilter(this);
+    m_programMail->setFont(linkFont);
+    m_manualMail->setFont(linkFont);
 }
 
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
+bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == MailLink1) {
-            MailLink1Click();
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == m_programMail) {
+            mailProgramAuthor();
             return true;
         }
-        if (watched == MailLink2) {
-            MailLink2Click();
+        if (watched == m_manualMail) {
+            mailManualAuthor();
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return SecondaryDialog::eventFilter(watched, event);
 }
 
-void TForm2::MailLink1Click()
+void AboutDialog::mailProgramAuthor()
 {
     // The result is not looked at: without a mail program nothing happens.
     QDesktopServices::openUrl(QUrl(QLatin1String(kProgramMail)));
 }
 
-void TForm2::MailLink2Click()
+void AboutDialog::mailManualAuthor()
 {
     QDesktopServices::openUrl(QUrl(QLatin1String(kManualMail)));
 }
 
-void TForm2::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        quorvit::gui::centreOnScreen(this);
-    QWidget::showEvent(event);
-}
-
-void TForm2::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TForm2::FormClose()
-{
-    if (m_mainWindow)
-        m_mainWindow->setEnabled(true);
-}
+} // namespace quorvit::gui

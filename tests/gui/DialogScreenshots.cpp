@@ -2,7 +2,7 @@
 // of each into the folder given as the argument. Run it on a real display
 // (xcb under Xvfb) so that fonts and styles are those a user sees.
 
-#include "Windows.h"
+#include "WindowSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,20 +50,16 @@ int main(int argc, char **argv)
                   "FileName=book.txt\r\nPhoneType=2\r\n[Russian]\r\n[English]\r\n");
     ini.close();
 
-    Windows windows(nullptr);
-    TForm2 &about = *windows.about;
-    TForm3 &autoUrl = *windows.autoUrl;
-    TForm4 &autoCaption = *windows.autoCaption;
-    TForm5 &split = *windows.split;
-    TForm6 &options = *windows.options;
-    autoUrl.Edit1->setText(QStringLiteral("http://texts.example.com/page%s.htm"));
-    autoCaption.Edit1->setText(QStringLiteral("Глава %s"));
-    autoUrl.Edit1->setCursorPosition(0);
+    quorvit::gui::WindowSet windows(nullptr);
+    windows.urlAutofill->setMask(QStringLiteral("http://texts.example.com/page%s.htm"));
+    windows.captionAutofill->setMask(QStringLiteral("Глава %s"));
+    if (auto *mask = windows.urlAutofill->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+        mask->setCursorPosition(0);
 
-    bool ok = save(&about, folder, QStringLiteral("dialog-about.png"));
-    ok = save(&autoUrl, folder, QStringLiteral("dialog-autofill-url.png")) && ok;
-    ok = save(&autoCaption, folder, QStringLiteral("dialog-autofill-caption.png")) && ok;
-    ok = save(&split, folder, QStringLiteral("dialog-split.png")) && ok;
-    ok = save(&options, folder, QStringLiteral("dialog-settings.png")) && ok;
+    bool ok = save(windows.about.get(), folder, QStringLiteral("dialog-about.png"));
+    ok = save(windows.urlAutofill.get(), folder, QStringLiteral("dialog-autofill-url.png")) && ok;
+    ok = save(windows.captionAutofill.get(), folder, QStringLiteral("dialog-autofill-caption.png")) && ok;
+    ok = save(windows.split.get(), folder, QStringLiteral("dialog-split.png")) && ok;
+    ok = save(windows.settings.get(), folder, QStringLiteral("dialog-settings.png")) && ok;
     return ok ? 0 : 1;
 }

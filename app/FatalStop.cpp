@@ -1,9 +1,7 @@
-#include "AppHooks.h"
+#include "FatalStop.h"
 
 #include <QApplication>
 #include <QWidget>
-
-#include <cstdlib>
 
 namespace quorvit::gui {
 
