@@ -1,9 +1,11 @@
 #include "Cli.h"
 #include "CliReporter.h"
-#include "LoadedPhone.h"
 
 #include "PhoneModel.h"
 #include "entries/EntryLists.h"
+#include "phone/DynamicPhoneLibrary.h"
+#include "phone/PhoneChoice.h"
+#include "phone/PhoneLink.h"
 #include "reading/BookReading.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
@@ -19,7 +21,7 @@ namespace quorvit::cli {
 namespace {
 
 constexpr const char *kBookUsage =
-    "Usage: quorvit-cli [-C DIR] book next|previous|status [--model c350|c550|c650] [BASE]\n"
+    "Usage: quorvit-cli [-C DIR] book next|previous|status [--model M] [--phone P] [BASE]\n"
     "\n"
     "Reads a split book ten parts at a time: every part folder temp/BASE/<n> is one\n"
     "set of pages. next and previous empty the entry lists, enter the parts of the\n"
@@ -30,19 +32,24 @@ constexpr const char *kBookUsage =
     "\n"
     "  BASE           the book's base name (default: the book split or read last)\n"
     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
+    "                 (default: Phone of quorvit.ini, else virtual)\n"
     "  -h, --help     show this help\n";
 
 } // namespace
 
 int runBook(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
-    static const option kOptions[] = {
-        {"model", required_argument, nullptr, 'm'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option kOptions[] = {{"model", required_argument, nullptr, 'm'},
+                                      {"phone", required_argument, nullptr, 'p'},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {nullptr, 0, nullptr, 0}};
     optind = 0;
     opterr = 0;
     std::optional<PhoneModel> model;
+    std::optional<std::string> phoneChoice;
     int c;
-    while ((c = getopt_long(argc, argv, "m:h", kOptions, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "m:p:h", kOptions, nullptr)) != -1) {
         switch (c) {
         case 'm':
             model = modelFromName(optarg);
@@ -86,10 +93,13 @@ int runBook(int argc, char **argv, std::ostream &out, std::ostream &err)
 
     const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);
     EntryLists lists;
-    LoadedPhone device;
-    device.link.noteLibraryProblem(settings.messageLanguage(), reporter);
-    const reading::TurnRequest request{base,     lists, model ? *model : settings.phoneModel(),
-                                       settings, texts, &device.link};
+    // The chosen library comes from beside the program first, then the system's path.
+    const auto loaded = phone::DynamicPhoneLibrary::load(
+        phone::executableDirectory(), phone::PhoneChoice::parse(phoneChoice ? *phoneChoice : settings.phone));
+    phone::PhoneLink link(loaded.library.get(), loaded.error);
+    link.start();
+    link.noteLibraryProblem(settings.messageLanguage(), reporter);
+    const reading::TurnRequest request{base, lists, model ? *model : settings.phoneModel(), settings, texts, &link};
     const auto outcome =
         reading::turnSet(request, action == "next" ? reading::Direction::Next : reading::Direction::Previous, reporter);
     return outcome == reading::TurnOutcome::Done ? kSuccess : kFailure;
