@@ -202,11 +202,12 @@ LoadResult loadPosition(const std::optional<std::string> &base)
 
 std::optional<std::string> savePosition(const ReadingPosition &position)
 {
-    // The book becomes the current one first: should the position then fail,
-    // the old position of the same book is what stays.
-    if (auto problem = replaceFile(std::string(kCurrentBookFile), position.base + "\n"))
+    if (auto problem = replaceFile(progressPath(position.base), progressText(position)))
         return problem;
-    return replaceFile(progressPath(position.base), progressText(position));
+    // Only a convenience for commands without a book name: a temp folder
+    // that takes no new file must not stop the split or the reading.
+    replaceFile(std::string(kCurrentBookFile), position.base + "\n");
+    return std::nullopt;
 }
 
 } // namespace quorvit::reading

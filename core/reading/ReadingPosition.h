@@ -14,7 +14,9 @@
 // describes, so it goes when the book's folder is removed. The file is
 // replaced in one step and never touches a part file. temp/current.book
 // names the book split or read last; commands without a book name use it.
-// Neither name can clash with a book: base names never hold a dot.
+// It is written where temp takes it: a temp folder that takes no new file
+// still lets a book be split and read by its name. Neither name can clash
+// with a book: base names never hold a dot.
 namespace quorvit::reading {
 
 struct ReadingPosition {
@@ -58,8 +60,9 @@ struct LoadResult {
 // The position of the named book, or of the current one.
 LoadResult loadPosition(const std::optional<std::string> &base);
 
-// Stores the position and makes its book the current one. The system's
-// reason on failure; then the stored position is the old one.
+// Stores the position and, where temp takes the file, makes its book the
+// current one. The system's reason when the position could not be stored;
+// then the stored position is the old one.
 std::optional<std::string> savePosition(const ReadingPosition &position);
 
 // The file's content, and its reading; nothing when the text holds no

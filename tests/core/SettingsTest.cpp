@@ -323,7 +323,7 @@ TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
     EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
 
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
-    ASSERT_EQ(builtIn.size(), 29u);
+    ASSERT_EQ(builtIn.size(), 31u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
     EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
 }
