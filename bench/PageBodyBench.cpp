@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace quorvit;
+using namespace quorvit::settings;
 using namespace quorvit::generation;
 
 namespace {
@@ -131,13 +132,13 @@ void GenerateTenPages(benchmark::State &state, PhoneModel model)
     const Settings settings;
     const InterfaceTexts texts;
     std::string source = sourceText();
-    const PageBodyOptions options{model, true, w1251("Text 10"), texts.ToEndOfPage};
+    const PageBodyOptions options{model, true, w1251("Text 10"), texts.toEndOfPage};
     while (true) {
         CountingSink counter;
         PageBodyWriter writer(options, counter);
         writer.feed(source.data(), source.size());
         writer.finish();
-        if (counter.count() <= static_cast<std::uint64_t>(settings.MaxSize))
+        if (counter.count() <= static_cast<std::uint64_t>(settings.maxSize))
             break;
         source.resize(source.size() - 500);
     }
@@ -147,7 +148,7 @@ void GenerateTenPages(benchmark::State &state, PhoneModel model)
     EntryLists lists;
     for (int i = 0; i < 10; ++i)
         lists.setRow(EntryLists::List::File, i, "source.txt");
-    lists.NumFileName(10);
+    lists.setCount(EntryLists::List::File, 10);
     class Quiet : public Reporter {
         void status(const std::string &) override {}
         void console(const std::string &) override {}
@@ -155,9 +156,8 @@ void GenerateTenPages(benchmark::State &state, PhoneModel model)
         void fatalStop() override {}
     } reporter;
     for (auto _ : state) {
-        GenerationState generation;
         const GenerationRequest request{lists, model, true, settings, texts};
-        if (MakeFiles(request, generation, reporter) != GenerationOutcome::Done)
+        if (generateSet(request, reporter) != GenerationOutcome::Done)
             state.SkipWithError("the run failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 10 * source.size()));

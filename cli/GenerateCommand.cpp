@@ -6,9 +6,8 @@
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "text/Cp1251.h"
+#include "settings/StorableText.h"
 
-#include <cstdio>
 #include <getopt.h>
 #include <optional>
 #include <ostream>
@@ -41,19 +40,13 @@ constexpr const char *kGenerateUsage =
 enum Option { kModel = 1000, kHtml, kNoHtml, kUrl, kCaption, kFile };
 
 // A text argument in Windows-1251, or nothing after telling why.
-std::optional<std::string> toW1251(const std::string &option, std::size_t position, const std::string &utf8,
-                                   std::ostream &err)
+std::optional<std::string> toW1251(MessageLanguage language, const std::string &option, std::size_t position,
+                                   const std::string &utf8, std::ostream &err)
 {
-    cp1251::Conversion converted = cp1251::fromUtf8(utf8);
-    if (converted.text)
-        return std::move(*converted.text);
-    char codePoint[16];
-    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(converted.badCodePoint));
-    err << "quorvit-cli: generate: " << option << " number " << position << " (\"" << utf8 << "\") holds "
-        << (converted.badCodePoint == 0xFFFD ? std::string("bytes that are not UTF-8")
-                                             : "the character " + std::string(codePoint))
-        << " at byte " << converted.badOffset << ", which Windows-1251 cannot hold\n";
-    return std::nullopt;
+    settings::Windows1251Text converted = settings::toWindows1251(language, utf8);
+    if (!converted.text)
+        err << "quorvit-cli: generate: " << option << " number " << position << ": " << converted.problem << '\n';
+    return std::move(converted.text);
 }
 
 } // namespace
@@ -107,35 +100,34 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (optind < argc)
         return usage(std::string("unexpected argument '") + argv[optind] + "'");
 
-    const SettingsFile settingsFile;
-    const Settings settings = Settings::load(settingsFile);
-    const InterfaceTexts texts = InterfaceTexts::load(settingsFile, settings.Language);
+    const settings::SettingsFile settingsFile;
+    const settings::Settings settings = settings::Settings::load(settingsFile);
+    const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);
+    const MessageLanguage language = settings.messageLanguage();
 
     EntryLists lists;
     for (std::size_t i = 0; i < urls.size(); ++i) {
-        auto text = toW1251("--url", i + 1, urls[i], err);
+        auto text = toW1251(language, "--url", i + 1, urls[i], err);
         if (!text)
             return kFailure;
         lists.setRow(EntryLists::List::Url, static_cast<int>(i), std::move(*text));
     }
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        auto text = toW1251("--caption", i + 1, captions[i], err);
+        auto text = toW1251(language, "--caption", i + 1, captions[i], err);
         if (!text)
             return kFailure;
         lists.setRow(EntryLists::List::Caption, static_cast<int>(i), std::move(*text));
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         lists.setRow(EntryLists::List::File, static_cast<int>(i), files[i]);
-    lists.NumURL(static_cast<std::int32_t>(urls.size()));
-    lists.NumCaption(static_cast<std::int32_t>(captions.size()));
-    lists.NumFileName(static_cast<std::int32_t>(files.size()));
+    lists.setCount(EntryLists::List::Url, static_cast<std::int32_t>(urls.size()));
+    lists.setCount(EntryLists::List::Caption, static_cast<std::int32_t>(captions.size()));
+    lists.setCount(EntryLists::List::File, static_cast<std::int32_t>(files.size()));
 
-    // As the main window starts: no valid PhoneType leaves the C350 selected.
-    const PhoneModel chosen = model ? *model : modelFromPhoneType(settings.PhoneType).value_or(PhoneModel::C350);
-    const generation::GenerationRequest request{lists, chosen, html.value_or(settings.TextToHTML), settings, texts};
-    generation::GenerationState state;
+    const PhoneModel chosen = model ? *model : settings.phoneModel();
+    const generation::GenerationRequest request{lists, chosen, html.value_or(settings.textToHtml), settings, texts};
     CliReporter reporter(out, err);
-    const auto outcome = generation::MakeFiles(request, state, reporter);
+    const auto outcome = generation::generateSet(request, reporter);
     return outcome == generation::GenerationOutcome::Done && !reporter.failed() ? kSuccess : kFailure;
 }
 

@@ -44,10 +44,11 @@ constexpr const char *kStatusUsage =
 
 // libp2kapi.so comes from beside the program first, then the system's path.
 struct LoadedPhone {
-    DynamicPhoneLibrary::LoadResult loaded;
-    PhoneLink link;
+    phone::DynamicPhoneLibrary::LoadResult loaded;
+    phone::PhoneLink link;
 
-    LoadedPhone() : loaded(DynamicPhoneLibrary::load(executableDirectory())), link(loaded.library.get(), loaded.error)
+    LoadedPhone()
+        : loaded(phone::DynamicPhoneLibrary::load(phone::executableDirectory())), link(loaded.library.get(), loaded.error)
     {
         link.start();
     }
@@ -93,11 +94,9 @@ std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, cons
     return options;
 }
 
-PhoneModel modelOf(const Options &options, const Settings &settings)
+PhoneModel modelOf(const Options &options, const settings::Settings &settings)
 {
-    if (options.model)
-        return *options.model;
-    return modelFromPhoneType(settings.PhoneType).value_or(PhoneModel::C350);
+    return options.model ? *options.model : settings.phoneModel();
 }
 
 } // namespace
@@ -111,10 +110,10 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kUploadUsage;
         return kSuccess;
     }
-    const Settings settings = Settings::load(SettingsFile{});
+    const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
-    LoadedPhone phone;
-    const bool uploaded = phone.link.UploadClick(modelOf(*options, settings), settings.messageLanguage(), reporter);
+    LoadedPhone device;
+    const bool uploaded = device.link.upload(modelOf(*options, settings), settings.messageLanguage(), reporter);
     return uploaded && !reporter.failed() ? kSuccess : kFailure;
 }
 
@@ -127,12 +126,12 @@ int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kDeleteUsage;
         return kSuccess;
     }
-    const Settings settings = Settings::load(SettingsFile{});
+    const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
-    LoadedPhone phone;
+    LoadedPhone device;
     // Names the set does not hold are reported as the phone answers; that is
     // no failure of the removal.
-    const bool removed = phone.link.DeleteClick(modelOf(*options, settings), settings.messageLanguage(), reporter);
+    const bool removed = device.link.removeSet(modelOf(*options, settings), settings.messageLanguage(), reporter);
     return removed && !reporter.failed() ? kSuccess : kFailure;
 }
 
@@ -145,11 +144,11 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kStatusUsage;
         return kSuccess;
     }
-    const Settings settings = Settings::load(SettingsFile{});
+    const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     const MessageLanguage language = settings.messageLanguage();
     CliReporter reporter(out, err);
-    LoadedPhone phone;
-    phone.link.noteLibraryProblem(language, reporter);
+    LoadedPhone device;
+    device.link.noteLibraryProblem(language, reporter);
 
     // The tick's console report would repeat the status line; only the line is shown.
     class Silent : public Reporter {
@@ -159,7 +158,7 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         void errorBox(const std::string &, const std::string &, BoxOwner) override {}
         void fatalStop() override {}
     } silent;
-    const PhoneTick tick = phone.link.Timer1Timer(language, silent);
+    const phone::PhoneTick tick = device.link.poll(language, silent);
     out << cp1251::toUtf8(tick.statusLine) << '\n';
     return tick.buttonsEnabled ? kSuccess : kFailure;
 }

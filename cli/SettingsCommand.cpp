@@ -1,9 +1,10 @@
 #include "Cli.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "settings/StorableText.h"
 #include "text/Cp1251.h"
 
-#include <cstdio>
 #include <getopt.h>
 #include <optional>
 #include <ostream>
@@ -31,25 +32,29 @@ constexpr const char *kSettingsUsage =
     "Texts are UTF-8 here and Windows-1251 in the file.\n"
     "  -h, --help  show this help\n";
 
-std::string codePointName(char32_t cp)
+using Args = std::vector<const char *>;
+
+int usageError(std::ostream &err, const std::string &message)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
+    err << "quorvit-cli: settings: " << message << " (see quorvit-cli settings --help)\n";
+    return kUsage;
 }
 
-// The Windows-1251 form of an argument, or a message on err.
-std::optional<std::string> toW1251(const char *argument, const char *what, std::ostream &err)
+// What every action works on: the file, and where problems are told.
+struct Context {
+    settings::SettingsFile file;
+    MessageLanguage language;
+    std::ostream &out;
+    std::ostream &err;
+};
+
+// The Windows-1251 form of an argument, or nothing after telling why.
+std::optional<std::string> toW1251(const Context &context, const char *argument, const char *what)
 {
-    const auto conversion = cp1251::fromUtf8(argument);
-    if (conversion.text)
-        return conversion.text;
-    if (conversion.badCodePoint == U'\uFFFD')
-        err << "quorvit-cli: settings: the " << what << " is not valid UTF-8\n";
-    else
-        err << "quorvit-cli: settings: the " << what << " holds a character that Windows-1251 cannot hold ("
-            << codePointName(conversion.badCodePoint) << ")\n";
-    return std::nullopt;
+    settings::Windows1251Text converted = settings::toWindows1251(context.language, argument);
+    if (!converted.text)
+        context.err << "quorvit-cli: settings: the " << what << ": " << converted.problem << '\n';
+    return std::move(converted.text);
 }
 
 std::optional<bool> parseFlagArgument(std::string_view text)
@@ -58,131 +63,185 @@ std::optional<bool> parseFlagArgument(std::string_view text)
         return true;
     if (text == "false")
         return false;
-    if (const auto number = parseSettingsInteger(text))
+    if (const auto number = settings::parseInteger(text))
         return *number != 0;
     return std::nullopt;
 }
 
-int usageError(std::ostream &err, const std::string &message)
+struct Names {
+    std::string section;
+    std::string key;
+};
+
+std::optional<Names> sectionAndKey(const Context &context, const Args &args)
 {
-    err << "quorvit-cli: settings: " << message << " (see quorvit-cli settings --help)\n";
-    return kUsage;
+    auto section = toW1251(context, args[0], "section name");
+    if (!section)
+        return std::nullopt;
+    auto key = toW1251(context, args[1], "key name");
+    if (!key)
+        return std::nullopt;
+    return Names{std::move(*section), std::move(*key)};
+}
+
+int listSections(const Context &context, const Args &args)
+{
+    if (!args.empty())
+        return usageError(context.err, "sections takes no arguments");
+    for (const std::string &name : context.file.sectionNames())
+        context.out << cp1251::toUtf8(name) << '\n';
+    return kSuccess;
+}
+
+int hasKey(const Context &context, const Args &args)
+{
+    if (args.size() != 2)
+        return usageError(context.err, "has needs SECTION KEY");
+    const auto names = sectionAndKey(context, args);
+    if (!names)
+        return kFailure;
+    context.out << (context.file.hasKey(names->section, names->key) ? "true" : "false") << '\n';
+    return kSuccess;
+}
+
+bool takesSectionKeyDefault(const Context &context, const std::string &action, const Args &args)
+{
+    if (args.size() == 2 || args.size() == 3)
+        return true;
+    usageError(context.err, action + " needs SECTION KEY [DEFAULT]");
+    return false;
+}
+
+int getText(const Context &context, const Args &args)
+{
+    if (!takesSectionKeyDefault(context, "get", args))
+        return kUsage;
+    const auto names = sectionAndKey(context, args);
+    if (!names)
+        return kFailure;
+    std::string fallback;
+    if (args.size() == 3) {
+        auto converted = toW1251(context, args[2], "default");
+        if (!converted)
+            return kFailure;
+        fallback = std::move(*converted);
+    }
+    context.out << cp1251::toUtf8(context.file.readText(names->section, names->key, fallback)) << '\n';
+    return kSuccess;
+}
+
+int getInteger(const Context &context, const Args &args)
+{
+    if (!takesSectionKeyDefault(context, "get-int", args))
+        return kUsage;
+    const auto names = sectionAndKey(context, args);
+    if (!names)
+        return kFailure;
+    std::int32_t fallback = 0;
+    if (args.size() == 3) {
+        const auto parsed = settings::parseInteger(args[2]);
+        if (!parsed)
+            return usageError(context.err, std::string("the default '") + args[2] + "' is no 32-bit integer");
+        fallback = *parsed;
+    }
+    context.out << context.file.readInteger(names->section, names->key, fallback) << '\n';
+    return kSuccess;
+}
+
+int getFlag(const Context &context, const Args &args)
+{
+    if (!takesSectionKeyDefault(context, "get-flag", args))
+        return kUsage;
+    const auto names = sectionAndKey(context, args);
+    if (!names)
+        return kFailure;
+    bool fallback = false;
+    if (args.size() == 3) {
+        const auto parsed = parseFlagArgument(args[2]);
+        if (!parsed)
+            return usageError(context.err,
+                              std::string("the default '") + args[2] + "' is no flag (1, 0, true, false)");
+        fallback = *parsed;
+    }
+    context.out << (context.file.readFlag(names->section, names->key, fallback) ? 1 : 0) << '\n';
+    return kSuccess;
+}
+
+int setText(Context &context, const Args &args)
+{
+    if (args.size() != 3)
+        return usageError(context.err, "set needs SECTION KEY VALUE");
+    const settings::SettingCheck check = settings::checkSetting(context.language, args[0], args[1], args[2]);
+    if (!check.setting) {
+        context.err << "quorvit-cli: settings: " << check.problem << '\n';
+        return kFailure;
+    }
+    const settings::StorableSetting &setting = *check.setting;
+    if (const auto failure = context.file.writeText(setting.section, setting.key, setting.value)) {
+        context.err << "quorvit-cli: " << cp1251::toUtf8(*failure) << '\n';
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+// Parses --help (and "--") before the action and after it; sets the action
+// and its arguments. Returns an exit status when the command ends here.
+std::optional<int> parseCommandLine(int argc, char **argv, std::ostream &out, std::ostream &err, std::string &action,
+                                    Args &args)
+{
+    // "+" stops at the action, so values that begin with "-" stay arguments.
+    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    const auto parseHelp = [&](int count, char **vector) -> std::optional<int> {
+        optind = 0;
+        opterr = 0;
+        int c;
+        while ((c = getopt_long(count, vector, "+h", kOptions, nullptr)) != -1) {
+            if (c == 'h') {
+                out << kSettingsUsage;
+                return kSuccess;
+            }
+            return usageError(err, std::string("unknown option ") + vector[optind - 1]);
+        }
+        return std::nullopt;
+    };
+    if (auto status = parseHelp(argc, argv))
+        return status;
+    if (optind >= argc)
+        return usageError(err, "an action is needed");
+    action = argv[optind];
+
+    // The action's own options: only --help, and "--" to end them.
+    const int actionArgc = argc - optind;
+    char **actionArgv = argv + optind;
+    if (auto status = parseHelp(actionArgc, actionArgv))
+        return status;
+    args.assign(actionArgv + optind, actionArgv + actionArgc);
+    return std::nullopt;
 }
 
 } // namespace
 
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
-    // "+" stops at the action, so values that begin with "-" stay arguments.
-    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    optind = 0;
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            out << kSettingsUsage;
-            return kSuccess;
-        }
-        return usageError(err, std::string("unknown option ") + argv[optind - 1]);
-    }
-    if (optind >= argc)
-        return usageError(err, "an action is needed");
-    const std::string action = argv[optind];
+    std::string action;
+    Args args;
+    if (auto status = parseCommandLine(argc, argv, out, err, action, args))
+        return *status;
 
-    // The action's own options: only --help, and "--" to end them.
-    int actionArgc = argc - optind;
-    char **actionArgv = argv + optind;
-    optind = 0;
-    while ((c = getopt_long(actionArgc, actionArgv, "+h", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            out << kSettingsUsage;
-            return kSuccess;
-        }
-        return usageError(err, std::string("unknown option ") + actionArgv[optind - 1]);
-    }
-    const std::vector<const char *> args(actionArgv + optind, actionArgv + actionArgc);
-
-    const auto needArgs = [&](std::size_t least, std::size_t most) {
-        return args.size() >= least && args.size() <= most;
-    };
-    SettingsFile file;
-
-    if (action == "sections") {
-        if (!needArgs(0, 0))
-            return usageError(err, "sections takes no arguments");
-        for (const std::string &name : file.SectionNames())
-            out << cp1251::toUtf8(name) << '\n';
-        return kSuccess;
-    }
-
-    if (action == "get" || action == "get-int" || action == "get-flag" || action == "has") {
-        if (action == "has" ? !needArgs(2, 2) : !needArgs(2, 3))
-            return usageError(err, action + (action == "has" ? " needs SECTION KEY" : " needs SECTION KEY [DEFAULT]"));
-        const auto section = toW1251(args[0], "section name", err);
-        if (!section)
-            return kFailure;
-        const auto key = toW1251(args[1], "key name", err);
-        if (!key)
-            return kFailure;
-
-        if (action == "has") {
-            out << (file.KeyExists(*section, *key) ? "true" : "false") << '\n';
-        } else if (action == "get") {
-            std::string fallback;
-            if (args.size() == 3) {
-                const auto converted = toW1251(args[2], "default", err);
-                if (!converted)
-                    return kFailure;
-                fallback = *converted;
-            }
-            out << cp1251::toUtf8(file.ReadText(*section, *key, fallback)) << '\n';
-        } else if (action == "get-int") {
-            std::int32_t fallback = 0;
-            if (args.size() == 3) {
-                const auto parsed = parseSettingsInteger(args[2]);
-                if (!parsed)
-                    return usageError(err, std::string("the default '") + args[2] + "' is no 32-bit integer");
-                fallback = *parsed;
-            }
-            out << file.ReadInteger(*section, *key, fallback) << '\n';
-        } else {
-            bool fallback = false;
-            if (args.size() == 3) {
-                const auto parsed = parseFlagArgument(args[2]);
-                if (!parsed)
-                    return usageError(err, std::string("the default '") + args[2] + "' is no flag (1, 0, true, false)");
-                fallback = *parsed;
-            }
-            out << (file.ReadFlag(*section, *key, fallback) ? 1 : 0) << '\n';
-        }
-        return kSuccess;
-    }
-
-    if (action == "set") {
-        if (!needArgs(3, 3))
-            return usageError(err, "set needs SECTION KEY VALUE");
-        const auto section = toW1251(args[0], "section name", err);
-        if (!section)
-            return kFailure;
-        const auto key = toW1251(args[1], "key name", err);
-        if (!key)
-            return kFailure;
-        const auto value = toW1251(args[2], "value", err);
-        if (!value)
-            return kFailure;
-        if (!SettingsFile::canStore(*section, *key, *value)) {
-            err << "quorvit-cli: settings: " << file.displayName()
-                << " cannot hold this entry (a line end, '=' in the key, ']' in the section, or a key beginning with ';' "
-                   "or '[')\n";
-            return kFailure;
-        }
-        if (const auto failure = file.WriteText(*section, *key, *value)) {
-            err << "quorvit-cli: " << cp1251::toUtf8(*failure) << '\n';
-            return kFailure;
-        }
-        return kSuccess;
-    }
-
+    Context context{settings::SettingsFile{}, MessageLanguage::Russian, out, err};
+    context.language = settings::Settings::load(context.file).messageLanguage();
+    if (action == "sections")
+        return listSections(context, args);
+    if (action == "has")
+        return hasKey(context, args);
+    if (action == "get")
+        return getText(context, args);
+    if (action == "get-int")
+        return getInteger(context, args);
+    if (action == "get-flag")
+        return getFlag(context, args);
+    if (action == "set")
+        return setText(context, args);
     return usageError(err, "unknown action '" + action + "'");
 }
 

@@ -76,15 +76,15 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
         return kUsage;
     }
 
-    const SettingsFile settingsFile;
-    const Settings settings = Settings::load(settingsFile);
-    const InterfaceTexts texts = InterfaceTexts::load(settingsFile, settings.Language);
+    const settings::SettingsFile settingsFile;
+    const settings::Settings settings = settings::Settings::load(settingsFile);
+    const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);
     CliReporter reporter(out, err);
 
     splitting::SplitRequest request;
     request.fileName = argv[optind];
     request.partKb = sizeKb;
-    request.toEndOfPage = texts.ToEndOfPage;
+    request.toEndOfPage = texts.toEndOfPage;
     request.language = settings.messageLanguage();
     const splitting::SplitResult result = splitting::split(request, reporter);
 
@@ -95,7 +95,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
         return kFailure;
     out << counted(result.parts, "part", "parts") << " in " << counted(result.directories, "directory", "directories")
         << '\n';
-    report(reporter, texts.Message8);
+    report(reporter, texts.fileSplit);
     return kSuccess;
 }
 

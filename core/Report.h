@@ -14,7 +14,7 @@ class Reporter {
 public:
     virtual ~Reporter() = default;
 
-    // The status line (StatusBar1).
+    // The main window's status line.
     virtual void status(const std::string &text) = 0;
     // One new line at the end of the console.
     virtual void console(const std::string &line) = 0;

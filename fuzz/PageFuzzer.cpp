@@ -8,6 +8,7 @@
 #include "entries/EntryLists.h"
 #include "generation/GenerationRun.h"
 #include "generation/PageBody.h"
+#include "text/HtmlConverter.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
 
@@ -23,6 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace quorvit;
+using namespace quorvit::settings;
 using namespace quorvit::generation;
 
 namespace {
@@ -105,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(pieces.bytes == body);
 
-    const std::string script = options.model == PhoneModel::C650 ? std::string(fragment::ScriptLine) : "";
+    const std::string script = options.model == PhoneModel::C650 ? std::string(cp1251::kScriptLine) : "";
     if (options.textToHtml) {
         FUZZ_CHECK(validUtf8(body));
-        FUZZ_CHECK(body.ends_with(fragment::EndAnchor));
+        FUZZ_CHECK(body.ends_with(cp1251::kEndAnchor));
         if (text.empty())
-            FUZZ_CHECK(body == fragment::EndAnchor);
+            FUZZ_CHECK(body == cp1251::kEndAnchor);
         else
-            FUZZ_CHECK(body.starts_with(script + std::string(fragment::HeadStart)));
+            FUZZ_CHECK(body.starts_with(script + std::string(cp1251::kHeadStart)));
     } else {
         std::string kept = script;
         for (char c : text) {
@@ -131,17 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     lists.setRow(EntryLists::List::Url, 0, "http://u/1");
     lists.setRow(EntryLists::List::Caption, 0, options.caption);
     lists.setRow(EntryLists::List::File, 0, "src.txt");
-    lists.NumURL(1);
-    lists.NumCaption(1);
-    lists.NumFileName(1);
+    lists.setCount(EntryLists::List::Url, 1);
+    lists.setCount(EntryLists::List::Caption, 1);
+    lists.setCount(EntryLists::List::File, 1);
     Settings settings;
-    settings.MaxSize = maxSize;
+    settings.maxSize = maxSize;
     InterfaceTexts texts;
-    texts.ToEndOfPage = options.toEndOfPage;
-    GenerationState state;
+    texts.toEndOfPage = options.toEndOfPage;
     fuzzsupport::QuietReporter reporter;
+    int entriesDone = 0;
     const GenerationOutcome outcome =
-        MakeFiles(GenerationRequest{lists, options.model, options.textToHtml, settings, texts}, state, reporter);
+        generateSet(GenerationRequest{lists, options.model, options.textToHtml, settings, texts}, reporter,
+                    [&](int done) { entriesDone = done; });
 
     FUZZ_CHECK(!fs::exists("temp/p2ktemp.tmp"));
     if (body.size() > static_cast<std::size_t>(maxSize)) {
@@ -163,6 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(static_cast<unsigned char>(page[23]) == body.size() % 256);
     FUZZ_CHECK(page.compare(24, body.size(), body) == 0);
     FUZZ_CHECK(static_cast<unsigned char>(page.back()) == 0xFF);
-    FUZZ_CHECK(state.EntryIndex == 1);
+    FUZZ_CHECK(entriesDone == 1);
     return 0;
 }

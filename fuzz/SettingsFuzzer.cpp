@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using quorvit::SettingsFile;
+using quorvit::settings::SettingsFile;
 
 namespace {
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     SettingsFile file(path, "./quorvit.ini");
 
-    const std::vector<std::string> sectionsBefore = file.SectionNames();
+    const std::vector<std::string> sectionsBefore = file.sectionNames();
     for (const std::string &name : sectionsBefore)
         FUZZ_CHECK(!holdsLineEnd(name));
     if (existingNames) {
@@ -100,22 +100,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // Lookups: bounded, and the typed forms agree with one another.
-    const auto present = file.ReadTextIfPresent(section, key);
-    FUZZ_CHECK(file.KeyExists(section, key) == present.has_value());
+    const auto present = file.readTextIfPresent(section, key);
+    FUZZ_CHECK(file.hasKey(section, key) == present.has_value());
     FUZZ_CHECK(!present || present->size() <= SettingsFile::kMaxValue);
-    FUZZ_CHECK(file.ReadText(section, key, text).size() <= SettingsFile::kMaxValue);
-    FUZZ_CHECK(file.ReadFlag(section, key, false) == (file.ReadInteger(section, key, 0) != 0));
+    FUZZ_CHECK(file.readText(section, key, text).size() <= SettingsFile::kMaxValue);
+    FUZZ_CHECK(file.readFlag(section, key, false) == (file.readInteger(section, key, 0) != 0));
     if (present)
-        FUZZ_CHECK(file.ReadInteger(section, key, 7) == quorvit::parseSettingsInteger(*present).value_or(7));
+        FUZZ_CHECK(file.readInteger(section, key, 7) == quorvit::settings::parseInteger(*present).value_or(7));
 
     // A name that cannot be the same as the written one keeps its value.
     const bool otherIsOther = trimmed(otherSection).size() != trimmed(section).size() ||
                               trimmed(otherKey).size() != trimmed(key).size();
-    const auto otherBefore = file.ReadTextIfPresent(otherSection, otherKey);
+    const auto otherBefore = file.readTextIfPresent(otherSection, otherKey);
 
     const bool holds = formatHolds(section, key, text);
     FUZZ_CHECK(!holds || SettingsFile::canStore(section, key, text));
-    const auto error = file.WriteText(section, key, text);
+    const auto error = file.writeText(section, key, text);
     if (!SettingsFile::canStore(section, key, text)) {
         FUZZ_CHECK(error.has_value() && *error == "Unable to write to ./quorvit.ini");
         FUZZ_CHECK(fuzzsupport::fileBytes(path) == content);
@@ -127,12 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()) == 1);
 
     if (holds && text.size() <= SettingsFile::kMaxValue)
-        FUZZ_CHECK(file.ReadText(section, key, "default") == text);
-    FUZZ_CHECK(file.ReadText(section, key, "default") == text.substr(0, SettingsFile::kMaxValue));
+        FUZZ_CHECK(file.readText(section, key, "default") == text);
+    FUZZ_CHECK(file.readText(section, key, "default") == text.substr(0, SettingsFile::kMaxValue));
     if (otherIsOther)
-        FUZZ_CHECK(file.ReadTextIfPresent(otherSection, otherKey) == otherBefore);
+        FUZZ_CHECK(file.readTextIfPresent(otherSection, otherKey) == otherBefore);
 
-    std::vector<std::string> sectionsAfter = file.SectionNames();
+    std::vector<std::string> sectionsAfter = file.sectionNames();
     if (sectionsAfter.size() != sectionsBefore.size()) {
         FUZZ_CHECK(sectionsAfter.size() == sectionsBefore.size() + 1);
         FUZZ_CHECK(sectionsAfter.back() == trimmed(section));
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Writing the same text again changes no byte.
     const std::string once = fuzzsupport::fileBytes(path);
-    FUZZ_CHECK(!file.WriteText(section, key, text).has_value());
+    FUZZ_CHECK(!file.writeText(section, key, text).has_value());
     FUZZ_CHECK(fuzzsupport::fileBytes(path) == once);
     return 0;
 }

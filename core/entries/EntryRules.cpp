@@ -1,18 +1,18 @@
 #include "entries/EntryRules.h"
 
+#include "Report.h"
+#include "text/Format.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace quorvit::entries {
 
-bool addEnabled(const EntryLists &lists, List list)
+ListButtons listButtons(const EntryLists &lists, List list, bool locked)
 {
-    return lists.count(list) < EntryLists::kRows;
-}
-
-bool delEnabled(const EntryLists &lists, List list)
-{
-    return lists.count(list) > 0;
+    if (locked)
+        return {};
+    return {lists.count(list) < EntryLists::kRows, lists.count(list) > 0};
 }
 
 Outcome addText(EntryLists &lists, List list, const std::string &text)
@@ -66,6 +66,25 @@ void addChosenFiles(EntryLists &lists, const std::vector<std::string> &paths)
     const auto chosen = static_cast<std::int64_t>(paths.size());
     lists.setCount(List::File, chosen + count > EntryLists::kRows ? EntryLists::kRows
                                                                    : static_cast<std::int32_t>(chosen + count));
+}
+
+std::optional<std::string> autofill(EntryLists &lists, List list, const std::string &mask, std::int64_t start,
+                                    int count)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i) {
+        FormatResult result = formatPattern(mask, std::to_string(start + i));
+        if (!result)
+            return standardErrorText(result.error);
+        rows.push_back(std::move(*result.text));
+    }
+    const std::int32_t first = lists.count(list);
+    for (int i = 0; i < count; ++i)
+        lists.setRow(list, first + i, std::move(rows[static_cast<std::size_t>(i)]));
+    for (std::int32_t row = first + count; row < EntryLists::kRows; ++row)
+        lists.setRow(list, row, std::string());
+    lists.setCount(list, first + count);
+    return std::nullopt;
 }
 
 Outcome reset(EntryLists &lists)

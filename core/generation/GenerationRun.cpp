@@ -18,23 +18,6 @@ namespace quorvit::generation {
 
 namespace fs = std::filesystem;
 
-void GenerationState::reset()
-{
-    SourceFileName.clear();
-    Url.clear();
-    Caption.clear();
-    CaptionUtf16.clear();
-    LastByte = 0;
-    UrlLength = 0;
-    CaptionLength = 0;
-    DataSize = 0;
-    SizeHigh = 0;
-    SizeLow = 0;
-    ByteCount = 0;
-    EntryIndex = 0;
-    BreakCount = 0;
-}
-
 namespace {
 
 const fs::path kUploadDir = "upload";
@@ -141,15 +124,17 @@ enum class Check { Ok, Refused, Halted };
 
 class Run {
   public:
-    Run(const GenerationRequest &request, GenerationState &state, Reporter &reporter)
-        : m_request(request), m_state(state), m_reporter(reporter), m_language(request.settings.messageLanguage())
+    Run(const GenerationRequest &request, Reporter &reporter)
+        : m_request(request), m_reporter(reporter), m_language(request.settings.messageLanguage())
     {
     }
 
     Check plan(std::vector<EntryPlan> &plans);
     void removeListFile();
+    // One entry: its index record, its page body into the scratch file, then
+    // its page file.
     void writeEntry(const EntryPlan &plan);
-    void writeListFile();
+    void writeListFile(std::int32_t entries);
 
     void fatal(const Bilingual &message)
     {
@@ -169,12 +154,10 @@ class Run {
         standardError(m_reporter, message);
     }
 
-    const GenerationRequest &m_request;
-    GenerationState &m_state;
-    Reporter &m_reporter;
-    MessageLanguage m_language;
-
   private:
+    void writeIndexRecord(const EntryPlan &plan);
+    std::uintmax_t writeBody(const EntryPlan &plan, std::ifstream &source, std::ofstream &scratch);
+    void writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize);
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
     bool sourceReadable(const fs::path &source) const;
@@ -182,8 +165,12 @@ class Run {
     std::optional<std::uint64_t> bodySize(const EntryPlan &entry) const;
     PageBodyOptions bodyOptions(const std::string &caption) const
     {
-        return {m_request.model, m_request.textToHtml, caption, m_request.texts.ToEndOfPage};
+        return {m_request.model, m_request.textToHtml, caption, m_request.texts.toEndOfPage};
     }
+
+    const GenerationRequest &m_request;
+    Reporter &m_reporter;
+    MessageLanguage m_language;
 };
 
 std::optional<std::string> Run::fillDefault(std::string row, const std::string &pattern, std::int32_t index,
@@ -239,7 +226,7 @@ std::optional<std::uint64_t> Run::bodySize(const EntryPlan &entry) const
     const PageBodyOptions options = bodyOptions(entry.caption);
     CountingSink counter;
     PageBodyWriter writer(options, counter);
-    const auto limit = static_cast<std::uint64_t>(m_request.settings.MaxSize);
+    const auto limit = static_cast<std::uint64_t>(m_request.settings.maxSize);
     std::vector<char> chunk(kChunk);
     while (writer.bodySize() <= limit) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -256,15 +243,15 @@ std::optional<std::uint64_t> Run::bodySize(const EntryPlan &entry) const
 Check Run::plan(std::vector<EntryPlan> &plans)
 {
     const EntryLists &lists = m_request.lists;
-    const std::int32_t count = lists.FileCount();
+    const std::int32_t count = lists.count(EntryLists::List::File);
     for (std::int32_t k = 0; k < count; ++k) {
         EntryPlan entry;
-        entry.index = m_state.EntryIndex + k;
-        auto url = fillDefault(lists.row(EntryLists::List::Url, entry.index), m_request.settings.DefaultURL,
+        entry.index = k;
+        auto url = fillDefault(lists.row(EntryLists::List::Url, entry.index), m_request.settings.defaultUrl,
                                entry.index, msg::BadDefaultUrl);
         if (!url)
             return Check::Refused;
-        auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index), m_request.settings.DefaultCaption,
+        auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index), m_request.settings.defaultCaption,
                                    entry.index, msg::BadDefaultCaption);
         if (!caption)
             return Check::Refused;
@@ -286,7 +273,7 @@ Check Run::plan(std::vector<EntryPlan> &plans)
             fatal(quorvit::msg::FileAccessDenied);
             return Check::Halted;
         }
-        if (*size > static_cast<std::uint64_t>(m_request.settings.MaxSize)) {
+        if (*size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
             fatal(quorvit::msg::SizeExceeded);
             return Check::Halted;
         }
@@ -297,37 +284,34 @@ Check Run::plan(std::vector<EntryPlan> &plans)
 
 void Run::writeEntry(const EntryPlan &plan)
 {
-    GenerationState &s = m_state;
-    const std::int32_t n = s.EntryIndex;
-    s.BreakCount = 0;
-
-    const fs::path pagePath = kUploadDir / ("l_p" + std::to_string(n));
+    // Every file the entry needs is opened before its index record is written.
+    const fs::path pagePath = kUploadDir / ("l_p" + std::to_string(plan.index));
     std::ofstream page = openForWriting(pagePath);
-    if (n == 0) {
+    if (plan.index == 0) {
         const fs::path noRecPath = kUploadDir / "no_rec";
         std::ofstream noRec = openForWriting(noRecPath);
         writeBytes(noRec, "0", noRecPath);
         closeFile(noRec, noRecPath);
     }
     std::ofstream scratch = openForWriting(kScratch);
-
-    // input_data, process_data
-    s.Url = plan.url;
-    s.Caption = plan.caption;
-    s.SourceFileName = plan.sourceRow;
-    s.UrlLength = static_cast<std::int32_t>(s.Url.size());
-    s.CaptionUtf16 += captionUtf16(s.Caption);
-    s.CaptionLength = static_cast<std::int32_t>(s.CaptionUtf16.size());
-
     errno = 0;
     std::ifstream source(plan.source, std::ios::binary);
     if (!source)
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
 
-    // The index record.
-    if (m_request.model == PhoneModel::C350) {
-        const fs::path indexPath = kUploadDir / "lcd_in";
-        std::string bytes;
+    writeIndexRecord(plan);
+    const std::uintmax_t bodySize = writeBody(plan, source, scratch);
+    writePage(page, pagePath, bodySize);
+}
+
+// The first entry starts the index file afresh; later ones are appended.
+void Run::writeIndexRecord(const EntryPlan &plan)
+{
+    const std::int32_t n = plan.index;
+    const bool c350 = m_request.model == PhoneModel::C350;
+    const fs::path indexPath = kUploadDir / (c350 ? "lcd_in" : "l_in");
+    std::string bytes;
+    if (c350) {
         if (n != 0) {
             std::error_code ec;
             const std::uintmax_t length = fs::file_size(indexPath, ec);
@@ -335,61 +319,54 @@ void Run::writeEntry(const EntryPlan &plan)
                 throw IoFailure{&msg::CannotReadFile, displayName(indexPath), ec.message()};
             bytes.assign(lcdInPadding(length), ' ');
         }
-        bytes += lcdInRecord(n, s.Url, s.CaptionUtf16);
-        std::ofstream index = openForWriting(indexPath, n == 0 ? std::ios::trunc : std::ios::app);
-        writeBytes(index, bytes, indexPath);
-        closeFile(index, indexPath);
+        bytes += lcdInRecord(n, plan.url, captionUtf16(plan.caption));
     } else {
-        const fs::path indexPath = kUploadDir / "l_in";
-        s.CaptionUtf8 = cp1251::toUtf8(s.Caption);
-        s.CaptionUtf8Length = static_cast<std::int32_t>(s.CaptionUtf8.size());
-        std::string bytes = lInRecord(n, s.Url, s.CaptionUtf8);
-        if (n == m_request.lists.FileCount() - 1)
+        bytes = lInRecord(n, plan.url, cp1251::toUtf8(plan.caption));
+        if (n == m_request.lists.count(EntryLists::List::File) - 1)
             bytes += kLInEnd;
-        std::ofstream index = openForWriting(indexPath, n == 0 ? std::ios::trunc : std::ios::app);
-        writeBytes(index, bytes, indexPath);
-        closeFile(index, indexPath);
     }
+    std::ofstream index = openForWriting(indexPath, n == 0 ? std::ios::trunc : std::ios::app);
+    writeBytes(index, bytes, indexPath);
+    closeFile(index, indexPath);
+}
 
-    // make_temp: the page body into the scratch file.
-    {
-        const PageBodyOptions options = bodyOptions(s.Caption);
-        StreamSink sink(scratch);
-        PageBodyWriter writer(options, sink);
-        std::vector<char> chunk(kChunk);
-        while (true) {
-            errno = 0;
-            source.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const auto got = static_cast<std::size_t>(source.gcount());
-            if (source.bad())
-                throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
-            if (got == 0 || !writer.feed(chunk.data(), got))
-                break;
-            if (!scratch)
-                failWrite(kScratch);
-        }
-        writer.finish();
-        s.BreakCount = writer.breakCount();
-        closeFile(scratch, kScratch);
+// The page body into the scratch file; returns its size.
+std::uintmax_t Run::writeBody(const EntryPlan &plan, std::ifstream &source, std::ofstream &scratch)
+{
+    const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
+    StreamSink sink(scratch);
+    PageBodyWriter writer(options, sink);
+    std::vector<char> chunk(kChunk);
+    while (true) {
+        errno = 0;
+        source.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(source.gcount());
+        if (source.bad())
+            throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
+        if (got == 0 || !writer.feed(chunk.data(), got))
+            break;
+        if (!scratch)
+            failWrite(kScratch);
     }
+    writer.finish();
+    closeFile(scratch, kScratch);
 
-    // find_DataSize, then the page file: header, body, 0xFF.
-    std::ifstream body(kScratch, std::ios::binary);
-    if (!body)
-        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(kScratch, ec);
     if (ec)
         throw IoFailure{&msg::CannotReadFile, displayName(kScratch), ec.message()};
-    if (size > static_cast<std::uintmax_t>(m_request.settings.MaxSize))
+    return size;
+}
+
+// The page file: header, the body from the scratch file, 0xFF.
+void Run::writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize)
+{
+    if (bodySize > static_cast<std::uintmax_t>(m_request.settings.maxSize))
         throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
-    s.ByteCount = static_cast<std::int32_t>(size);
-    s.DataSize = s.ByteCount;
-    if (s.DataSize > 255) {
-        s.SizeHigh = s.DataSize / 256;
-        s.SizeLow = s.DataSize % 256;
-    }
-    const auto header = pageHeader(static_cast<std::uint16_t>(s.DataSize));
+    std::ifstream body(kScratch, std::ios::binary);
+    if (!body)
+        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
+    const auto header = pageHeader(static_cast<std::uint16_t>(bodySize));
     writeBytes(page, std::string_view(header.data(), header.size()), pagePath);
     std::vector<char> chunk(kChunk);
     while (body) {
@@ -399,7 +376,6 @@ void Run::writeEntry(const EntryPlan &plan)
             throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
         if (got == 0)
             break;
-        s.LastByte = static_cast<std::uint8_t>(chunk[got - 1]);
         writeBytes(page, std::string_view(chunk.data(), got), pagePath);
     }
     writeBytes(page, "\xFF", pagePath);
@@ -417,12 +393,12 @@ void Run::removeListFile()
         throw IoFailure{&msg::CannotRemoveFile, displayName(path), ec.message()};
 }
 
-void Run::writeListFile()
+void Run::writeListFile(std::int32_t entries)
 {
     const fs::path path = kUploadDir / std::string(listFileName(m_request.model));
     std::string lines = m_request.model == PhoneModel::C350 ? "lcd_in\r\n" : "l_in\r\n";
     lines += "no_rec\r\n";
-    for (std::int32_t i = 0; i < m_state.EntryIndex; ++i)
+    for (std::int32_t i = 0; i < entries; ++i)
         lines += "l_p" + std::to_string(i) + "\r\n";
     std::ofstream out = openForWriting(path);
     writeBytes(out, lines, path);
@@ -431,16 +407,16 @@ void Run::writeListFile()
 
 } // namespace
 
-GenerationOutcome MakeFiles(const GenerationRequest &request, GenerationState &state, Reporter &reporter,
-                            const std::function<void(int entriesDone)> &entryDone)
+GenerationOutcome generateSet(const GenerationRequest &request, Reporter &reporter,
+                              const std::function<void(int entriesDone)> &entryDone)
 {
-    Run run(request, state, reporter);
+    Run run(request, reporter);
     ScratchGuard scratch;
     try {
         makeFolder(kUploadDir);
         makeFolder(kTempDir);
         if (request.lists.row(EntryLists::List::File, 0).empty()) {
-            report(reporter, request.texts.Message5);
+            report(reporter, request.texts.nothingToGenerate);
             return GenerationOutcome::NothingToGenerate;
         }
 
@@ -452,24 +428,16 @@ GenerationOutcome MakeFiles(const GenerationRequest &request, GenerationState &s
         }
 
         run.removeListFile();
+        std::int32_t done = 0;
         for (const EntryPlan &plan : plans) {
             run.writeEntry(plan);
             scratch.eraseNow();
-            state.Url.clear();
-            state.Caption.clear();
-            state.CaptionUtf16.clear();
-            state.UrlLength = 0;
-            state.CaptionLength = 0;
-            state.DataSize = 0;
-            state.SizeHigh = 0;
-            state.SizeLow = 0;
-            state.ByteCount = 0;
-            report(reporter, request.texts.Message4);
-            ++state.EntryIndex;
+            report(reporter, request.texts.filesGenerated);
+            ++done;
             if (entryDone)
-                entryDone(state.EntryIndex);
+                entryDone(done);
         }
-        run.writeListFile();
+        run.writeListFile(done);
         return GenerationOutcome::Done;
     } catch (const FatalFailure &failure) {
         std::error_code ec;

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <system_error>
 
-namespace quorvit {
+namespace quorvit::phone {
 
 struct DynamicPhoneLibrary::Functions {
     std::int32_t (*init)(std::int32_t) = nullptr;
@@ -87,37 +87,37 @@ DynamicPhoneLibrary::~DynamicPhoneLibrary()
     ::dlclose(m_handle);
 }
 
-std::int32_t DynamicPhoneLibrary::P2K_Init(std::int32_t zero)
+std::int32_t DynamicPhoneLibrary::init(std::int32_t zero)
 {
     return m_functions->init(zero);
 }
 
-std::int32_t DynamicPhoneLibrary::P2K_GetStatus()
+std::int32_t DynamicPhoneLibrary::getStatus()
 {
     return m_functions->getStatus();
 }
 
-std::int32_t DynamicPhoneLibrary::File_VolInfo(void *volumeInfoBuffer)
+std::int32_t DynamicPhoneLibrary::volumeInfo(void *volumeInfoBuffer)
 {
     return m_functions->volInfo(volumeInfoBuffer);
 }
 
-std::int32_t DynamicPhoneLibrary::File_Create(const char *phonePath, std::int32_t attributes)
+std::int32_t DynamicPhoneLibrary::createFile(const char *phonePath, std::int32_t attributes)
 {
     return m_functions->create(phonePath, attributes);
 }
 
-std::int32_t DynamicPhoneLibrary::File_Write(const void *data, std::uint32_t count)
+std::int32_t DynamicPhoneLibrary::writeFile(const void *data, std::uint32_t count)
 {
     return m_functions->write(data, count);
 }
 
-std::int32_t DynamicPhoneLibrary::File_Close()
+std::int32_t DynamicPhoneLibrary::closeFile()
 {
     return m_functions->close();
 }
 
-std::int32_t DynamicPhoneLibrary::File_Delete(const char *phonePath)
+std::int32_t DynamicPhoneLibrary::deleteFile(const char *phonePath)
 {
     return m_functions->remove(phonePath);
 }
@@ -131,4 +131,4 @@ std::filesystem::path executableDirectory()
     return self.parent_path();
 }
 
-} // namespace quorvit
+} // namespace quorvit::phone

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace quorvit {
+namespace quorvit::phone {
 
 // The phone access library loaded at run time by name, so that any library
 // with the same C interface can stand in for the virtual phone.
@@ -27,13 +27,13 @@ class DynamicPhoneLibrary : public PhoneLibrary {
     DynamicPhoneLibrary(const DynamicPhoneLibrary &) = delete;
     DynamicPhoneLibrary &operator=(const DynamicPhoneLibrary &) = delete;
 
-    std::int32_t P2K_Init(std::int32_t zero) override;
-    std::int32_t P2K_GetStatus() override;
-    std::int32_t File_VolInfo(void *volumeInfoBuffer) override;
-    std::int32_t File_Create(const char *phonePath, std::int32_t attributes) override;
-    std::int32_t File_Write(const void *data, std::uint32_t count) override;
-    std::int32_t File_Close() override;
-    std::int32_t File_Delete(const char *phonePath) override;
+    std::int32_t init(std::int32_t zero) override;
+    std::int32_t getStatus() override;
+    std::int32_t volumeInfo(void *volumeInfoBuffer) override;
+    std::int32_t createFile(const char *phonePath, std::int32_t attributes) override;
+    std::int32_t writeFile(const void *data, std::uint32_t count) override;
+    std::int32_t closeFile() override;
+    std::int32_t deleteFile(const char *phonePath) override;
 
   private:
     struct Functions;
@@ -47,4 +47,4 @@ class DynamicPhoneLibrary : public PhoneLibrary {
 // cannot be told.
 std::filesystem::path executableDirectory();
 
-} // namespace quorvit
+} // namespace quorvit::phone

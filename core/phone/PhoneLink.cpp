@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace quorvit {
+namespace quorvit::phone {
 
 namespace {
 
@@ -141,7 +141,7 @@ PhoneLink::PhoneLink(PhoneLibrary *library, std::string libraryProblem)
 
 std::int32_t PhoneLink::status()
 {
-    return m_library ? m_library->P2K_GetStatus() : 0;
+    return m_library ? m_library->getStatus() : 0;
 }
 
 void PhoneLink::noteLibraryProblem(MessageLanguage language, Reporter &reporter)
@@ -155,39 +155,39 @@ void PhoneLink::noteLibraryProblem(MessageLanguage language, Reporter &reporter)
 
 void PhoneLink::start()
 {
-    PhoneStatusChanged = true;
+    m_statusChanged = true;
     if (m_library)
-        m_library->P2K_Init(0);
+        m_library->init(0);
 }
 
-PhoneTick PhoneLink::Timer1Timer(MessageLanguage language, Reporter &reporter)
+PhoneTick PhoneLink::poll(MessageLanguage language, Reporter &reporter)
 {
     noteLibraryProblem(language, reporter);
     PhoneTick tick;
-    if (status() != LastPhoneStatus)
-        PhoneStatusChanged = true;
+    if (status() != m_lastStatus)
+        m_statusChanged = true;
     if (status() == 1) {
-        FreeSpace = m_library->File_VolInfo(VolumeInfoBuffer.data());
-        const std::string kb = kilobytes(FreeSpace);
+        m_freeSpace = m_library->volumeInfo(m_volumeInfo.data());
+        const std::string kb = kilobytes(m_freeSpace);
         tick.statusLine = text(language, msg::ConnectedStatusPrefix) + kb + text(language, msg::KbSuffix);
-        if (PhoneStatusChanged) {
+        if (m_statusChanged) {
             reporter.console(text(language, msg::ConnectOk));
-            reporter.console(freeMemoryLine(language, FreeSpace));
-            PhoneStatusChanged = false;
+            reporter.console(freeMemoryLine(language, m_freeSpace));
+            m_statusChanged = false;
         }
         tick.buttonsEnabled = true;
     } else {
-        if (PhoneStatusChanged)
+        if (m_statusChanged)
             reporter.console(text(language, msg::NotConnected));
-        PhoneStatusChanged = false;
+        m_statusChanged = false;
         tick.buttonsEnabled = false;
         tick.statusLine = text(language, msg::NotConnected);
     }
-    LastPhoneStatus = status();
+    m_lastStatus = status();
     return tick;
 }
 
-bool PhoneLink::DeleteClick(PhoneModel model, MessageLanguage language, Reporter &reporter)
+bool PhoneLink::removeSet(PhoneModel model, MessageLanguage language, Reporter &reporter)
 {
     // A message box lets the event loop run; the library keeps one current
     // file, so a second action must not start inside this one.
@@ -195,29 +195,29 @@ bool PhoneLink::DeleteClick(PhoneModel model, MessageLanguage language, Reporter
         return false;
     BusyGuard guard(m_busy);
     noteLibraryProblem(language, reporter);
-    PhonePathPrefix = std::string(phonePathPrefix(model));
+    m_phonePathPrefix = std::string(quorvit::phonePathPrefix(model));
     if (status() != 1) {
         phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError);
         return false;
     }
-    Files_Delete(language, reporter);
+    removeFiles(language, reporter);
     return true;
 }
 
-void PhoneLink::Files_Delete(MessageLanguage language, Reporter &reporter)
+void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
 {
     if (status() != 1)
         return;
     for (const char *name : kRemovalList) {
-        const std::string path = PhonePathPrefix + name;
-        if (m_library->File_Delete(path.c_str()) == 0)
+        const std::string path = m_phonePathPrefix + name;
+        if (m_library->deleteFile(path.c_str()) == 0)
             reporter.console(text(language, msg::DeletedPrefix) + path + text(language, msg::DeletedSuffix));
         else
             reporter.console(text(language, msg::DeleteErrorPrefix) + path + text(language, msg::DeleteErrorSuffix));
     }
 }
 
-bool PhoneLink::UploadClick(PhoneModel model, MessageLanguage language, Reporter &reporter)
+bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter)
 {
     if (m_busy)
         return false;
@@ -227,7 +227,7 @@ bool PhoneLink::UploadClick(PhoneModel model, MessageLanguage language, Reporter
         phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError);
         return false;
     }
-    PhonePathPrefix = std::string(phonePathPrefix(model));
+    m_phonePathPrefix = std::string(quorvit::phonePathPrefix(model));
 
     // Every line is checked before the old set is removed, so that a bad set
     // never leaves the phone empty.
@@ -235,10 +235,10 @@ bool PhoneLink::UploadClick(PhoneModel model, MessageLanguage language, Reporter
     if (!lines)
         return false;
 
-    Files_Delete(language, reporter);
+    removeFiles(language, reporter);
     bool allUploaded = true;
     for (const std::string &line : *lines) {
-        const UploadOutcome outcome = Files_Upload(m_uploadDirectory, line, language, reporter);
+        const UploadOutcome outcome = uploadFile(m_uploadDirectory, line, language, reporter);
         if (outcome != UploadOutcome::Uploaded)
             allUploaded = false;
         if (outcome == UploadOutcome::ReadFailed)
@@ -260,7 +260,7 @@ std::optional<std::vector<std::string>> PhoneLink::checkedList(const std::filesy
     std::error_code ec;
     const auto listState = std::filesystem::status(listFile, ec);
     if (listState.type() == std::filesystem::file_type::not_found) {
-        reporter.errorBox(text(language, msg::FatalTitle), text(language, msg::FileAccessDenied), BoxOwner::MainWindow);
+        reporter.errorBox(text(language, quorvit::msg::FatalTitle), text(language, quorvit::msg::FileAccessDenied), BoxOwner::MainWindow);
         reporter.fatalStop();
         return std::nullopt;
     }
@@ -301,7 +301,7 @@ std::optional<std::vector<std::string>> PhoneLink::checkedList(const std::filesy
     return lines;
 }
 
-PhoneLink::UploadOutcome PhoneLink::Files_Upload(const std::filesystem::path &directory, const std::string &fileName,
+PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &directory, const std::string &fileName,
                                                  MessageLanguage language, Reporter &reporter)
 {
     if (status() != 1) {
@@ -309,43 +309,43 @@ PhoneLink::UploadOutcome PhoneLink::Files_Upload(const std::filesystem::path &di
         return UploadOutcome::Failed;
     }
     const std::filesystem::path local = directory / fileName;
-    if (!FileToByteArray(local)) {
+    if (!readUploadFile(local)) {
         standardError(reporter, fill(text(language, msg::UploadReadError), {{"{path}", shown(local)}}),
                       BoxOwner::MainWindow);
         return UploadOutcome::ReadFailed;
     }
 
-    FreeSpace = m_library->File_VolInfo(VolumeInfoBuffer.data());
-    reporter.console(freeMemoryLine(language, FreeSpace));
+    m_freeSpace = m_library->volumeInfo(m_volumeInfo.data());
+    reporter.console(freeMemoryLine(language, m_freeSpace));
     // The file must fit into the free space as reported, with nothing to spare
     // assumed beyond it.
-    if (UploadSize > FreeSpace) {
+    const auto size = static_cast<std::int32_t>(m_uploadBuffer.size());
+    if (size > m_freeSpace) {
         phoneError(reporter, language, msg::NoSpace, msg::NoSpace);
         return UploadOutcome::Failed;
     }
 
     bool uploaded = false;
-    const std::string phonePath = PhonePathPrefix + fileName;
-    if (m_library->File_Create(phonePath.c_str(), 0) == -1) {
+    const std::string phonePath = m_phonePathPrefix + fileName;
+    if (m_library->createFile(phonePath.c_str(), 0) == -1) {
         phoneError(reporter, language, msg::CreateError, msg::CreateError);
-    } else if (m_library->File_Write(UploadBuffer.data(), static_cast<std::uint32_t>(UploadSize)) == 0) {
+    } else if (m_library->writeFile(m_uploadBuffer.data(), static_cast<std::uint32_t>(size)) == 0) {
         reporter.console(text(language, msg::UploadedPrefix) + fileName + text(language, msg::UploadedSuffix));
         uploaded = true;
     } else {
         reporter.console(text(language, msg::WriteErrorPrefix) + fileName);
     }
     // Closed in both cases: the library keeps the file of the last create current.
-    m_library->File_Close();
+    m_library->closeFile();
     return uploaded ? UploadOutcome::Uploaded : UploadOutcome::Failed;
 }
 
-bool PhoneLink::FileToByteArray(const std::filesystem::path &path)
+bool PhoneLink::readUploadFile(const std::filesystem::path &path)
 {
-    const bool ok = readSmallFile(path, static_cast<std::size_t>(kMaxFileSize), UploadBuffer) == ReadResult::Ok;
+    const bool ok = readSmallFile(path, static_cast<std::size_t>(kMaxFileSize), m_uploadBuffer) == ReadResult::Ok;
     if (!ok)
-        UploadBuffer.clear();
-    UploadSize = static_cast<std::int32_t>(UploadBuffer.size());
+        m_uploadBuffer.clear();
     return ok;
 }
 
-} // namespace quorvit
+} // namespace quorvit::phone

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace quorvit {
+namespace quorvit::phone {
 
 // What one connection-monitor tick shows.
 struct PhoneTick {
-    std::string statusLine;      // the phone status line (StatusBar2), Windows-1251
+    std::string statusLine;      // the phone status line, Windows-1251
     bool buttonsEnabled = false; // Upload and Delete follow the connection
 };
 
@@ -31,26 +31,15 @@ class PhoneLink {
     // The start step: flags the state for reporting and initialises the library.
     void start();
 
-    // One tick of the connection monitor.
-    PhoneTick Timer1Timer(MessageLanguage language, Reporter &reporter);
+    // One tick of the connection monitor (once a second while the program runs).
+    PhoneTick poll(MessageLanguage language, Reporter &reporter);
 
-    // The Upload action. Returns true when every file of the set reached the
-    // phone. Does nothing (and returns false) inside a running upload or removal.
-    bool UploadClick(PhoneModel model, MessageLanguage language, Reporter &reporter);
-    // The Delete action. Returns true when the removal ran.
-    bool DeleteClick(PhoneModel model, MessageLanguage language, Reporter &reporter);
-
-    // Removes the fixed list of 13 names below PhonePathPrefix; silent when no
-    // phone is connected.
-    void Files_Delete(MessageLanguage language, Reporter &reporter);
-
-    enum class UploadOutcome { Uploaded, Failed, ReadFailed };
-    // Uploads directory/fileName to PhonePathPrefix + fileName.
-    UploadOutcome Files_Upload(const std::filesystem::path &directory, const std::string &fileName,
-                               MessageLanguage language, Reporter &reporter);
-    // Reads the whole file into UploadBuffer and sets UploadSize. Refuses files
-    // the phone cannot take in one write (65536 bytes or more).
-    bool FileToByteArray(const std::filesystem::path &path);
+    // Uploads the model's set from the upload folder, after removing any
+    // earlier set. Returns true when every file of the set reached the phone.
+    // Does nothing (and returns false) inside a running upload or removal.
+    bool upload(PhoneModel model, MessageLanguage language, Reporter &reporter);
+    // Removes a set of the model from the phone. Returns true when the removal ran.
+    bool removeSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
 
     // Says once, on the console, that the phone library could not be loaded.
     void noteLibraryProblem(MessageLanguage language, Reporter &reporter);
@@ -59,18 +48,26 @@ class PhoneLink {
     // Where the sets are read from; "upload" in the working directory.
     void setUploadDirectory(std::filesystem::path directory) { m_uploadDirectory = std::move(directory); }
 
-    static constexpr std::int32_t kMaxFileSize = 65535; // File_Write's count is 16 bits wide
+    // Free bytes as the phone last reported them (signed, as the library gives them).
+    std::int32_t freeSpace() const { return m_freeSpace; }
+    // The phone-side folder of the last upload or removal: "" or "/a/".
+    const std::string &phonePathPrefix() const { return m_phonePathPrefix; }
 
-    std::string PhonePathPrefix;
-    std::int32_t FreeSpace = 0;
-    std::array<unsigned char, 4> VolumeInfoBuffer{};
-    std::int32_t LastPhoneStatus = 0;
-    bool PhoneStatusChanged = false;
-    std::vector<unsigned char> UploadBuffer;
-    std::int32_t UploadSize = 0;
+    static constexpr std::int32_t kMaxFileSize = 65535; // the library's write count is 16 bits wide
 
   private:
+    enum class UploadOutcome { Uploaded, Failed, ReadFailed };
+
     std::int32_t status();
+    // Removes the fixed list of 13 names below the path prefix; silent when
+    // no phone is connected.
+    void removeFiles(MessageLanguage language, Reporter &reporter);
+    // Uploads directory/fileName to the path prefix + fileName.
+    UploadOutcome uploadFile(const std::filesystem::path &directory, const std::string &fileName,
+                             MessageLanguage language, Reporter &reporter);
+    // Reads the whole file into the upload buffer. Refuses files the phone
+    // cannot take in one write (65536 bytes or more).
+    bool readUploadFile(const std::filesystem::path &path);
     // The list file's lines once every one of them has passed the checks;
     // otherwise the problem has been reported and nothing is returned.
     std::optional<std::vector<std::string>> checkedList(const std::filesystem::path &listFile, MessageLanguage language,
@@ -81,6 +78,12 @@ class PhoneLink {
     bool m_libraryProblemShown = false;
     bool m_busy = false;
     std::filesystem::path m_uploadDirectory = "upload";
+    std::string m_phonePathPrefix;
+    std::int32_t m_freeSpace = 0;
+    std::array<unsigned char, 4> m_volumeInfo{}; // the library writes here; nobody reads it
+    std::int32_t m_lastStatus = 0;
+    bool m_statusChanged = false;
+    std::vector<unsigned char> m_uploadBuffer;
 };
 
 // Kilobytes as the phone link prints them: signed, rounded toward zero.
@@ -93,4 +96,4 @@ std::vector<std::string> splitListLines(const std::string &content);
 // A name that can only mean a file directly inside the upload folder.
 bool isBareFileName(const std::string &name);
 
-} // namespace quorvit
+} // namespace quorvit::phone

@@ -4,41 +4,53 @@
 #include <string_view>
 #include <vector>
 
-// The captions that the windows take from the language section: for each, the
-// language key, the Qt object name of the control it captions ("windowTitle"
-// for the window's own title) and the built-in Windows-1251 caption.
-namespace quorvit::captions {
+// The captions that the windows take from the language section: for each
+// window, the language key, the control it captions, its built-in
+// Windows-1251 text and how it is read. The windows apply these and hold no
+// caption key or text of their own.
+namespace quorvit::settings {
 
-struct CaptionEntry {
-    std::string_view key;
-    std::string_view objectName;
-    std::string builtIn;
+class SettingsFile;
+
+enum class CaptionWindow { Main, Settings, AutofillUrl, AutofillCaption, Split };
+
+enum class CaptionRead {
+    IfPresent,   // only a key that exists changes the caption; otherwise it keeps what it shows
+    WithDefault, // the stored text, else the built-in text
 };
 
+// Targets that are not the object name of a control.
 inline constexpr std::string_view kWindowTitle = "windowTitle";
+// The split dialog's size label is composed: start words, the size, end words.
+inline constexpr std::string_view kPartSizeStart = "FilePartSizeLabel:start";
+inline constexpr std::string_view kPartSizeEnd = "FilePartSizeLabel:end";
 
-// Main window: 29 captions, read if present, in reading order.
-const std::vector<CaptionEntry> &mainWindow();
+struct Caption {
+    std::string_view key;
+    std::string_view target; // Qt object name of the control, or one of the targets above
+    std::string builtIn;     // Windows-1251
+    CaptionRead read;
+};
 
-// Settings dialog: 11 texts, read with default, in reading order.
-const std::vector<CaptionEntry> &settingsDialog();
+// In reading order. Main: 29 captions, if present. Settings: 11, with
+// default. Each autofill dialog: its title (AutofillURL or AutofillCaption),
+// Mask, Num1, Num2, Fill, if present. Split: 4 if present, then PartSize1
+// and PartSize2 with default.
+const std::vector<Caption> &captionTable(CaptionWindow window);
 
-// Both autofill dialogs: 6 captions, read if present. The first entry
-// (AutofillURL) titles only the URL dialog, the second (AutofillCaption) only
-// the caption dialog; the other four serve both.
-const std::vector<CaptionEntry> &autofillDialogs();
-// The 5 captions of one autofill dialog: its own title, then the shared four.
-std::vector<CaptionEntry> autofillDialog(bool urlDialog);
+struct CaptionText {
+    std::string_view target;
+    std::string text; // Windows-1251
+};
 
-// Split dialog: 4 captions read if present.
-const std::vector<CaptionEntry> &splitDialog();
-// Split dialog: the words around the part size, read with default; they
-// compose the label FilePartSizeLabel.
-const CaptionEntry &partSizeStart();
-const CaptionEntry &partSizeEnd();
+// What a window applies after reading the language section, in table order:
+// every with-default caption, and the if-present captions whose key exists.
+std::vector<CaptionText> readCaptions(const SettingsFile &file, std::string_view language, CaptionWindow window);
 
-// The main window's start message, read with default under the key StartMessage.
-inline constexpr std::string_view kStartMessageKey = "StartMessage";
-const std::string &startMessage();
+// Every caption's built-in text: what a window shows before its first read.
+std::vector<CaptionText> builtInCaptions(CaptionWindow window);
 
-} // namespace quorvit::captions
+// The split dialog's size label: start + " " + kilobytes + " " + end.
+std::string partSizeLabel(std::string_view start, int kilobytes, std::string_view end);
+
+} // namespace quorvit::settings

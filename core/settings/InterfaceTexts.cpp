@@ -3,18 +3,16 @@
 #include "Messages.h"
 #include "SettingsFile.h"
 
-namespace quorvit {
+namespace quorvit::settings {
 
 InterfaceTexts::InterfaceTexts()
-    : ToEndOfPage(w1251("в конец >")),
-      Message1(w1251("Успешно добавлено в список.")),
-      Message2(w1251("Вы не ввели информацию!")),
-      Message3(w1251("Указанный файл не существует!")),
-      Message4(w1251("Файлы сгенерированы!")),
-      Message5(w1251("Нет данных! Введите необходимые данные и повторите!")),
-      Message6(w1251("Удалено из списка.")),
-      Message7(w1251("Произведен сброс.")),
-      Message8(w1251("Файл успешно разрезан на части."))
+    : toEndOfPage(w1251("в конец >")),
+      startMessage(w1251("Укажите необходимые данные и нажмите \"Сгенерировать\"")),
+      entryAdded(w1251("Успешно добавлено в список.")), nothingEntered(w1251("Вы не ввели информацию!")),
+      noSuchFile(w1251("Указанный файл не существует!")), filesGenerated(w1251("Файлы сгенерированы!")),
+      nothingToGenerate(w1251("Нет данных! Введите необходимые данные и повторите!")),
+      entryRemoved(w1251("Удалено из списка.")), resetDone(w1251("Произведен сброс.")),
+      fileSplit(w1251("Файл успешно разрезан на части."))
 {
 }
 
@@ -24,27 +22,28 @@ InterfaceTexts InterfaceTexts::load(const SettingsFile &file, std::string_view l
     const auto read = [&](std::string_view key, std::string &target) {
         target = readWithDefault(file, language, key, target);
     };
-    read("ToEndOfPage", texts.ToEndOfPage);
-    read("Message1", texts.Message1);
-    read("Message2", texts.Message2);
-    read("Message3", texts.Message3);
-    read("Message4", texts.Message4);
-    read("Message5", texts.Message5);
-    read("Message6", texts.Message6);
-    read("Message7", texts.Message7);
-    read("Message8", texts.Message8);
+    read("ToEndOfPage", texts.toEndOfPage);
+    read("StartMessage", texts.startMessage);
+    read("Message1", texts.entryAdded);
+    read("Message2", texts.nothingEntered);
+    read("Message3", texts.noSuchFile);
+    read("Message4", texts.filesGenerated);
+    read("Message5", texts.nothingToGenerate);
+    read("Message6", texts.entryRemoved);
+    read("Message7", texts.resetDone);
+    read("Message8", texts.fileSplit);
     return texts;
 }
 
 std::string readWithDefault(const SettingsFile &file, std::string_view language, std::string_view key,
                             std::string_view builtIn)
 {
-    return file.ReadText(language, key, builtIn);
+    return file.readText(language, key, builtIn);
 }
 
 std::optional<std::string> readIfPresent(const SettingsFile &file, std::string_view language, std::string_view key)
 {
-    return file.ReadTextIfPresent(language, key);
+    return file.readTextIfPresent(language, key);
 }
 
-} // namespace quorvit
+} // namespace quorvit::settings

@@ -4,15 +4,24 @@
 #include <string>
 #include <string_view>
 
-namespace quorvit {
+namespace quorvit::settings {
 
 class SettingsFile;
 
-// The texts of the language section that the program uses beyond captions.
-// All Windows-1251.
+// The texts of the language section that the program reports or writes,
+// beyond the captions of its windows. All Windows-1251; each named after
+// what it says, with its key in the language section.
 struct InterfaceTexts {
-    std::string ToEndOfPage;
-    std::string Message1, Message2, Message3, Message4, Message5, Message6, Message7, Message8;
+    std::string toEndOfPage;       // ToEndOfPage: the link at the top of a page
+    std::string startMessage;      // StartMessage: shown when the main window is set up
+    std::string entryAdded;        // Message1
+    std::string nothingEntered;    // Message2: an Add with an empty field
+    std::string noSuchFile;        // Message3: Add File with a name of no plain file
+    std::string filesGenerated;    // Message4: one entry of a generation done
+    std::string nothingToGenerate; // Message5: row 0 of the file list is empty
+    std::string entryRemoved;      // Message6
+    std::string resetDone;         // Message7
+    std::string fileSplit;         // Message8
 
     // The built-in (Russian) texts.
     InterfaceTexts();
@@ -28,4 +37,4 @@ std::string readWithDefault(const SettingsFile &file, std::string_view language,
 // Read if present: the stored text only when the key exists (an empty value included).
 std::optional<std::string> readIfPresent(const SettingsFile &file, std::string_view language, std::string_view key);
 
-} // namespace quorvit
+} // namespace quorvit::settings

@@ -2,7 +2,7 @@
 
 #include "SettingsFile.h"
 
-namespace quorvit {
+namespace quorvit::settings {
 
 std::int32_t clampMaxSize(std::int32_t value)
 {
@@ -15,19 +15,19 @@ std::int32_t clampMaxSize(std::int32_t value)
 Settings Settings::load(const SettingsFile &file)
 {
     Settings s;
-    s.URL = file.ReadText("Options", "URL", "http://");
-    s.Caption = file.ReadText("Options", "Caption", "");
-    s.FileName = file.ReadText("Options", "FileName", "");
-    s.TextToHTML = file.ReadFlag("Options", "TextToHTML", false);
-    s.EnableReset = file.ReadFlag("Options", "EnableReset", false);
-    s.Manual = file.ReadFlag("Options", "Manual", true);
-    s.MaxSize = clampMaxSize(file.ReadInteger("Options", "MaxSize", 65000));
-    s.DefaultURL = file.ReadText("Options", "DefaultURL", kBuiltInDefaultUrl);
-    s.DefaultCaption = file.ReadText("Options", "DefaultCaption", "Text %s");
-    s.Language = file.ReadText("Options", "Language", "");
-    s.EnError = file.ReadFlag("Options", "EnError", false);
-    s.PhoneType = file.ReadInteger("Options", "PhoneType", 1);
+    s.url = file.readText("Options", "URL", "http://");
+    s.caption = file.readText("Options", "Caption", "");
+    s.fileName = file.readText("Options", "FileName", "");
+    s.textToHtml = file.readFlag("Options", "TextToHTML", false);
+    s.enableReset = file.readFlag("Options", "EnableReset", false);
+    s.manual = file.readFlag("Options", "Manual", true);
+    s.maxSize = clampMaxSize(file.readInteger("Options", "MaxSize", 65000));
+    s.defaultUrl = file.readText("Options", "DefaultURL", kBuiltInDefaultUrl);
+    s.defaultCaption = file.readText("Options", "DefaultCaption", "Text %s");
+    s.language = file.readText("Options", "Language", "");
+    s.englishMessages = file.readFlag("Options", "EnError", false);
+    s.phoneType = file.readInteger("Options", "PhoneType", 1);
     return s;
 }
 
-} // namespace quorvit
+} // namespace quorvit::settings

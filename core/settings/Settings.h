@@ -1,28 +1,33 @@
 #pragma once
 
+#include "PhoneModel.h"
 #include "settings/Messages.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-namespace quorvit {
+namespace quorvit::settings {
 
 class SettingsFile;
 
-// The values of the section Options, read by the main window's set-up.
+// The values of the section Options that the program works with. Texts are
+// Windows-1251.
 struct Settings {
-    std::string URL = "http://";
-    std::string Caption;
-    std::string FileName;
-    bool TextToHTML = false;
-    bool EnableReset = false;
-    bool Manual = true;
-    std::int32_t MaxSize = 65000;
-    std::string DefaultURL = kBuiltInDefaultUrl;
-    std::string DefaultCaption = "Text %s";
-    std::string Language;
-    bool EnError = false;
-    std::int32_t PhoneType = 1;
+    std::string url = "http://";
+    std::string caption;
+    std::string fileName;
+    bool textToHtml = false;
+    bool enableReset = false;
+    bool manual = true;
+    std::int32_t maxSize = 65000;
+    std::string defaultUrl = kBuiltInDefaultUrl;
+    std::string defaultCaption = "Text %s";
+    // Names the language section; empty at start-up, which names no section
+    // of an ordinary file, so every interface text keeps its built-in form.
+    std::string language;
+    bool englishMessages = false; // EnError
+    std::int32_t phoneType = 1;
 
     static constexpr const char *kBuiltInDefaultUrl = "http://texts.example.com/%s";
 
@@ -30,10 +35,17 @@ struct Settings {
     // MaxSize clamping.
     static Settings load(const SettingsFile &file);
 
-    MessageLanguage messageLanguage() const { return EnError ? MessageLanguage::English : MessageLanguage::Russian; }
+    MessageLanguage messageLanguage() const
+    {
+        return englishMessages ? MessageLanguage::English : MessageLanguage::Russian;
+    }
+    // The model PhoneType names, if it names one.
+    std::optional<PhoneModel> storedModel() const { return modelFromPhoneType(phoneType); }
+    // The model to work with: the one PhoneType names, else the C350.
+    PhoneModel phoneModel() const { return storedModel().value_or(PhoneModel::C350); }
 };
 
 // 10000..65000 as it stands; anything else becomes 65000.
 std::int32_t clampMaxSize(std::int32_t value);
 
-} // namespace quorvit
+} // namespace quorvit::settings

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quorvit {
+namespace quorvit::settings {
 
 namespace {
 
@@ -329,7 +329,7 @@ bool digitValue(char c, bool hex, unsigned &out)
 
 } // namespace
 
-std::optional<std::int32_t> parseSettingsInteger(std::string_view text)
+std::optional<std::int32_t> parseInteger(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -369,7 +369,7 @@ SettingsFile::SettingsFile(std::filesystem::path path, std::string displayName)
 {
 }
 
-std::optional<std::string> SettingsFile::ReadTextIfPresent(std::string_view section, std::string_view key) const
+std::optional<std::string> SettingsFile::readTextIfPresent(std::string_view section, std::string_view key) const
 {
     const std::string bytes = readAll(m_path);
     const auto lines = parseLines(bytes);
@@ -379,32 +379,32 @@ std::optional<std::string> SettingsFile::ReadTextIfPresent(std::string_view sect
     return valueText(std::string_view(bytes).substr(line->valueBegin, line->valueEnd - line->valueBegin));
 }
 
-std::string SettingsFile::ReadText(std::string_view section, std::string_view key, std::string_view defaultText) const
+std::string SettingsFile::readText(std::string_view section, std::string_view key, std::string_view defaultText) const
 {
-    if (auto text = ReadTextIfPresent(section, key))
+    if (auto text = readTextIfPresent(section, key))
         return std::move(*text);
     return std::string(defaultText.substr(0, kMaxValue));
 }
 
-std::int32_t SettingsFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
+std::int32_t SettingsFile::readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
-    const auto text = ReadTextIfPresent(section, key);
+    const auto text = readTextIfPresent(section, key);
     if (!text)
         return defaultValue;
-    return parseSettingsInteger(*text).value_or(defaultValue);
+    return parseInteger(*text).value_or(defaultValue);
 }
 
-bool SettingsFile::ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const
+bool SettingsFile::readFlag(std::string_view section, std::string_view key, bool defaultValue) const
 {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool SettingsFile::KeyExists(std::string_view section, std::string_view key) const
+bool SettingsFile::hasKey(std::string_view section, std::string_view key) const
 {
-    return ReadTextIfPresent(section, key).has_value();
+    return readTextIfPresent(section, key).has_value();
 }
 
-std::vector<std::string> SettingsFile::SectionNames() const
+std::vector<std::string> SettingsFile::sectionNames() const
 {
     const std::string bytes = readAll(m_path);
     std::vector<std::string> names;
@@ -429,7 +429,7 @@ bool SettingsFile::canStore(std::string_view section, std::string_view key, std:
     return true;
 }
 
-std::optional<std::string> SettingsFile::WriteText(std::string_view section, std::string_view key, std::string_view text)
+std::optional<std::string> SettingsFile::writeText(std::string_view section, std::string_view key, std::string_view text)
 {
     const std::string failure = "Unable to write to " + m_displayName;
     if (!canStore(section, key, text))
@@ -485,14 +485,14 @@ std::optional<std::string> SettingsFile::WriteText(std::string_view section, std
     return std::nullopt;
 }
 
-std::optional<std::string> SettingsFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+std::optional<std::string> SettingsFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
 {
-    return WriteText(section, key, std::to_string(value));
+    return writeText(section, key, std::to_string(value));
 }
 
-std::optional<std::string> SettingsFile::WriteFlag(std::string_view section, std::string_view key, bool value)
+std::optional<std::string> SettingsFile::writeFlag(std::string_view section, std::string_view key, bool value)
 {
-    return WriteText(section, key, value ? "1" : "0");
+    return writeText(section, key, value ? "1" : "0");
 }
 
-} // namespace quorvit
+} // namespace quorvit::settings

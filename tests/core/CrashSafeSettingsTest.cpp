@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using quorvit::SettingsFile;
+using quorvit::settings::SettingsFile;
 
 namespace {
 
@@ -69,11 +69,11 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
     // Bulk around the keys, so that the file is far from one block.
     for (int s = 0; s < 20; ++s) {
         for (int k = 0; k < 10; ++k)
-            ASSERT_FALSE(file.WriteText("Filler" + std::to_string(s), "F" + std::to_string(k), std::string(100, 'f')));
+            ASSERT_FALSE(file.writeText("Filler" + std::to_string(s), "F" + std::to_string(k), std::string(100, 'f')));
     }
     for (int k = 0; k < kKeys; ++k)
-        ASSERT_FALSE(file.WriteText("Options", keyName(k), value(k, 'A')));
-    const std::vector<std::string> sections = file.SectionNames();
+        ASSERT_FALSE(file.writeText("Options", keyName(k), value(k, 'A')));
+    const std::vector<std::string> sections = file.sectionNames();
 
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> delayMs(5, 90);
@@ -89,7 +89,7 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
             SettingsFile writer(m_path);
             for (unsigned round = 0;; ++round) {
                 for (int k = 0; k < kKeys; ++k)
-                    (void)writer.WriteText("Options", keyName(k), value(k, round % 2 ? 'A' : 'B'));
+                    (void)writer.writeText("Options", keyName(k), value(k, round % 2 ? 'A' : 'B'));
             }
         }
         const auto delay = std::chrono::milliseconds(delayMs(rng));
@@ -101,15 +101,15 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
         ASSERT_TRUE(WIFSIGNALED(status));
 
         SCOPED_TRACE("after kill " + std::to_string(kills + 1));
-        EXPECT_EQ(file.SectionNames(), sections);
+        EXPECT_EQ(file.sectionNames(), sections);
         for (int k = 0; k < kKeys; ++k) {
-            const std::string got = file.ReadText("Options", keyName(k), "missing");
+            const std::string got = file.readText("Options", keyName(k), "missing");
             EXPECT_TRUE(got == value(k, 'A') || got == value(k, 'B')) << keyName(k) << " = " << got.substr(0, 20);
         }
-        EXPECT_EQ(file.ReadText("Filler19", "F9", ""), std::string(100, 'f'));
+        EXPECT_EQ(file.readText("Filler19", "F9", ""), std::string(100, 'f'));
 
         // Whatever the killed writer left is cleaned by the next write.
-        ASSERT_FALSE(file.WriteText("Options", "Check", std::to_string(kills)));
+        ASSERT_FALSE(file.writeText("Options", "Check", std::to_string(kills)));
         EXPECT_EQ(strays(m_dir), std::vector<std::string>{});
     }
     EXPECT_GE(kills, 10);

@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace quorvit;
+using namespace quorvit::settings;
 
 namespace {
 
@@ -25,18 +26,15 @@ SettingsFile exampleFile()
 TEST(ExampleSettings, EnglishSectionHoldsEveryKey)
 {
     const SettingsFile file = exampleFile();
-    std::vector<std::string_view> keys = {"ToEndOfPage", captions::kStartMessageKey, "Message1", "Message2",
-                                          "Message3",    "Message4",                 "Message5", "Message6",
-                                          "Message7",    "Message8"};
-    for (const auto *table : {&captions::mainWindow(), &captions::settingsDialog(), &captions::autofillDialogs(),
-                              &captions::splitDialog()})
-        for (const auto &entry : *table)
-            keys.push_back(entry.key);
-    keys.push_back(captions::partSizeStart().key);
-    keys.push_back(captions::partSizeEnd().key);
+    std::vector<std::string_view> keys = {"ToEndOfPage", "StartMessage", "Message1", "Message2", "Message3",
+                                          "Message4",    "Message5",     "Message6", "Message7", "Message8"};
+    for (const auto window : {CaptionWindow::Main, CaptionWindow::Settings, CaptionWindow::AutofillUrl,
+                              CaptionWindow::AutofillCaption, CaptionWindow::Split})
+        for (const auto &caption : captionTable(window))
+            keys.push_back(caption.key);
     for (const auto key : keys) {
-        EXPECT_TRUE(file.KeyExists("English", key)) << key;
-        EXPECT_FALSE(file.ReadText("English", key, "").empty()) << key;
+        EXPECT_TRUE(file.hasKey("English", key)) << key;
+        EXPECT_FALSE(file.readText("English", key, "").empty()) << key;
     }
 }
 
@@ -44,10 +42,10 @@ TEST(ExampleSettings, OptionsChooseEnglishThroughout)
 {
     const SettingsFile file = exampleFile();
     const Settings settings = Settings::load(file);
-    EXPECT_EQ(settings.Language, "English");
-    EXPECT_TRUE(settings.EnError);
-    EXPECT_EQ(settings.PhoneType, 2);
-    EXPECT_EQ(settings.DefaultURL, "http://texts.example.com/%s");
-    EXPECT_EQ(InterfaceTexts::load(file, settings.Language).Message4, "Files generated!");
-    EXPECT_EQ(file.SectionNames(), (std::vector<std::string>{"Options", "Russian", "English"}));
+    EXPECT_EQ(settings.language, "English");
+    EXPECT_TRUE(settings.englishMessages);
+    EXPECT_EQ(settings.phoneType, 2);
+    EXPECT_EQ(settings.defaultUrl, "http://texts.example.com/%s");
+    EXPECT_EQ(InterfaceTexts::load(file, settings.language).filesGenerated, "Files generated!");
+    EXPECT_EQ(file.sectionNames(), (std::vector<std::string>{"Options", "Russian", "English"}));
 }

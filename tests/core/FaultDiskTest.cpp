@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
+#include "text/HtmlConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 
 namespace fs = std::filesystem;
 using namespace quorvit;
+using namespace quorvit::phone;
+using namespace quorvit::settings;
 using quorvit::test::PhoneReporter;
 
 namespace {
@@ -127,15 +130,14 @@ protected:
         EntryLists lists;
         for (std::size_t i = 0; i < sources.size(); ++i)
             lists.setRow(EntryLists::List::File, static_cast<int>(i), sources[i]);
-        lists.NumFileName(static_cast<std::int32_t>(sources.size()));
+        lists.setCount(EntryLists::List::File, static_cast<std::int32_t>(sources.size()));
         Settings settings;
-        settings.EnError = language == MessageLanguage::English;
+        settings.englishMessages = language == MessageLanguage::English;
         InterfaceTexts texts;
-        texts.ToEndOfPage = "to end";
-        texts.Message4 = "done";
-        generation::GenerationState state;
-        return generation::MakeFiles(
-            generation::GenerationRequest{lists, PhoneModel::C350, true, settings, texts}, state, reporter);
+        texts.toEndOfPage = "to end";
+        texts.filesGenerated = "done";
+        return generation::generateSet(generation::GenerationRequest{lists, PhoneModel::C350, true, settings, texts},
+                                       reporter);
     }
 
     fs::path m_oldCwd;
@@ -213,23 +215,37 @@ TEST_F(FaultDiskTest, GenerationStoppedBetweenEntriesLeavesWholeFiles)
     EXPECT_FALSE(fs::exists("temp/p2ktemp.tmp"));
 }
 
-TEST_F(FaultDiskTest, SplitIntoImmutableTempStopsWithItsMessage)
+TEST_F(FaultDiskTest, SplitWritesNothingIntoTempItself)
 {
+    // No scratch file: a temp that takes no new file does not stop the split.
     writeBook();
     fs::create_directories("temp/book");
     makeImmutable("temp");
+    PhoneReporter reporter;
+    const auto result = splitting::split(bookRequest(), reporter);
+    EXPECT_EQ(result.status, splitting::SplitStatus::Done);
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(namesIn("temp"), std::vector<std::string>{"book"});
+    EXPECT_EQ(namesIn("temp/book/1"), (std::vector<std::string>{"part1.htm", "part2.htm", "part3.htm"}));
+}
+
+TEST_F(FaultDiskTest, SplitIntoImmutableBaseFolderStopsWithItsMessage)
+{
+    writeBook();
+    fs::create_directories("temp/book");
+    makeImmutable("temp/book");
 
     const splitting::SplitRequest request = bookRequest();
     PhoneReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
-    expectStandardBox(reporter, "Cannot create the file temp/text.tmp: " + std::string(std::strerror(EPERM)));
+    expectStandardBox(reporter, "Cannot create the directory temp/book/1: " + std::string(std::strerror(EPERM)));
     EXPECT_EQ(namesIn("temp"), std::vector<std::string>{"book"});
     EXPECT_TRUE(namesIn("temp/book").empty());
 
     // Writable again, the next split starts afresh and works.
-    liftImmutable("temp");
+    liftImmutable("temp/book");
     PhoneReporter again;
     EXPECT_EQ(splitting::split(request, again).status, splitting::SplitStatus::Done);
     EXPECT_TRUE(again.boxes.empty());
@@ -252,7 +268,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
                       "Cannot create the file temp/book/1/part2.htm: " + std::string(std::strerror(EPERM)));
     EXPECT_EQ(namesIn("temp/book/1"), std::vector<std::string>{"part1.htm"});
     const std::string part1 = bytesOf("temp/book/1/part1.htm");
-    EXPECT_TRUE(part1.ends_with(generation::fragment::EndAnchor)) << part1.substr(0, 40);
+    EXPECT_TRUE(part1.ends_with(cp1251::kEndAnchor)) << part1.substr(0, 40);
 }
 
 TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
@@ -262,7 +278,7 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
     SettingsFile file("quorvit.ini");
 
     makeImmutable("quorvit.ini");
-    const auto error = file.WriteText("Options", "URL", "http://new");
+    const auto error = file.writeText("Options", "URL", "http://new");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, "Unable to write to ./quorvit.ini");
     PhoneReporter reporter;
@@ -275,13 +291,13 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
 
     // A folder that takes no new file: no temporary file, no rename.
     makeImmutable(".");
-    EXPECT_EQ(file.WriteText("Options", "URL", "http://new"), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(file.writeText("Options", "URL", "http://new"), "Unable to write to ./quorvit.ini");
     EXPECT_EQ(bytesOf("quorvit.ini"), before);
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"quorvit.ini"}));
     liftImmutable(".");
 
-    EXPECT_FALSE(file.WriteText("Options", "URL", "http://new").has_value());
-    EXPECT_EQ(file.ReadText("Options", "URL", ""), "http://new");
+    EXPECT_FALSE(file.writeText("Options", "URL", "http://new").has_value());
+    EXPECT_EQ(file.readText("Options", "URL", ""), "http://new");
 }
 
 } // namespace

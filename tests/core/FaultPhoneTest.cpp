@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace quorvit;
+using namespace quorvit::phone;
 using quorvit::test::PhoneReporter;
 
 namespace {
@@ -51,7 +52,7 @@ std::map<std::string, std::string> filesBelow(const fs::path &root)
     return files;
 }
 
-// Passes every call on, and runs a step after the n-th File_Close: the phone
+// Passes every call on, and runs a step after the n-th closeFile: the phone
 // can be unplugged between two files of an upload.
 class PhoneWithEvent : public PhoneLibrary {
 public:
@@ -59,22 +60,22 @@ public:
         : m_real(real), m_left(afterCloses), m_event(std::move(event))
     {
     }
-    std::int32_t P2K_Init(std::int32_t zero) override { return m_real.P2K_Init(zero); }
-    std::int32_t P2K_GetStatus() override { return m_real.P2K_GetStatus(); }
-    std::int32_t File_VolInfo(void *buffer) override { return m_real.File_VolInfo(buffer); }
-    std::int32_t File_Create(const char *path, std::int32_t attributes) override
+    std::int32_t init(std::int32_t zero) override { return m_real.init(zero); }
+    std::int32_t getStatus() override { return m_real.getStatus(); }
+    std::int32_t volumeInfo(void *buffer) override { return m_real.volumeInfo(buffer); }
+    std::int32_t createFile(const char *path, std::int32_t attributes) override
     {
-        return m_real.File_Create(path, attributes);
+        return m_real.createFile(path, attributes);
     }
-    std::int32_t File_Write(const void *data, std::uint32_t count) override { return m_real.File_Write(data, count); }
-    std::int32_t File_Close() override
+    std::int32_t writeFile(const void *data, std::uint32_t count) override { return m_real.writeFile(data, count); }
+    std::int32_t closeFile() override
     {
-        const std::int32_t result = m_real.File_Close();
+        const std::int32_t result = m_real.closeFile();
         if (--m_left == 0)
             m_event();
         return result;
     }
-    std::int32_t File_Delete(const char *path) override { return m_real.File_Delete(path); }
+    std::int32_t deleteFile(const char *path) override { return m_real.deleteFile(path); }
 
 private:
     PhoneLibrary &m_real;
@@ -132,7 +133,7 @@ protected:
 
     static std::string uploaded(const std::string &name)
     {
-        return text(En, msg::UploadedPrefix) + name + text(En, msg::UploadedSuffix);
+        return text(En, phone::msg::UploadedPrefix) + name + text(En, phone::msg::UploadedSuffix);
     }
     static bool has(const std::vector<std::string> &lines, const std::string &line)
     {
@@ -160,15 +161,15 @@ TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
     PhoneLink link(&phone);
     link.start();
     PhoneReporter reporter;
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_TRUE(has(reporter.lines, uploaded("l_in")));
     EXPECT_TRUE(has(reporter.lines, uploaded("no_rec")));
     ASSERT_EQ(reporter.boxes.size(), 2u); // l_p0 and l_p1
     for (const auto &box : reporter.boxes)
-        expectPhoneBox(box, msg::ConnectBox);
-    EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), text(En, msg::ConnectLine)), 2);
+        expectPhoneBox(box, phone::msg::ConnectBox);
+    EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), text(En, phone::msg::ConnectLine)), 2);
 
     const std::map<std::string, std::string> expected{
         {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')}, {"a/l_in", "index bytes"}, {"a/no_rec", "0"}};
@@ -182,11 +183,11 @@ TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
     PhoneLink link(s_library);
     link.start();
     PhoneReporter reporter;
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    expectPhoneBox(reporter.boxes[0], msg::CreateError);
-    EXPECT_TRUE(has(reporter.lines, text(En, msg::CreateError)));
+    expectPhoneBox(reporter.boxes[0], phone::msg::CreateError);
+    EXPECT_TRUE(has(reporter.lines, text(En, phone::msg::CreateError)));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p0")));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
     const std::map<std::string, std::string> expected{{"a/notes.txt", "keep me"},     {"ringtone", std::string(300, 'r')},
@@ -204,11 +205,11 @@ TEST_F(FaultPhoneTest, PhoneTooFullForOneFileRefusesItAndTakesTheRest)
     PhoneLink link(s_library);
     link.start();
     PhoneReporter reporter;
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    expectPhoneBox(reporter.boxes[0], msg::NoSpace);
-    EXPECT_TRUE(has(reporter.lines, text(En, msg::NoSpace)));
+    expectPhoneBox(reporter.boxes[0], phone::msg::NoSpace);
+    EXPECT_TRUE(has(reporter.lines, text(En, phone::msg::NoSpace)));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
     const std::map<std::string, std::string> expected{{"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')},
                                                       {"a/l_in", "index bytes"},   {"a/no_rec", "0"},
@@ -236,14 +237,14 @@ TEST_P(FaultPhoneListTest, ListWithAnOddLineIsRefusedBeforeThePhoneChanges)
     PhoneLink link(s_library);
     link.start();
     PhoneReporter reporter;
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     EXPECT_EQ(reporter.fatalStops, 0);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     const std::string &message = reporter.boxes[0].text;
     EXPECT_EQ(message.substr(0, GetParam().expectedStart.size()), GetParam().expectedStart);
-    EXPECT_TRUE(message.ends_with(text(En, msg::NothingChanged))) << message.substr(0, 200);
+    EXPECT_TRUE(message.ends_with(text(En, phone::msg::NothingChanged))) << message.substr(0, 200);
     EXPECT_EQ(filesBelow("phone"), before);
 }
 
@@ -265,7 +266,7 @@ TEST_F(FaultPhoneTest, Windows1251NameInTheListReachesThePhoneAsItsBytes)
     PhoneLink link(s_library);
     link.start();
     PhoneReporter reporter;
-    EXPECT_TRUE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_TRUE(has(reporter.lines, uploaded("\xF4\xE0\xE9\xEB")));
     EXPECT_EQ(bytesOf("phone/a/\xF4\xE0\xE9\xEB"), "cyrillic name");

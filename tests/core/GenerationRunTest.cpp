@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvit;
+using namespace quorvit::settings;
 using namespace quorvit::generation;
 using namespace quorvit::testing;
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ protected:
     GenerationOutcome run(PhoneModel model, bool html = false)
     {
         const GenerationRequest request{lists, model, html, settings, texts};
-        return MakeFiles(request, state, reporter, [this](int n) { done.push_back(n); });
+        return generateSet(request, reporter, [this](int n) { done.push_back(n); });
     }
     // Sets the rows of entry i and raises the counts to cover it.
     void entry(int i, const std::string &url, const std::string &caption, const std::string &file)
@@ -31,9 +32,9 @@ protected:
         lists.setRow(EntryLists::List::Url, i, url);
         lists.setRow(EntryLists::List::Caption, i, caption);
         lists.setRow(EntryLists::List::File, i, file);
-        lists.NumURL(i + 1);
-        lists.NumCaption(i + 1);
-        lists.NumFileName(i + 1);
+        lists.setCount(EntryLists::List::Url, i + 1);
+        lists.setCount(EntryLists::List::Caption, i + 1);
+        lists.setCount(EntryLists::List::File, i + 1);
     }
     std::string upload(const std::string &name) { return readFile(fs::path("upload") / name); }
     bool scratchGone() { return !fs::exists("temp/p2ktemp.tmp"); }
@@ -42,17 +43,16 @@ protected:
     Settings settings;
     InterfaceTexts texts;
     RecordingReporter reporter;
-    GenerationState state;
     std::vector<int> done;
 };
 
 TEST_F(Generation, EmptyFirstFileRowGeneratesNothing)
 {
     lists.setRow(EntryLists::List::Url, 0, "page1");
-    lists.NumFileName(1);
+    lists.setCount(EntryLists::List::File, 1);
     EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::NothingToGenerate);
-    EXPECT_EQ(reporter.statuses, std::vector<std::string>{texts.Message5});
-    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.Message5});
+    EXPECT_EQ(reporter.statuses, std::vector<std::string>{texts.nothingToGenerate});
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.nothingToGenerate});
     EXPECT_TRUE(fs::is_directory("upload"));
     EXPECT_TRUE(fs::is_directory("temp"));
     EXPECT_TRUE(fs::is_empty("upload"));
@@ -70,12 +70,9 @@ TEST_F(Generation, OneEntryC350)
     EXPECT_EQ(upload("c350.lst"), fixture("one_entry.c350.lst"));
     EXPECT_EQ(snapshot("upload").size(), 4u);
     EXPECT_TRUE(scratchGone());
-    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.Message4});
-    EXPECT_EQ(reporter.statuses, std::vector<std::string>{texts.Message4});
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.filesGenerated});
+    EXPECT_EQ(reporter.statuses, std::vector<std::string>{texts.filesGenerated});
     EXPECT_EQ(done, std::vector<int>{1});
-    EXPECT_EQ(state.EntryIndex, 1);
-    EXPECT_TRUE(state.Url.empty() && state.Caption.empty() && state.CaptionUtf16.empty());
-    EXPECT_EQ(state.SourceFileName, "da.txt");
 }
 
 TEST_F(Generation, OneEntryC550AndPlainC350)
@@ -86,9 +83,7 @@ TEST_F(Generation, OneEntryC550AndPlainC350)
     EXPECT_EQ(showHex(upload("l_in")), showHex(fixture("one_entry.l_in")));
     EXPECT_EQ(upload("c550.lst"), fixture("one_entry.c550.lst"));
     EXPECT_FALSE(fs::exists("upload/lcd_in"));
-    EXPECT_EQ(state.CaptionUtf8, "Ab"); // kept after the entry, unlike Caption
 
-    state.reset();
     EXPECT_EQ(run(PhoneModel::C350, false), GenerationOutcome::Done);
     EXPECT_EQ(showHex(upload("l_p0")), showHex(fixture("da_html_c350.l_p0").substr(0, 22) + hex("00 02 C4 E0 FF")));
 }
@@ -102,7 +97,6 @@ TEST_F(Generation, TwoEntriesFillTheIndexFiles)
     EXPECT_EQ(showHex(upload("lcd_in")), showHex(fixture("two_entries.lcd_in")));
     EXPECT_EQ(upload("c350.lst"), "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
 
-    state.reset();
     entry(1, "page2", hex("CA EE F2"), "da.txt"); // Кот
     EXPECT_EQ(run(PhoneModel::C650), GenerationOutcome::Done);
     EXPECT_EQ(showHex(upload("l_in")), showHex(fixture("two_entries.l_in")));
@@ -112,22 +106,22 @@ TEST_F(Generation, TwoEntriesFillTheIndexFiles)
 TEST_F(Generation, EmptyRowsTakeTheDefaultPatterns)
 {
     writeFile("a.txt", "a");
-    settings.DefaultURL = "u/%s";
-    settings.DefaultCaption = "c%s";
+    settings.defaultUrl = "u/%s";
+    settings.defaultCaption = "c%s";
     lists.setRow(EntryLists::List::Url, 0, "page1");
     lists.setRow(EntryLists::List::Caption, 0, "Ab");
     lists.setRow(EntryLists::List::Caption, 1, "Cd");
     for (int i = 0; i < 4; ++i)
         lists.setRow(EntryLists::List::File, i, "a.txt");
     lists.setRow(EntryLists::List::Url, 3, "beyond the count");
-    lists.NumURL(1);
-    lists.NumCaption(2);
-    lists.NumFileName(3);
+    lists.setCount(EntryLists::List::Url, 1);
+    lists.setCount(EntryLists::List::Caption, 2);
+    lists.setCount(EntryLists::List::File, 3);
     EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
     EXPECT_EQ(showHex(upload("l_in")), showHex(hex("00 06") + "page1" + hex("00 03") + "Ab" + hex("00 00 FE") +
                                                hex("01 04") + "u/2" + hex("00 03") + "Cd" + hex("00 00 FE") +
                                                hex("02 04") + "u/3" + hex("00 03") + "c3" + hex("00 00 FE FF FF")));
-    EXPECT_EQ(reporter.lines, std::vector<std::string>(3, texts.Message4));
+    EXPECT_EQ(reporter.lines, std::vector<std::string>(3, texts.filesGenerated));
     EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(fs::exists("upload/l_p3"));
 }
@@ -135,11 +129,10 @@ TEST_F(Generation, EmptyRowsTakeTheDefaultPatterns)
 TEST_F(Generation, EmptyCaptionPatternGivesBlankCaptions)
 {
     writeFile("a.txt", "a");
-    settings.DefaultCaption = "";
+    settings.defaultCaption = "";
     entry(0, "u", "", "a.txt");
     EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
     EXPECT_EQ(showHex(upload("l_in")), "00 02 75 00 01 00 00 FE FF FF");
-    state.reset();
     EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
     EXPECT_EQ(showHex(upload("lcd_in")), showHex("1 10 0 0   u " + hex("00 20 00 20 00 20 00 20 00 20")));
 }
@@ -187,7 +180,7 @@ TEST_P(GenerationSize, BodySizeAndLimit)
 {
     const SizeCase &c = GetParam();
     writeFile("big.txt", std::string(static_cast<std::size_t>(c.sourceBytes), 'x'));
-    settings.MaxSize = c.maxSize;
+    settings.maxSize = c.maxSize;
     entry(0, "p", "c", "big.txt");
     EXPECT_EQ(run(PhoneModel::C350), c.outcome);
     if (c.outcome == GenerationOutcome::Done) {
@@ -244,7 +237,6 @@ protected:
         EXPECT_EQ(outcome, expected);
         EXPECT_EQ(snapshot("upload"), m_before);
         EXPECT_TRUE(scratchGone());
-        EXPECT_EQ(state.EntryIndex, 0);
         EXPECT_TRUE(done.empty());
     }
     // One box with the application's title and the same text on the console.
@@ -278,7 +270,7 @@ TEST_F(GenerationRefusal, MissingSourceOfThirdEntryHaltsBeforeWriting)
 
 TEST_F(GenerationRefusal, UnreadableSourcesHaltInEnglish)
 {
-    settings.EnError = true;
+    settings.englishMessages = true;
     fs::create_directory("folder");
     entry(0, "p1", "c", "a.txt");
     for (const std::string source : {"folder", "", "missing.txt"}) {
@@ -312,7 +304,7 @@ TEST_F(GenerationRefusal, C350RecordLongerThanASlot)
 
 TEST_F(GenerationRefusal, C550UrlAndCaptionLimits)
 {
-    settings.EnError = true;
+    settings.englishMessages = true;
     entry(0, std::string(254, 'u'), std::string(127, '\xE6'), "a.txt"); // 254 bytes each: the largest
     entry(1, std::string(255, 'u'), "c", "a.txt");
     expectUntouched(run(PhoneModel::C550), GenerationOutcome::Refused);
@@ -326,7 +318,7 @@ TEST_F(GenerationRefusal, C550UrlAndCaptionLimits)
                              "No files were generated.");
 
     reporter = {};
-    lists.NumFileName(1);
+    lists.setCount(EntryLists::List::File, 1);
     EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
     const std::string index = upload("l_in");
     EXPECT_EQ(static_cast<unsigned char>(index[1]), 0xFF);
@@ -336,7 +328,7 @@ TEST_F(GenerationRefusal, C550UrlAndCaptionLimits)
 
 TEST_F(GenerationRefusal, UnusableDefaultPattern)
 {
-    settings.DefaultURL = "http://x/%d";
+    settings.defaultUrl = "http://x/%d";
     entry(0, "p1", "c", "a.txt");
     entry(1, "", "c", "a.txt");
     expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
@@ -344,9 +336,9 @@ TEST_F(GenerationRefusal, UnusableDefaultPattern)
                                    "'http://x/%d' invalid or incompatible with argument). Файлы не созданы."));
 
     reporter = {};
-    settings.EnError = true;
-    settings.DefaultURL = "%s";
-    settings.DefaultCaption = "%s %s";
+    settings.englishMessages = true;
+    settings.defaultUrl = "%s";
+    settings.defaultCaption = "%s %s";
     entry(1, "", "", "a.txt");
     expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     const std::string message = refusalText();
@@ -359,7 +351,7 @@ TEST_F(Generation, UploadThatIsAFileStopsWithAStandardError)
     writeFile("upload", "not a folder");
     writeFile("a.txt", "a");
     entry(0, "p1", "c", "a.txt");
-    settings.EnError = true;
+    settings.englishMessages = true;
     EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::IoError);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
@@ -380,28 +372,10 @@ TEST_F(Generation, WriteFailureMidRunStopsAndErasesTheScratchFile)
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text.rfind(w1251("Не удалось записать файл upload/l_p1: "), 0), 0u);
-    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.Message4});
-    EXPECT_EQ(state.EntryIndex, 1);
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.filesGenerated});
+    EXPECT_EQ(done, std::vector<int>{1});
     EXPECT_FALSE(fs::exists("upload/c350.lst"));
     EXPECT_TRUE(scratchGone());
-}
-
-TEST(GenerationState, ResetClearsWhatResetClears)
-{
-    GenerationState s;
-    s.EntryIndex = 3;
-    s.SourceFileName = s.Url = s.Caption = s.CaptionUtf16 = s.CaptionUtf8 = "x";
-    s.UrlLength = s.CaptionLength = s.CaptionUtf8Length = s.DataSize = s.SizeHigh = s.SizeLow = s.ByteCount =
-        s.BreakCount = 5;
-    s.LastByte = 7;
-    s.reset();
-    EXPECT_EQ(s.EntryIndex, 0);
-    EXPECT_TRUE(s.SourceFileName.empty() && s.Url.empty() && s.Caption.empty() && s.CaptionUtf16.empty());
-    EXPECT_EQ(s.UrlLength + s.CaptionLength + s.DataSize + s.SizeHigh + s.SizeLow + s.ByteCount + s.BreakCount, 0);
-    EXPECT_EQ(s.LastByte, 0);
-    // The l_in caption form is not Reset's to clear.
-    EXPECT_EQ(s.CaptionUtf8, "x");
-    EXPECT_EQ(s.CaptionUtf8Length, 5);
 }
 
 } // namespace

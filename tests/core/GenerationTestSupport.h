@@ -80,8 +80,8 @@ protected:
     void SetUp() override
     {
         m_previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/quorvit-gen-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvit-gen-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         std::filesystem::current_path(m_dir);
     }

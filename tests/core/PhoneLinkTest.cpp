@@ -1,5 +1,6 @@
 #include "phone/PhoneLink.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/TempFolder.h"
 #include "phone/PhoneMessages.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 using namespace quorvit;
+using namespace quorvit::phone;
 using quorvit::test::PhoneReporter;
 using quorvit::test::ScriptedPhone;
 namespace fs = std::filesystem;
@@ -55,14 +57,9 @@ class PhoneUpload : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() /
-                 ("quorvit-phone-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "upload");
         link.setUploadDirectory(m_root / "upload");
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void write(const std::string &name, const std::string &bytes)
     {
@@ -70,7 +67,7 @@ class PhoneUpload : public ::testing::Test {
     }
     fs::path upload() const { return m_root / "upload"; }
 
-    fs::path m_root;
+    test::TempFolder m_root{"quorvit-phone"};
     ScriptedPhone phone;
     PhoneReporter reporter;
     PhoneLink link{&phone};
@@ -87,8 +84,8 @@ TEST(PhoneMonitor, StartWithoutPhoneReportsOnceAndDisables)
     PhoneLink link(&phone);
     PhoneReporter reporter;
     link.start();
-    const PhoneTick first = link.Timer1Timer(En, reporter);
-    const PhoneTick second = link.Timer1Timer(En, reporter);
+    const PhoneTick first = link.poll(En, reporter);
+    const PhoneTick second = link.poll(En, reporter);
     EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Phone not connected."}));
     EXPECT_EQ(first.statusLine, "Phone not connected.");
     EXPECT_EQ(second.statusLine, "Phone not connected.");
@@ -108,11 +105,11 @@ TEST_P(PhoneMonitorLanguage, PlugAndUnplugBetweenTicks)
     PhoneLink link(&phone);
     PhoneReporter reporter;
     link.start();
-    link.Timer1Timer(language, reporter);
+    link.poll(language, reporter);
     reporter.lines.clear();
 
     phone.status = 1;
-    const PhoneTick plugged = link.Timer1Timer(language, reporter);
+    const PhoneTick plugged = link.poll(language, reporter);
     const std::string connected = language == En ? "Phone connected. Free phone memory: 1 Kb"
                                                  : w1251("Телефон подключен. В памяти телефона свободно: 1 Кб");
     const std::vector<std::string> pluggedLines =
@@ -122,19 +119,19 @@ TEST_P(PhoneMonitorLanguage, PlugAndUnplugBetweenTicks)
     EXPECT_EQ(reporter.lines, pluggedLines);
     EXPECT_EQ(plugged.statusLine, connected);
     EXPECT_TRUE(plugged.buttonsEnabled);
-    EXPECT_EQ(link.FreeSpace, 1536);
+    EXPECT_EQ(link.freeSpace(), 1536);
 
     // A steady state writes nothing, but the free memory is refreshed.
     phone.freeSpace = 1023 * 1024;
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(link.Timer1Timer(language, reporter).buttonsEnabled);
+        EXPECT_TRUE(link.poll(language, reporter).buttonsEnabled);
     EXPECT_EQ(reporter.lines, pluggedLines);
-    EXPECT_EQ(link.Timer1Timer(language, reporter).statusLine,
+    EXPECT_EQ(link.poll(language, reporter).statusLine,
               language == En ? "Phone connected. Free phone memory: 1023 Kb"
                              : w1251("Телефон подключен. В памяти телефона свободно: 1023 Кб"));
 
     phone.status = 0;
-    const PhoneTick unplugged = link.Timer1Timer(language, reporter);
+    const PhoneTick unplugged = link.poll(language, reporter);
     const std::string notConnected = language == En ? "Phone not connected." : w1251("Телефон не подключен.");
     ASSERT_EQ(reporter.lines.size(), 3u);
     EXPECT_EQ(reporter.lines.back(), notConnected);
@@ -152,12 +149,11 @@ TEST(PhoneMonitor, ChangeBetweenTwoOtherValuesReportsAgain)
     PhoneLink link(&phone);
     PhoneReporter reporter;
     link.start();
-    link.Timer1Timer(En, reporter);
+    link.poll(En, reporter);
     phone.status = 2;
-    link.Timer1Timer(En, reporter);
-    link.Timer1Timer(En, reporter);
+    link.poll(En, reporter);
+    link.poll(En, reporter);
     EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Phone not connected.", "Phone not connected."}));
-    EXPECT_EQ(link.LastPhoneStatus, 2);
 }
 
 TEST(PhoneMonitor, StartAgainReportsTheConnectionAnew)
@@ -167,10 +163,10 @@ TEST(PhoneMonitor, StartAgainReportsTheConnectionAnew)
     PhoneLink link(&phone);
     PhoneReporter reporter;
     link.start();
-    link.Timer1Timer(En, reporter);
-    link.Timer1Timer(En, reporter);
+    link.poll(En, reporter);
+    link.poll(En, reporter);
     link.start();
-    link.Timer1Timer(En, reporter);
+    link.poll(En, reporter);
     EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Connect to phone: OK", "Free phone memory: 0 Kb",
                                                         "Connect to phone: OK", "Free phone memory: 0 Kb"}));
     EXPECT_EQ(countCalls(phone, "P2K_Init 0"), 2u);
@@ -181,9 +177,9 @@ TEST(PhoneMonitor, MissingLibraryIsSaidOnceAndCountsAsNotConnected)
     PhoneLink link(nullptr, "libp2kapi.so: cannot open shared object file");
     PhoneReporter reporter;
     link.start();
-    const PhoneTick tick = link.Timer1Timer(En, reporter);
-    link.Timer1Timer(En, reporter);
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    const PhoneTick tick = link.poll(En, reporter);
+    link.poll(En, reporter);
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(reporter.lines,
               (std::vector<std::string>{"Phone access library not found: libp2kapi.so: cannot open shared object file",
                                         "Phone not connected.", "Phone initialization error!"}));
@@ -227,7 +223,7 @@ TEST_P(PhoneRemoval, ThirteenLinesForEveryName)
     phone.files = {{prefix + "l_p0", "x"}, {prefix + "no_rec", "y"}, {"/b/l_p1", "z"}};
     PhoneLink link(&phone);
     PhoneReporter reporter;
-    EXPECT_TRUE(link.DeleteClick(model, language, reporter));
+    EXPECT_TRUE(link.removeSet(model, language, reporter));
 
     std::vector<std::string> expected = failedRemovalLines(prefix, language);
     expected.front() = language == En ? "File " + prefix + "l_p0 deleted from phone."
@@ -255,7 +251,7 @@ TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
         phone.status = 0;
         PhoneLink link(&phone);
         PhoneReporter reporter;
-        EXPECT_FALSE(link.DeleteClick(PhoneModel::C650, language, reporter));
+        EXPECT_FALSE(link.removeSet(PhoneModel::C650, language, reporter));
         const std::string message =
             language == En ? "Phone initialization error!" : w1251("Ошибка инициализации телефона!");
         ASSERT_EQ(reporter.boxes.size(), 1u);
@@ -264,20 +260,8 @@ TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
         EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
         EXPECT_EQ(reporter.lines, std::vector<std::string>{message});
         EXPECT_EQ(countCalls(phone, "File_"), 0u);
-        EXPECT_EQ(link.PhonePathPrefix, "/a/"); // follows the model all the same
+        EXPECT_EQ(link.phonePathPrefix(), "/a/"); // follows the model all the same
     }
-}
-
-TEST(PhoneRemovalErrors, FilesDeleteIsSilentWithoutPhone)
-{
-    ScriptedPhone phone;
-    phone.status = 0;
-    PhoneLink link(&phone);
-    PhoneReporter reporter;
-    link.Files_Delete(En, reporter);
-    EXPECT_TRUE(reporter.lines.empty());
-    EXPECT_TRUE(reporter.boxes.empty());
-    EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 
 // --- list file lines and names ---
@@ -317,7 +301,7 @@ TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAInOrder)
     write("l_p0", "page zero");
     write("l_p1", std::string(3000, '\xE0'));
     phone.freeSpace = 1800000;
-    EXPECT_TRUE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
 
     std::vector<std::string> expected = failedRemovalLines("/a/", En);
     for (const char *name : {"l_in", "no_rec", "l_p0", "l_p1"}) {
@@ -334,7 +318,7 @@ TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAInOrder)
                                         "File_VolInfo", "File_Create /a/l_p1 0", "File_Write 3000", "File_Close"}));
     EXPECT_EQ(phone.files["/a/l_in"], std::string("\x01\x00\x02", 3));
     EXPECT_EQ(phone.files["/a/l_p1"], std::string(3000, '\xE0'));
-    EXPECT_EQ(link.PhonePathPrefix, "/a/");
+    EXPECT_EQ(link.phonePathPrefix(), "/a/");
 }
 
 TEST_F(PhoneUpload, C350SetGoesToTheRootInRussian)
@@ -343,7 +327,7 @@ TEST_F(PhoneUpload, C350SetGoesToTheRootInRussian)
     for (const char *name : {"lcd_in", "no_rec", "l_p0", "l_p1"})
         write(name, name);
     phone.freeSpace = 2048;
-    EXPECT_TRUE(link.UploadClick(PhoneModel::C350, Ru, reporter));
+    EXPECT_TRUE(link.upload(PhoneModel::C350, Ru, reporter));
     std::vector<std::string> expected = failedRemovalLines("", Ru);
     for (const char *name : {"lcd_in", "no_rec", "l_p0", "l_p1"}) {
         expected.push_back(w1251("В памяти телефона свободно: 2 Кб"));
@@ -358,7 +342,7 @@ TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
 {
     phone.status = 0;
     // No list file either: it must not be looked at.
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, "Phone initialization error!");
@@ -373,7 +357,7 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
     for (const MessageLanguage language : {En, Ru}) {
         PhoneReporter boxes;
         phone.files = {{"/a/l_p0", "old"}};
-        EXPECT_FALSE(link.UploadClick(PhoneModel::C650, language, boxes));
+        EXPECT_FALSE(link.upload(PhoneModel::C650, language, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, language == En ? "Error!" : w1251("Ошибка!"));
         EXPECT_EQ(boxes.boxes[0].text, language == En
@@ -390,7 +374,7 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
 TEST_F(PhoneUpload, EmptyListOnlyRemoves)
 {
     write("c550.lst", "");
-    EXPECT_TRUE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(reporter.lines, failedRemovalLines("/a/", En));
     EXPECT_EQ(countCalls(phone, "File_Create"), 0u);
 }
@@ -410,7 +394,7 @@ TEST_P(PhoneUploadBadList, NothingOnThePhoneIsTouched)
     fs::create_directory(upload() / "folder");
     write("c550.lst", GetParam().list);
     phone.files = {{"/a/l_p0", "old"}};
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     std::string message =
         std::string(GetParam().english) + " The upload did not start; nothing on the phone was changed.";
@@ -446,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PhoneUpload, BadLineIsNamedInRussian)
 {
     write("c350.lst", "..\r\n");
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C350, Ru, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].text,
               w1251("Строка 1 файла списка ") + (upload() / "c350.lst").generic_string() +
@@ -458,7 +442,7 @@ TEST_F(PhoneUpload, BadLineIsNamedInRussian)
 TEST_F(PhoneUpload, ListThatIsAFolderIsRefused)
 {
     fs::create_directory(upload() / "c550.lst");
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.fatalStops, 0);
@@ -472,7 +456,7 @@ TEST_F(PhoneUpload, FileMustFitTheFreeSpace)
     write("larger", std::string(5001, 'l'));
     write("l_p0", "");
     phone.freeSpace = 5000;
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(tail(reporter.lines, 13),
               (std::vector<std::string>{"Free phone memory: 4 Kb", "File fits uploaded", "Free phone memory: 4 Kb",
                                         "Not enough space in phone memory!", "Free phone memory: 4 Kb",
@@ -493,7 +477,7 @@ TEST_F(PhoneUpload, NegativeFreeSpaceRefusesEvenAnEmptyFile)
     write("c350.lst", "no_rec\r\n");
     write("no_rec", "");
     phone.freeSpace = -1;
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C350, Ru, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
     EXPECT_EQ(tail(reporter.lines, 13),
               (std::vector<std::string>{w1251("В памяти телефона свободно: 0 Кб"),
                                         w1251("Недостаточно свободного места в памяти телефона!")}));
@@ -504,7 +488,7 @@ TEST_F(PhoneUpload, LargestFileTheCountCanHoldIsWrittenWhole)
 {
     write("c550.lst", "l_p0\r\n");
     write("l_p0", std::string(65535, 'p'));
-    EXPECT_TRUE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(countCalls(phone, "File_Write 65535"), 1u);
     EXPECT_EQ(phone.files["/a/l_p0"].size(), 65535u);
 }
@@ -515,7 +499,7 @@ TEST_F(PhoneUpload, CreateFailureIsClosedAndTheNextLineGoesOn)
     write("l_in", "i");
     write("l_p0", "p");
     phone.failCreate = {"/a/l_in"};
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, Ru, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, Ru, reporter));
     EXPECT_EQ(tail(phone.fileCalls(), 13),
               (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_in 0", "File_Close", "File_VolInfo",
                                         "File_Create /a/l_p0 0", "File_Write 1", "File_Close"}));
@@ -538,7 +522,7 @@ TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)
     phone.failWrite = {"/a/l_in"};
     for (const MessageLanguage language : {En, Ru}) {
         PhoneReporter lines;
-        EXPECT_FALSE(link.UploadClick(PhoneModel::C550, language, lines));
+        EXPECT_FALSE(link.upload(PhoneModel::C550, language, lines));
         EXPECT_TRUE(lines.boxes.empty());
         ASSERT_EQ(lines.lines.size(), 17u);
         EXPECT_EQ(lines.lines[14], language == En ? "Error write file l_in" : w1251("Ошибка записи файла l_in"));
@@ -556,7 +540,7 @@ TEST_F(PhoneUpload, PhoneUnpluggedMidListLeavesTheUploadedFiles)
         if (call == "File_Close" && ++closes == 2)
             phone.status = 0;
     };
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(tail(reporter.lines, 17),
               (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!"}));
     ASSERT_EQ(reporter.boxes.size(), 2u);
@@ -576,7 +560,7 @@ TEST_F(PhoneUpload, ConnectionErrorInRussian)
         if (call.rfind("File_Delete no_rec", 0) == 0)
             phone.status = 0;
     };
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C350, Ru, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].text,
               w1251("Невозможно присоединиться к телефону! Пожалуйста подключите телефон и повторите попытку!"));
@@ -592,13 +576,27 @@ TEST_F(PhoneUpload, FileGoneAfterTheCheckStopsTheLoop)
         if (call == "File_Close")
             fs::remove(upload() / "l_p0");
     };
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text,
               "The file " + (upload() / "l_p0").generic_string() + " cannot be read. The upload stopped.");
     EXPECT_EQ(countCalls(phone, "File_Create"), 1u);
     EXPECT_EQ(phone.files.count("/a/l_in"), 1u);
+}
+
+TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)
+{
+    write("c350.lst", "no_rec\r\n");
+    write("no_rec", "0");
+    // Connected for the upload's own check, gone by the removal's.
+    phone.afterCall = [&](const std::string &call) {
+        if (call == "P2K_GetStatus")
+            phone.status = 0;
+    };
+    EXPECT_FALSE(link.upload(PhoneModel::C350, En, reporter));
+    EXPECT_EQ(countCalls(phone, "File_Delete"), 0u);
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{"Can not connect to phone!"});
 }
 
 TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)
@@ -610,17 +608,17 @@ TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)
     std::vector<bool> nested;
     reporter.whileBoxOpen = [&] {
         EXPECT_TRUE(link.busy());
-        nested.push_back(link.UploadClick(PhoneModel::C350, En, reporter));
-        nested.push_back(link.DeleteClick(PhoneModel::C350, En, reporter));
+        nested.push_back(link.upload(PhoneModel::C350, En, reporter));
+        nested.push_back(link.removeSet(PhoneModel::C350, En, reporter));
         // The monitor still ticks.
-        link.Timer1Timer(En, reporter);
+        link.poll(En, reporter);
     };
-    EXPECT_FALSE(link.UploadClick(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(nested, (std::vector<bool>{false, false}));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
-    EXPECT_EQ(link.PhonePathPrefix, "/a/");
+    EXPECT_EQ(link.phonePathPrefix(), "/a/");
     EXPECT_EQ(phone.files.count("/a/l_p0"), 1u);
     EXPECT_FALSE(link.busy());
     // Once finished, the next action runs.
-    EXPECT_TRUE(link.DeleteClick(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.removeSet(PhoneModel::C550, En, reporter));
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 using namespace quorvit;
+using namespace quorvit::settings;
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,7 +87,7 @@ class IntegerSyntax : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerSyntax, Parses)
 {
-    EXPECT_EQ(parseSettingsInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+    EXPECT_EQ(parseInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,9 +133,9 @@ TEST_P(SettingsFileRead, FindsTheValue)
 {
     const ReadCase &c = GetParam();
     setContent(c.content);
-    EXPECT_EQ(file.ReadTextIfPresent(c.section, c.key), c.expected);
-    EXPECT_EQ(file.KeyExists(c.section, c.key), c.expected.has_value());
-    EXPECT_EQ(file.ReadText(c.section, c.key, "<default>"), c.expected.value_or("<default>"));
+    EXPECT_EQ(file.readTextIfPresent(c.section, c.key), c.expected);
+    EXPECT_EQ(file.hasKey(c.section, c.key), c.expected.has_value());
+    EXPECT_EQ(file.readText(c.section, c.key, "<default>"), c.expected.value_or("<default>"));
 }
 
 const std::string kLong(3000, 'a');
@@ -185,58 +186,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndStaysMissing)
 {
-    EXPECT_EQ(file.ReadText("Options", "URL", "http://"), "http://");
-    EXPECT_EQ(file.ReadInteger("Options", "MaxSize", 65000), 65000);
-    EXPECT_TRUE(file.ReadFlag("Options", "Manual", true));
-    EXPECT_FALSE(file.KeyExists("Options", "URL"));
-    EXPECT_TRUE(file.SectionNames().empty());
+    EXPECT_EQ(file.readText("Options", "URL", "http://"), "http://");
+    EXPECT_EQ(file.readInteger("Options", "MaxSize", 65000), 65000);
+    EXPECT_TRUE(file.readFlag("Options", "Manual", true));
+    EXPECT_FALSE(file.hasKey("Options", "URL"));
+    EXPECT_TRUE(file.sectionNames().empty());
     EXPECT_FALSE(fs::exists(ini));
 }
 
 TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileReadsAsMissing)
 {
     fs::create_directory(ini);
-    EXPECT_EQ(file.ReadText("Options", "URL", "d"), "d");
-    EXPECT_TRUE(file.SectionNames().empty());
+    EXPECT_EQ(file.readText("Options", "URL", "d"), "d");
+    EXPECT_TRUE(file.sectionNames().empty());
 }
 
 TEST_F(SettingsFileTest, IntegersAndFlags)
 {
     setContent("[S]\r\nhex=0x2710\r\nneg=-5\r\nword=abc\r\nempty=\r\nbig=2147483648\r\n"
                "two=2\r\nminus=-1\r\nzero=0\r\nquoted=\"12\"\r\nblank=  7  \r\n");
-    EXPECT_EQ(file.ReadInteger("S", "hex", 1), 10000);
-    EXPECT_EQ(file.ReadInteger("S", "neg", 1), -5);
-    EXPECT_EQ(file.ReadInteger("S", "word", 3), 3);
-    EXPECT_EQ(file.ReadInteger("S", "empty", 3), 3);
-    EXPECT_EQ(file.ReadInteger("S", "big", 3), 3);
-    EXPECT_EQ(file.ReadInteger("S", "missing", 3), 3);
-    EXPECT_EQ(file.ReadInteger("S", "quoted", 3), 12);
-    EXPECT_EQ(file.ReadInteger("S", "blank", 3), 7);
+    EXPECT_EQ(file.readInteger("S", "hex", 1), 10000);
+    EXPECT_EQ(file.readInteger("S", "neg", 1), -5);
+    EXPECT_EQ(file.readInteger("S", "word", 3), 3);
+    EXPECT_EQ(file.readInteger("S", "empty", 3), 3);
+    EXPECT_EQ(file.readInteger("S", "big", 3), 3);
+    EXPECT_EQ(file.readInteger("S", "missing", 3), 3);
+    EXPECT_EQ(file.readInteger("S", "quoted", 3), 12);
+    EXPECT_EQ(file.readInteger("S", "blank", 3), 7);
 
-    EXPECT_TRUE(file.ReadFlag("S", "two", false));
-    EXPECT_TRUE(file.ReadFlag("S", "minus", false));
-    EXPECT_FALSE(file.ReadFlag("S", "zero", true));
-    EXPECT_TRUE(file.ReadFlag("S", "word", true)); // unparsable: the default
-    EXPECT_FALSE(file.ReadFlag("S", "word", false));
-    EXPECT_TRUE(file.ReadFlag("S", "empty", true));
-    EXPECT_TRUE(file.ReadFlag("S", "missing", true));
+    EXPECT_TRUE(file.readFlag("S", "two", false));
+    EXPECT_TRUE(file.readFlag("S", "minus", false));
+    EXPECT_FALSE(file.readFlag("S", "zero", true));
+    EXPECT_TRUE(file.readFlag("S", "word", true)); // unparsable: the default
+    EXPECT_FALSE(file.readFlag("S", "word", false));
+    EXPECT_TRUE(file.readFlag("S", "empty", true));
+    EXPECT_TRUE(file.readFlag("S", "missing", true));
 }
 
 TEST_F(SettingsFileTest, SectionNamesInFileOrderWithDuplicates)
 {
     setContent(w1251("; c\r\n[Options]\r\n[Russian]\nk=v\n[ English ]\r[]\r\n[options]\r\n[Русский]\r\n[broken\r\n"));
-    EXPECT_EQ(file.SectionNames(),
+    EXPECT_EQ(file.sectionNames(),
               (std::vector<std::string>{"Options", "Russian", "English", "", "options", w1251("Русский")}));
 }
 
 TEST_F(SettingsFileTest, EveryLookupSeesTheCurrentContent)
 {
     setContent("[S]\r\nk=1\r\n");
-    EXPECT_EQ(file.ReadText("S", "k", ""), "1");
+    EXPECT_EQ(file.readText("S", "k", ""), "1");
     setContent("[S]\r\nk=2\r\n");
-    EXPECT_EQ(file.ReadText("S", "k", ""), "2");
+    EXPECT_EQ(file.readText("S", "k", ""), "2");
     fs::remove(ini);
-    EXPECT_FALSE(file.KeyExists("S", "k"));
+    EXPECT_FALSE(file.hasKey("S", "k"));
 }
 
 // ---------------------------------------------------------------- writing
@@ -244,50 +245,50 @@ TEST_F(SettingsFileTest, EveryLookupSeesTheCurrentContent)
 TEST_F(SettingsFileTest, ReplacesValuesInPlaceKeepingEveryOtherByte)
 {
     setContent(fixture("edit_original.ini"));
-    EXPECT_EQ(file.WriteInteger("options", "MAXSIZE", 10000), std::nullopt);
-    EXPECT_EQ(file.WriteText(w1251("РУССКИЙ"), "generate", w1251("Сделать")), std::nullopt);
-    EXPECT_EQ(file.WriteText("Options", "url", "http://b.example/"), std::nullopt);
-    EXPECT_EQ(file.WriteFlag("Options", "EnError", true), std::nullopt);
-    EXPECT_EQ(file.WriteText(w1251("Русский"), "Message1", w1251("Готово")), std::nullopt);
-    EXPECT_EQ(file.WriteText("Extra", "Foo", "baz"), std::nullopt);
+    EXPECT_EQ(file.writeInteger("options", "MAXSIZE", 10000), std::nullopt);
+    EXPECT_EQ(file.writeText(w1251("РУССКИЙ"), "generate", w1251("Сделать")), std::nullopt);
+    EXPECT_EQ(file.writeText("Options", "url", "http://b.example/"), std::nullopt);
+    EXPECT_EQ(file.writeFlag("Options", "EnError", true), std::nullopt);
+    EXPECT_EQ(file.writeText(w1251("Русский"), "Message1", w1251("Готово")), std::nullopt);
+    EXPECT_EQ(file.writeText("Extra", "Foo", "baz"), std::nullopt);
     EXPECT_EQ(readBytes(ini), fixture("edit_replaced.ini"));
 }
 
 TEST_F(SettingsFileTest, NewKeyGoesAfterTheLastKeyOfItsSection)
 {
     setContent(fixture("edit_original.ini"));
-    EXPECT_EQ(file.WriteText("Options", "Language", w1251("Русский")), std::nullopt);
-    EXPECT_EQ(file.WriteText("extra", "New", "v"), std::nullopt);
+    EXPECT_EQ(file.writeText("Options", "Language", w1251("Русский")), std::nullopt);
+    EXPECT_EQ(file.writeText("extra", "New", "v"), std::nullopt);
     EXPECT_EQ(readBytes(ini), fixture("edit_newkeys.ini"));
 }
 
 TEST_F(SettingsFileTest, NewSectionGoesAtTheEnd)
 {
     setContent(fixture("edit_original.ini"));
-    EXPECT_EQ(file.WriteText("English", "Generate", "Generate"), std::nullopt);
+    EXPECT_EQ(file.writeText("English", "Generate", "Generate"), std::nullopt);
     EXPECT_EQ(readBytes(ini), fixture("edit_newsection.ini"));
 }
 
 TEST_F(SettingsFileTest, NewKeyInAnEmptySectionFollowsItsHeader)
 {
     setContent("[A]\n[B]\nk=1\n");
-    EXPECT_EQ(file.WriteText("A", "x", "y"), std::nullopt);
+    EXPECT_EQ(file.writeText("A", "x", "y"), std::nullopt);
     EXPECT_EQ(readBytes(ini), "[A]\nx=y\r\n[B]\nk=1\n");
 }
 
 TEST_F(SettingsFileTest, WritesIntoTheFirstOfDuplicateSections)
 {
     setContent("[S]\r\nk=1\r\n[S]\r\nk=2\r\n");
-    EXPECT_EQ(file.WriteText("S", "j", "3"), std::nullopt);
-    EXPECT_EQ(file.WriteText("S", "k", "4"), std::nullopt);
+    EXPECT_EQ(file.writeText("S", "j", "3"), std::nullopt);
+    EXPECT_EQ(file.writeText("S", "k", "4"), std::nullopt);
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=4\r\nj=3\r\n[S]\r\nk=2\r\n");
 }
 
 TEST_F(SettingsFileTest, MissingFileIsCreated)
 {
-    EXPECT_EQ(file.WriteText("Options", "Language", "Russian"), std::nullopt);
-    EXPECT_EQ(file.WriteFlag("Options", "EnError", false), std::nullopt);
-    EXPECT_EQ(file.WriteInteger("Options", "PhoneType", -3), std::nullopt);
+    EXPECT_EQ(file.writeText("Options", "Language", "Russian"), std::nullopt);
+    EXPECT_EQ(file.writeFlag("Options", "EnError", false), std::nullopt);
+    EXPECT_EQ(file.writeInteger("Options", "PhoneType", -3), std::nullopt);
     EXPECT_EQ(readBytes(ini), "[Options]\r\nLanguage=Russian\r\nEnError=0\r\nPhoneType=-3\r\n");
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"quorvit.ini"});
 }
@@ -295,10 +296,10 @@ TEST_F(SettingsFileTest, MissingFileIsCreated)
 TEST_F(SettingsFileTest, ValuesThatReadingWouldAlterAreQuoted)
 {
     for (const std::string value : {" lead", "trail\t", "\"q\"", "'q'", "'", "", "a\"b", "\"x'"}) {
-        ASSERT_EQ(file.WriteText("S", "k", value), std::nullopt);
-        EXPECT_EQ(file.ReadText("S", "k", "<default>"), value);
+        ASSERT_EQ(file.writeText("S", "k", value), std::nullopt);
+        EXPECT_EQ(file.readText("S", "k", "<default>"), value);
     }
-    ASSERT_EQ(file.WriteText("S", "k", " lead"), std::nullopt);
+    ASSERT_EQ(file.writeText("S", "k", " lead"), std::nullopt);
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=\" lead\"\r\n");
 }
 
@@ -306,7 +307,7 @@ TEST_F(SettingsFileTest, KeepsPermissions)
 {
     setContent("[S]\r\nk=1\r\n");
     fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_EQ(file.WriteText("S", "k", "2"), std::nullopt);
+    ASSERT_EQ(file.writeText("S", "k", "2"), std::nullopt);
     EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
@@ -315,7 +316,7 @@ TEST_F(SettingsFileTest, WritesThroughASymbolicLink)
     const fs::path real = dir.path() / "real.ini";
     writeBytes(real, "[S]\r\nk=1\r\n");
     fs::create_symlink("real.ini", ini);
-    ASSERT_EQ(file.WriteText("S", "k", "2"), std::nullopt);
+    ASSERT_EQ(file.writeText("S", "k", "2"), std::nullopt);
     EXPECT_TRUE(fs::is_symlink(ini));
     EXPECT_EQ(readBytes(real), "[S]\r\nk=2\r\n");
 }
@@ -332,11 +333,11 @@ TEST_P(SettingsFileRefuses, WhatCouldNotBeReadBack)
     const RefusedCase &c = GetParam();
     const std::string original = fixture("edit_original.ini");
     setContent(original);
-    EXPECT_EQ(file.WriteText(c.section, c.key, c.value), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(file.writeText(c.section, c.key, c.value), "Unable to write to ./quorvit.ini");
     EXPECT_EQ(readBytes(ini), original);
 
     fs::remove(ini);
-    EXPECT_EQ(file.WriteText(c.section, c.key, c.value), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(file.writeText(c.section, c.key, c.value), "Unable to write to ./quorvit.ini");
     EXPECT_FALSE(fs::exists(ini));
 }
 
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileRefuses,
 TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileIsAFailedWrite)
 {
     fs::create_directory(ini);
-    EXPECT_EQ(file.WriteText("S", "k", "v"), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(file.writeText("S", "k", "v"), "Unable to write to ./quorvit.ini");
     EXPECT_TRUE(fs::is_directory(ini));
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"quorvit.ini"});
 }
@@ -364,11 +365,11 @@ TEST_F(SettingsFileTest, ParentThatIsAFileIsAFailedWrite)
 {
     writeBytes(dir.path() / "plain", "x");
     SettingsFile nested(dir.path() / "plain" / "quorvit.ini", "./quorvit.ini");
-    EXPECT_EQ(nested.WriteText("S", "k", "v"), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(nested.writeText("S", "k", "v"), "Unable to write to ./quorvit.ini");
     EXPECT_EQ(readBytes(dir.path() / "plain"), "x");
 
     SettingsFile missingParent(dir.path() / "none" / "quorvit.ini", "some name");
-    EXPECT_EQ(missingParent.WriteText("S", "k", "v"), "Unable to write to some name");
+    EXPECT_EQ(missingParent.writeText("S", "k", "v"), "Unable to write to some name");
     EXPECT_FALSE(fs::exists(dir.path() / "none"));
 }
 
@@ -385,7 +386,7 @@ TEST_F(SettingsFileTest, FailureDuringTheWriteLeavesTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto result = file.WriteText("Options", "URL", "http://changed/");
+    const auto result = file.writeText("Options", "URL", "http://changed/");
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -406,8 +407,8 @@ TEST_F(SettingsFileTest, NextWriteRemovesTemporaryFilesOfKilledWriters)
     ASSERT_GE(busy, 0);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
 
-    EXPECT_EQ(file.ReadText("S", "k", ""), "1");
-    ASSERT_EQ(file.WriteText("S", "k", "2"), std::nullopt);
+    EXPECT_EQ(file.readText("S", "k", ""), "1");
+    ASSERT_EQ(file.writeText("S", "k", "2"), std::nullopt);
     ::close(busy);
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".other.ini.7.tmp", ".quorvit.ini.456.tmp",
                                                              ".quorvit.ini.x1.tmp", "quorvit.ini"}));

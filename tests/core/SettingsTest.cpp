@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 #include <fstream>
 
 using namespace quorvit;
+using namespace quorvit::settings;
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,19 +44,19 @@ TEST(Settings, NoFileGivesEveryDefault)
 {
     TempIni ini;
     const Settings s = Settings::load(ini.file());
-    EXPECT_EQ(s.URL, "http://");
-    EXPECT_EQ(s.Caption, "");
-    EXPECT_EQ(s.FileName, "");
-    EXPECT_FALSE(s.TextToHTML);
-    EXPECT_FALSE(s.EnableReset);
-    EXPECT_TRUE(s.Manual);
-    EXPECT_EQ(s.MaxSize, 65000);
-    EXPECT_EQ(s.DefaultURL, "http://texts.example.com/%s");
-    EXPECT_EQ(s.DefaultCaption, "Text %s");
-    EXPECT_EQ(s.Language, "");
-    EXPECT_FALSE(s.EnError);
+    EXPECT_EQ(s.url, "http://");
+    EXPECT_EQ(s.caption, "");
+    EXPECT_EQ(s.fileName, "");
+    EXPECT_FALSE(s.textToHtml);
+    EXPECT_FALSE(s.enableReset);
+    EXPECT_TRUE(s.manual);
+    EXPECT_EQ(s.maxSize, 65000);
+    EXPECT_EQ(s.defaultUrl, "http://texts.example.com/%s");
+    EXPECT_EQ(s.defaultCaption, "Text %s");
+    EXPECT_EQ(s.language, "");
+    EXPECT_FALSE(s.englishMessages);
     EXPECT_EQ(s.messageLanguage(), MessageLanguage::Russian);
-    EXPECT_EQ(s.PhoneType, 1);
+    EXPECT_EQ(s.phoneType, 1);
     EXPECT_FALSE(fs::exists(ini.path()));
 }
 
@@ -65,19 +67,19 @@ TEST(Settings, ReadsEveryKeyWhateverTheLetterCase)
                   "manual=0\r\nmaxsize=20000\r\ndefaulturl=http://h/%s\r\ndefaultcaption=Глава %s\r\n"
                   "language=Русский\r\nenerror=1\r\nphonetype=3\r\n"));
     const Settings s = Settings::load(ini.file());
-    EXPECT_EQ(s.URL, "u");
-    EXPECT_EQ(s.Caption, w1251("Заголовок"));
-    EXPECT_EQ(s.FileName, "f.txt");
-    EXPECT_TRUE(s.TextToHTML);
-    EXPECT_TRUE(s.EnableReset);
-    EXPECT_FALSE(s.Manual);
-    EXPECT_EQ(s.MaxSize, 20000);
-    EXPECT_EQ(s.DefaultURL, "http://h/%s");
-    EXPECT_EQ(s.DefaultCaption, w1251("Глава %s"));
-    EXPECT_EQ(s.Language, w1251("Русский"));
-    EXPECT_TRUE(s.EnError);
+    EXPECT_EQ(s.url, "u");
+    EXPECT_EQ(s.caption, w1251("Заголовок"));
+    EXPECT_EQ(s.fileName, "f.txt");
+    EXPECT_TRUE(s.textToHtml);
+    EXPECT_TRUE(s.enableReset);
+    EXPECT_FALSE(s.manual);
+    EXPECT_EQ(s.maxSize, 20000);
+    EXPECT_EQ(s.defaultUrl, "http://h/%s");
+    EXPECT_EQ(s.defaultCaption, w1251("Глава %s"));
+    EXPECT_EQ(s.language, w1251("Русский"));
+    EXPECT_TRUE(s.englishMessages);
     EXPECT_EQ(s.messageLanguage(), MessageLanguage::English);
-    EXPECT_EQ(s.PhoneType, 3);
+    EXPECT_EQ(s.phoneType, 3);
 }
 
 struct ValueCase {
@@ -92,7 +94,7 @@ TEST_P(MaxSizeClamp, Loads)
 {
     TempIni ini;
     ini.set(std::string("[Options]\r\nMaxSize=") + GetParam().stored + "\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).MaxSize, GetParam().maxSize);
+    EXPECT_EQ(Settings::load(ini.file()).maxSize, GetParam().maxSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaxSizeClamp,
@@ -115,7 +117,7 @@ TEST_P(EnErrorFlag, PicksTheMessageLanguage)
 {
     TempIni ini;
     ini.set(std::string("[Options]\r\nEnError=") + GetParam().stored + "\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).EnError, GetParam().english);
+    EXPECT_EQ(Settings::load(ini.file()).englishMessages, GetParam().english);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnErrorFlag,
@@ -128,11 +130,11 @@ TEST(Settings, PhoneTypeOutsideTheModelsIsKeptForTheWindowToIgnore)
 {
     TempIni ini;
     ini.set("[Options]\r\nPhoneType=4\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).PhoneType, 4);
+    EXPECT_EQ(Settings::load(ini.file()).phoneType, 4);
     ini.set("[Options]\r\nPhoneType=0\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).PhoneType, 0);
+    EXPECT_EQ(Settings::load(ini.file()).phoneType, 0);
     ini.set("[Options]\r\nPhoneType=two\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).PhoneType, 1);
+    EXPECT_EQ(Settings::load(ini.file()).phoneType, 1);
 }
 
 TEST(Settings, ClampMaxSize)
@@ -149,29 +151,29 @@ TEST(Settings, ClampMaxSize)
 TEST(InterfaceTexts, BuiltInTextsAreWindows1251)
 {
     const InterfaceTexts t;
-    EXPECT_EQ(t.ToEndOfPage, "\xE2 \xEA\xEE\xED\xE5\xF6 >");
-    EXPECT_EQ(t.Message1, w1251("Успешно добавлено в список."));
-    EXPECT_EQ(t.Message2, w1251("Вы не ввели информацию!"));
-    EXPECT_EQ(t.Message3, w1251("Указанный файл не существует!"));
-    EXPECT_EQ(t.Message4, w1251("Файлы сгенерированы!"));
-    EXPECT_EQ(t.Message5, w1251("Нет данных! Введите необходимые данные и повторите!"));
-    EXPECT_EQ(t.Message6, w1251("Удалено из списка."));
-    EXPECT_EQ(t.Message7, w1251("Произведен сброс."));
-    EXPECT_EQ(t.Message8, w1251("Файл успешно разрезан на части."));
+    EXPECT_EQ(t.toEndOfPage, "\xE2 \xEA\xEE\xED\xE5\xF6 >");
+    EXPECT_EQ(t.entryAdded, w1251("Успешно добавлено в список."));
+    EXPECT_EQ(t.nothingEntered, w1251("Вы не ввели информацию!"));
+    EXPECT_EQ(t.noSuchFile, w1251("Указанный файл не существует!"));
+    EXPECT_EQ(t.filesGenerated, w1251("Файлы сгенерированы!"));
+    EXPECT_EQ(t.nothingToGenerate, w1251("Нет данных! Введите необходимые данные и повторите!"));
+    EXPECT_EQ(t.entryRemoved, w1251("Удалено из списка."));
+    EXPECT_EQ(t.resetDone, w1251("Произведен сброс."));
+    EXPECT_EQ(t.fileSplit, w1251("Файл успешно разрезан на части."));
 }
 
 void expectBuiltIn(const InterfaceTexts &t)
 {
     const InterfaceTexts builtIn;
-    EXPECT_EQ(t.ToEndOfPage, builtIn.ToEndOfPage);
-    EXPECT_EQ(t.Message1, builtIn.Message1);
-    EXPECT_EQ(t.Message2, builtIn.Message2);
-    EXPECT_EQ(t.Message3, builtIn.Message3);
-    EXPECT_EQ(t.Message4, builtIn.Message4);
-    EXPECT_EQ(t.Message5, builtIn.Message5);
-    EXPECT_EQ(t.Message6, builtIn.Message6);
-    EXPECT_EQ(t.Message7, builtIn.Message7);
-    EXPECT_EQ(t.Message8, builtIn.Message8);
+    EXPECT_EQ(t.toEndOfPage, builtIn.toEndOfPage);
+    EXPECT_EQ(t.entryAdded, builtIn.entryAdded);
+    EXPECT_EQ(t.nothingEntered, builtIn.nothingEntered);
+    EXPECT_EQ(t.noSuchFile, builtIn.noSuchFile);
+    EXPECT_EQ(t.filesGenerated, builtIn.filesGenerated);
+    EXPECT_EQ(t.nothingToGenerate, builtIn.nothingToGenerate);
+    EXPECT_EQ(t.entryRemoved, builtIn.entryRemoved);
+    EXPECT_EQ(t.resetDone, builtIn.resetDone);
+    EXPECT_EQ(t.fileSplit, builtIn.fileSplit);
 }
 
 TEST(InterfaceTexts, NoLanguageSectionGivesBuiltIns)
@@ -193,13 +195,13 @@ TEST(InterfaceTexts, SectionWithSomeKeys)
     expectBuiltIn(InterfaceTexts::load(file, "english"));
     EXPECT_EQ(readIfPresent(file, "English", "generate"), "Make");
     EXPECT_EQ(readIfPresent(file, "English", "Upload"), std::nullopt);
-    EXPECT_EQ(readWithDefault(file, "English", "StartMessage", captions::startMessage()), captions::startMessage());
+    EXPECT_EQ(InterfaceTexts::load(file, "English").startMessage, InterfaceTexts().startMessage);
 
     ini.set("[English]\r\nToEndOfPage=to end >\r\nMessage8=Split done.\r\n");
     const InterfaceTexts t = InterfaceTexts::load(file, "English");
-    EXPECT_EQ(t.ToEndOfPage, "to end >");
-    EXPECT_EQ(t.Message8, "Split done.");
-    EXPECT_EQ(t.Message7, InterfaceTexts().Message7);
+    EXPECT_EQ(t.toEndOfPage, "to end >");
+    EXPECT_EQ(t.fileSplit, "Split done.");
+    EXPECT_EQ(t.resetDone, InterfaceTexts().resetDone);
 }
 
 TEST(InterfaceTexts, PresentButEmptyKeyGivesEmptyText)
@@ -208,65 +210,116 @@ TEST(InterfaceTexts, PresentButEmptyKeyGivesEmptyText)
     ini.set("[]\r\nMessage3=\r\nReset=\r\nPartSize2=  \r\n");
     const SettingsFile file = ini.file();
     const InterfaceTexts t = InterfaceTexts::load(file, "");
-    EXPECT_EQ(t.Message3, "");
-    EXPECT_EQ(t.Message4, InterfaceTexts().Message4);
+    EXPECT_EQ(t.noSuchFile, "");
+    EXPECT_EQ(t.filesGenerated, InterfaceTexts().filesGenerated);
     EXPECT_EQ(readIfPresent(file, "", "Reset"), std::string());
-    EXPECT_EQ(readWithDefault(file, "", "PartSize2", captions::partSizeEnd().builtIn), "");
+    EXPECT_EQ(readWithDefault(file, "", "PartSize2", "x"), "");
 }
 
 // ---------------------------------------------------------------- caption tables
 
-std::vector<std::string> keysOf(const std::vector<captions::CaptionEntry> &table)
+std::vector<std::string> keysOf(CaptionWindow window, CaptionRead read)
 {
     std::vector<std::string> keys;
-    for (const auto &entry : table)
-        keys.emplace_back(entry.key);
+    for (const auto &caption : captionTable(window))
+        if (caption.read == read)
+            keys.emplace_back(caption.key);
     return keys;
 }
 
-TEST(CaptionTables, KeysInReadingOrder)
+TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
 {
-    EXPECT_EQ(keysOf(captions::mainWindow()),
-              (std::vector<std::string>{"MenuOptions", "URL",         "Caption",     "File",       "AddURL",
-                                        "AddCaption",  "AddFile",     "DelURL",      "DelCaption", "DelFile",
-                                        "AutoURL",     "AutoCaption", "SplitFile",   "Browse",     "Reset",
-                                        "Generate",    "TextToHtml",  "MenuFile",    "MenuHelp",   "MenuSplit",
-                                        "MenuExit",    "MenuManual",  "MenuAbout",   "Phone",      "PhoneUpload",
-                                        "PhoneDelete", "Upload",      "Delete",      "Console"}));
-    EXPECT_EQ(keysOf(captions::settingsDialog()),
-              (std::vector<std::string>{"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL",
-                                        "Caption", "File", "OK", "Cancel"}));
-    EXPECT_EQ(keysOf(captions::autofillDialogs()),
-              (std::vector<std::string>{"AutofillURL", "AutofillCaption", "Mask", "Num1", "Num2", "Fill"}));
-    EXPECT_EQ(keysOf(captions::autofillDialog(true)),
-              (std::vector<std::string>{"AutofillURL", "Mask", "Num1", "Num2", "Fill"}));
-    EXPECT_EQ(keysOf(captions::autofillDialog(false)),
-              (std::vector<std::string>{"AutofillCaption", "Mask", "Num1", "Num2", "Fill"}));
-    EXPECT_EQ(keysOf(captions::splitDialog()),
-              (std::vector<std::string>{"SplitFileForm", "File", "Browse", "Split"}));
+    using Keys = std::vector<std::string>;
+    constexpr auto IfPresent = CaptionRead::IfPresent;
+    constexpr auto WithDefault = CaptionRead::WithDefault;
+    const std::vector<std::tuple<CaptionWindow, Keys, Keys>> cases = {
+        {CaptionWindow::Main,
+         {"MenuOptions", "URL",         "Caption",   "File",      "AddURL",     "AddCaption", "AddFile",  "DelURL",
+          "DelCaption",  "DelFile",     "AutoURL",   "AutoCaption", "SplitFile", "Browse",    "Reset",    "Generate",
+          "TextToHtml",  "MenuFile",    "MenuHelp",  "MenuSplit", "MenuExit",   "MenuManual", "MenuAbout", "Phone",
+          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console"},
+         {}},
+        {CaptionWindow::Settings,
+         {},
+         {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "OK",
+          "Cancel"}},
+        {CaptionWindow::AutofillUrl, {"AutofillURL", "Mask", "Num1", "Num2", "Fill"}, {}},
+        {CaptionWindow::AutofillCaption, {"AutofillCaption", "Mask", "Num1", "Num2", "Fill"}, {}},
+        {CaptionWindow::Split, {"SplitFileForm", "File", "Browse", "Split"}, {"PartSize1", "PartSize2"}},
+    };
+    for (const auto &[window, ifPresent, withDefault] : cases) {
+        EXPECT_EQ(keysOf(window, IfPresent), ifPresent) << static_cast<int>(window);
+        EXPECT_EQ(keysOf(window, WithDefault), withDefault) << static_cast<int>(window);
+    }
 }
 
-TEST(CaptionTables, ObjectNamesAndBuiltInBytes)
+TEST(CaptionTables, TargetsAndBuiltInBytes)
 {
-    const auto &main = captions::mainWindow();
-    EXPECT_EQ(main[14].objectName, "ResetAll");
-    EXPECT_EQ(main[15].objectName, "MakeFiles");
-    EXPECT_EQ(main[17].objectName, "A1");
-    EXPECT_EQ(main[28].objectName, "Cons");
+    const auto &main = captionTable(CaptionWindow::Main);
+    EXPECT_EQ(main[14].target, "ResetAll");
+    EXPECT_EQ(main[15].target, "MakeFiles");
+    EXPECT_EQ(main[17].target, "A1");
+    EXPECT_EQ(main[28].target, "Cons");
     EXPECT_EQ(main[0].builtIn, "&\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8"); // "&Настройки"
     EXPECT_EQ(main[16].builtIn, w1251("Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)"));
-    EXPECT_EQ(captions::settingsDialog()[0].objectName, captions::kWindowTitle);
-    EXPECT_EQ(captions::settingsDialog()[1].builtIn, w1251("Язык:"));
-    EXPECT_EQ(captions::settingsDialog()[8].builtIn, w1251("Имя файла:"));
-    EXPECT_EQ(captions::autofillDialogs()[3].objectName, "Label3");
-    EXPECT_EQ(captions::autofillDialogs()[4].objectName, "Label2");
-    EXPECT_EQ(captions::splitDialog()[2].objectName, "BrowseFiles");
-    EXPECT_EQ(captions::partSizeStart().key, "PartSize1");
-    EXPECT_EQ(captions::partSizeStart().builtIn, w1251("Размер части:"));
-    EXPECT_EQ(captions::partSizeEnd().builtIn, "\xCA\xE1"); // "Кб"
-    EXPECT_EQ(captions::startMessage(),
+    const auto &options = captionTable(CaptionWindow::Settings);
+    EXPECT_EQ(options[0].target, kWindowTitle);
+    EXPECT_EQ(options[1].builtIn, w1251("Язык:"));
+    EXPECT_EQ(options[8].builtIn, w1251("Имя файла:"));
+    const auto &autofill = captionTable(CaptionWindow::AutofillCaption);
+    EXPECT_EQ(autofill[0].target, kWindowTitle);
+    EXPECT_EQ(autofill[0].builtIn, w1251("Автозаполнение: Описание"));
+    EXPECT_EQ(autofill[2].target, "Label3");
+    EXPECT_EQ(autofill[3].target, "Label2");
+    EXPECT_EQ(captionTable(CaptionWindow::AutofillUrl)[0].builtIn, w1251("Автозаполнение: URL"));
+    const auto &split = captionTable(CaptionWindow::Split);
+    EXPECT_EQ(split[2].target, "BrowseFiles");
+    EXPECT_EQ(split[4].target, kPartSizeStart);
+    EXPECT_EQ(split[4].builtIn, w1251("Размер части:"));
+    EXPECT_EQ(split[5].target, kPartSizeEnd);
+    EXPECT_EQ(split[5].builtIn, "\xCA\xE1"); // "Кб"
+    EXPECT_EQ(InterfaceTexts().startMessage,
               "\xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xED\xE5\xEE\xE1\xF5\xEE\xE4\xE8\xEC\xFB\xE5 \xE4\xE0\xED\xED\xFB\xE5 "
               "\xE8 \xED\xE0\xE6\xEC\xE8\xF2\xE5 \"\xD1\xE3\xE5\xED\xE5\xF0\xE8\xF0\xEE\xE2\xE0\xF2\xFC\"");
+}
+
+std::vector<std::pair<std::string, std::string>> shown(const std::vector<CaptionText> &texts)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto &t : texts)
+        out.emplace_back(std::string(t.target), t.text);
+    return out;
+}
+
+TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
+{
+    TempIni ini;
+    ini.set("[English]\r\nFile=Name:\r\nSplit=\r\nPartSize2=KB\r\nFill=Fill in\r\n");
+    const SettingsFile file = ini.file();
+    EXPECT_EQ(shown(readCaptions(file, "english", CaptionWindow::Split)),
+              (std::vector<std::pair<std::string, std::string>>{{"Label1", "Name:"},
+                                                                {"SplitFile", ""},
+                                                                {std::string(kPartSizeStart), w1251("Размер части:")},
+                                                                {std::string(kPartSizeEnd), "KB"}}));
+    EXPECT_EQ(shown(readCaptions(file, "English", CaptionWindow::AutofillUrl)),
+              (std::vector<std::pair<std::string, std::string>>{{"Fill", "Fill in"}}));
+    // The settings dialog reads every caption with its default; its File is "Имя файла:" unless stored.
+    const auto settings = readCaptions(file, "Russian", CaptionWindow::Settings);
+    ASSERT_EQ(settings.size(), 11u);
+    EXPECT_EQ(settings[8].text, w1251("Имя файла:"));
+    EXPECT_EQ(readCaptions(file, "English", CaptionWindow::Settings)[8].text, "Name:");
+    EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
+
+    const auto builtIn = builtInCaptions(CaptionWindow::Main);
+    ASSERT_EQ(builtIn.size(), 29u);
+    EXPECT_EQ(builtIn[15].target, "MakeFiles");
+    EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
+}
+
+TEST(CaptionTables, PartSizeLabel)
+{
+    EXPECT_EQ(partSizeLabel(w1251("Размер части:"), 35, w1251("Кб")), w1251("Размер части: 35 Кб"));
+    EXPECT_EQ(partSizeLabel("", 5, ""), " 5 ");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 using namespace quorvit;
+using namespace quorvit::phone;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,7 +40,7 @@ class VirtualPhone : public ::testing::Test {
     void TearDown() override
     {
         if (phone) {
-            phone->File_Close();
+            phone->closeFile();
             phone.reset();
         }
         ::unsetenv("P2KAPI_PHONE_DIR");
@@ -50,10 +51,10 @@ class VirtualPhone : public ::testing::Test {
     // Creates, writes and closes one file; 0 when every step succeeded.
     int put(const char *phonePath, const std::string &bytes)
     {
-        if (phone->File_Create(phonePath, 0) == -1)
+        if (phone->createFile(phonePath, 0) == -1)
             return -1;
-        const int written = phone->File_Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        phone->File_Close();
+        const int written = phone->writeFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        phone->closeFile();
         return written;
     }
 
@@ -66,15 +67,15 @@ class VirtualPhone : public ::testing::Test {
 
 TEST_F(VirtualPhone, ConnectedExactlyWhileTheRootIsAFolder)
 {
-    phone->P2K_Init(0);
-    EXPECT_NE(phone->P2K_GetStatus(), 1);
-    EXPECT_EQ(phone->File_Create("/a/l_p0", 0), -1);
+    phone->init(0);
+    EXPECT_NE(phone->getStatus(), 1);
+    EXPECT_EQ(phone->createFile("/a/l_p0", 0), -1);
     fs::create_directory(m_root);
-    EXPECT_EQ(phone->P2K_GetStatus(), 1);
+    EXPECT_EQ(phone->getStatus(), 1);
     fs::rename(m_root, m_base / "unplugged");
-    EXPECT_NE(phone->P2K_GetStatus(), 1);
+    EXPECT_NE(phone->getStatus(), 1);
     std::ofstream(m_root) << "a file is no phone";
-    EXPECT_NE(phone->P2K_GetStatus(), 1);
+    EXPECT_NE(phone->getStatus(), 1);
 }
 
 TEST_F(VirtualPhone, RootIsFixedAtInit)
@@ -84,9 +85,9 @@ TEST_F(VirtualPhone, RootIsFixedAtInit)
     const fs::path before = fs::current_path();
     fs::create_directories(m_base / "home" / "phone");
     fs::current_path(m_base / "home");
-    phone->P2K_Init(0);
+    phone->init(0);
     fs::current_path(before);
-    EXPECT_EQ(phone->P2K_GetStatus(), 1);
+    EXPECT_EQ(phone->getStatus(), 1);
     EXPECT_EQ(put("lcd_in", "x"), 0);
     EXPECT_EQ(readAll(m_base / "home" / "phone" / "lcd_in"), "x");
 }
@@ -94,17 +95,17 @@ TEST_F(VirtualPhone, RootIsFixedAtInit)
 TEST_F(VirtualPhone, WritesFilesBelowTheRoot)
 {
     fs::create_directory(m_root);
-    phone->P2K_Init(0);
-    ASSERT_EQ(phone->File_Create("/a/l_p0", 0), 0);
-    EXPECT_EQ(phone->File_Write("abc", 3), 0);
-    EXPECT_EQ(phone->File_Write("\0de", 3), 0); // appends, bytes as given
-    EXPECT_EQ(phone->File_Close(), 0);
+    phone->init(0);
+    ASSERT_EQ(phone->createFile("/a/l_p0", 0), 0);
+    EXPECT_EQ(phone->writeFile("abc", 3), 0);
+    EXPECT_EQ(phone->writeFile("\0de", 3), 0); // appends, bytes as given
+    EXPECT_EQ(phone->closeFile(), 0);
     EXPECT_EQ(readAll(m_root / "a" / "l_p0"), std::string("abc\0de", 6));
 
     // A new create truncates; only the low 16 bits of the count are defined.
-    ASSERT_EQ(phone->File_Create("/a/l_p0", 0), 0);
-    EXPECT_EQ(phone->File_Write("xyz", 0x10002u), 0);
-    phone->File_Close();
+    ASSERT_EQ(phone->createFile("/a/l_p0", 0), 0);
+    EXPECT_EQ(phone->writeFile("xyz", 0x10002u), 0);
+    phone->closeFile();
     EXPECT_EQ(readAll(m_root / "a" / "l_p0"), "xy");
 
     EXPECT_EQ(put("lcd_in", ""), 0);
@@ -112,19 +113,19 @@ TEST_F(VirtualPhone, WritesFilesBelowTheRoot)
     EXPECT_EQ(fs::file_size(m_root / "lcd_in"), 0u);
 
     // Writes go to the file of the last create only.
-    EXPECT_NE(phone->File_Write("late", 4), 0);
+    EXPECT_NE(phone->writeFile("late", 4), 0);
 }
 
 TEST_F(VirtualPhone, DeletesPlainFilesOnly)
 {
     fs::create_directories(m_root / "a" / "l_p1");
-    phone->P2K_Init(0);
+    phone->init(0);
     ASSERT_EQ(put("/a/l_p0", "page"), 0);
-    EXPECT_EQ(phone->File_Delete("/a/l_p0"), 0);
+    EXPECT_EQ(phone->deleteFile("/a/l_p0"), 0);
     EXPECT_FALSE(fs::exists(m_root / "a" / "l_p0"));
-    EXPECT_NE(phone->File_Delete("/a/l_p0"), 0);
-    EXPECT_NE(phone->File_Delete("/a/l_p1"), 0); // a folder
-    EXPECT_NE(phone->File_Delete("/a"), 0);
+    EXPECT_NE(phone->deleteFile("/a/l_p0"), 0);
+    EXPECT_NE(phone->deleteFile("/a/l_p1"), 0); // a folder
+    EXPECT_NE(phone->deleteFile("/a"), 0);
     EXPECT_TRUE(fs::is_directory(m_root / "a" / "l_p1"));
 }
 
@@ -133,7 +134,7 @@ TEST_F(VirtualPhone, RefusesPathsThatLeaveTheRootOrAreOdd)
     fs::create_directories(m_root / "a");
     std::ofstream(m_base / "outside" / "victim") << "keep";
     std::ofstream(m_root / "a" / "l_p0") << "keep";
-    phone->P2K_Init(0);
+    phone->init(0);
     const char *paths[] = {"../outside/victim",
                            "/../outside/victim",
                            "/a/../../outside/victim",
@@ -149,11 +150,11 @@ TEST_F(VirtualPhone, RefusesPathsThatLeaveTheRootOrAreOdd)
                            "..",
                            "/a/l_p0/"};
     for (const char *path : paths) {
-        EXPECT_EQ(phone->File_Create(path, 0), -1) << path;
-        phone->File_Close();
-        EXPECT_NE(phone->File_Delete(path), 0) << path;
+        EXPECT_EQ(phone->createFile(path, 0), -1) << path;
+        phone->closeFile();
+        EXPECT_NE(phone->deleteFile(path), 0) << path;
     }
-    EXPECT_EQ(phone->File_Create(std::string(5000, 'n').c_str(), 0), -1);
+    EXPECT_EQ(phone->createFile(std::string(5000, 'n').c_str(), 0), -1);
     EXPECT_EQ(readAll(m_base / "outside" / "victim"), "keep");
     EXPECT_EQ(readAll(m_root / "a" / "l_p0"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_root), fs::directory_iterator()), 1);
@@ -166,12 +167,12 @@ TEST_F(VirtualPhone, DoesNotFollowLinksOutOfTheRoot)
     std::ofstream(m_base / "outside" / "victim") << "keep";
     fs::create_directory_symlink(m_base / "outside", m_root / "a");
     fs::create_symlink(m_base / "outside" / "victim", m_root / "lcd_in");
-    phone->P2K_Init(0);
-    EXPECT_EQ(phone->File_Create("/a/victim", 0), -1);
-    EXPECT_EQ(phone->File_Create("/a/new", 0), -1);
-    EXPECT_EQ(phone->File_Create("lcd_in", 0), -1);
-    EXPECT_NE(phone->File_Delete("/a/victim"), 0);
-    EXPECT_NE(phone->File_Delete("lcd_in"), 0);
+    phone->init(0);
+    EXPECT_EQ(phone->createFile("/a/victim", 0), -1);
+    EXPECT_EQ(phone->createFile("/a/new", 0), -1);
+    EXPECT_EQ(phone->createFile("lcd_in", 0), -1);
+    EXPECT_NE(phone->deleteFile("/a/victim"), 0);
+    EXPECT_NE(phone->deleteFile("lcd_in"), 0);
     EXPECT_EQ(readAll(m_base / "outside" / "victim"), "keep");
     EXPECT_FALSE(fs::exists(m_base / "outside" / "new"));
     EXPECT_TRUE(fs::is_symlink(m_root / "lcd_in"));
@@ -182,17 +183,17 @@ TEST_F(VirtualPhone, FreeSpaceIsCapacityLessTheFilesAndBoundsWrites)
     ::setenv("P2KAPI_CAPACITY", "1000", 1);
     fs::create_directories(m_root / "b");
     std::ofstream(m_root / "b" / "other", std::ios::binary) << std::string(100, 'o');
-    phone->P2K_Init(0);
-    EXPECT_EQ(phone->File_VolInfo(volumeInfo), 900);
+    phone->init(0);
+    EXPECT_EQ(phone->volumeInfo(volumeInfo), 900);
     ASSERT_EQ(put("/a/l_p0", std::string(500, 'p')), 0);
-    EXPECT_EQ(phone->File_VolInfo(volumeInfo), 400);
+    EXPECT_EQ(phone->volumeInfo(volumeInfo), 400);
     EXPECT_NE(put("/a/l_p1", std::string(401, 'q')), 0);
     EXPECT_EQ(fs::file_size(m_root / "a" / "l_p1"), 0u);
     EXPECT_EQ(put("/a/l_p1", std::string(400, 'q')), 0);
-    EXPECT_EQ(phone->File_VolInfo(volumeInfo), 0);
+    EXPECT_EQ(phone->volumeInfo(volumeInfo), 0);
     // Rewriting a file gives its old bytes back first.
     EXPECT_EQ(put("/a/l_p0", std::string(500, 'r')), 0);
-    EXPECT_EQ(phone->File_VolInfo(volumeInfo), 0);
+    EXPECT_EQ(phone->volumeInfo(volumeInfo), 0);
     EXPECT_EQ(std::string(volumeInfo, volumeInfo + 4), std::string(4, '\0'));
 }
 
@@ -200,11 +201,11 @@ TEST_F(VirtualPhone, DefaultCapacity)
 {
     fs::create_directory(m_root);
     ::setenv("P2KAPI_CAPACITY", "lots", 1);
-    phone->P2K_Init(0);
-    EXPECT_EQ(phone->File_VolInfo(volumeInfo), 1800000);
+    phone->init(0);
+    EXPECT_EQ(phone->volumeInfo(volumeInfo), 1800000);
     ::unsetenv("P2KAPI_CAPACITY");
-    phone->P2K_Init(0);
-    EXPECT_EQ(phone->File_VolInfo(volumeInfo), 1800000);
+    phone->init(0);
+    EXPECT_EQ(phone->volumeInfo(volumeInfo), 1800000);
 }
 
 TEST(PhoneLibraryLoading, BrokenLibraryIsAnErrorNotACrash)

@@ -9,27 +9,27 @@ void ScriptedPhone::logged(const std::string &call)
         afterCall(call);
 }
 
-std::int32_t ScriptedPhone::P2K_Init(std::int32_t zero)
+std::int32_t ScriptedPhone::init(std::int32_t zero)
 {
     logged("P2K_Init " + std::to_string(zero));
     return 0;
 }
 
-std::int32_t ScriptedPhone::P2K_GetStatus()
+std::int32_t ScriptedPhone::getStatus()
 {
     const std::int32_t answer = status;
     logged("P2K_GetStatus");
     return answer;
 }
 
-std::int32_t ScriptedPhone::File_VolInfo(void *)
+std::int32_t ScriptedPhone::volumeInfo(void *)
 {
     const std::int32_t answer = freeSpace;
     logged("File_VolInfo");
     return answer;
 }
 
-std::int32_t ScriptedPhone::File_Create(const char *phonePath, std::int32_t attributes)
+std::int32_t ScriptedPhone::createFile(const char *phonePath, std::int32_t attributes)
 {
     const std::string path = phonePath;
     const bool fails = failCreate.count(path) > 0;
@@ -42,7 +42,7 @@ std::int32_t ScriptedPhone::File_Create(const char *phonePath, std::int32_t attr
     return fails ? -1 : 7;
 }
 
-std::int32_t ScriptedPhone::File_Write(const void *data, std::uint32_t count)
+std::int32_t ScriptedPhone::writeFile(const void *data, std::uint32_t count)
 {
     const std::uint32_t length = count & 0xFFFFu;
     const bool fails = !m_open || failWrite.count(m_current) > 0;
@@ -52,14 +52,14 @@ std::int32_t ScriptedPhone::File_Write(const void *data, std::uint32_t count)
     return fails ? 5 : 0;
 }
 
-std::int32_t ScriptedPhone::File_Close()
+std::int32_t ScriptedPhone::closeFile()
 {
     m_open = false;
     logged("File_Close");
     return 0;
 }
 
-std::int32_t ScriptedPhone::File_Delete(const char *phonePath)
+std::int32_t ScriptedPhone::deleteFile(const char *phonePath)
 {
     const bool deleted = files.erase(phonePath) > 0;
     logged(std::string("File_Delete ") + phonePath);

@@ -13,25 +13,25 @@ namespace quorvit::test {
 
 // A phone access library whose answers a test sets. Its file system is a map
 // from phone path to bytes; every call is logged.
-class ScriptedPhone : public PhoneLibrary {
+class ScriptedPhone : public phone::PhoneLibrary {
   public:
-    std::int32_t status = 1;                  // what P2K_GetStatus answers
-    std::int32_t freeSpace = 1800000;         // what File_VolInfo answers
-    std::set<std::string> failCreate;         // phone paths whose File_Create fails
-    std::set<std::string> failWrite;          // phone paths whose File_Write fails
+    std::int32_t status = 1;                  // what getStatus answers
+    std::int32_t freeSpace = 1800000;         // what volumeInfo answers
+    std::set<std::string> failCreate;         // phone paths whose createFile fails
+    std::set<std::string> failWrite;          // phone paths whose writeFile fails
     std::map<std::string, std::string> files; // the phone's files
     std::vector<std::string> calls;           // "File_Create /a/l_p0 0", "File_Write 12", ...
     // Runs after a call has been logged, with its log line; lets a test
     // unplug the phone at a chosen moment.
     std::function<void(const std::string &call)> afterCall;
 
-    std::int32_t P2K_Init(std::int32_t zero) override;
-    std::int32_t P2K_GetStatus() override;
-    std::int32_t File_VolInfo(void *volumeInfoBuffer) override;
-    std::int32_t File_Create(const char *phonePath, std::int32_t attributes) override;
-    std::int32_t File_Write(const void *data, std::uint32_t count) override;
-    std::int32_t File_Close() override;
-    std::int32_t File_Delete(const char *phonePath) override;
+    std::int32_t init(std::int32_t zero) override;
+    std::int32_t getStatus() override;
+    std::int32_t volumeInfo(void *volumeInfoBuffer) override;
+    std::int32_t createFile(const char *phonePath, std::int32_t attributes) override;
+    std::int32_t writeFile(const void *data, std::uint32_t count) override;
+    std::int32_t closeFile() override;
+    std::int32_t deleteFile(const char *phonePath) override;
 
     // The log without the status readings, which only add noise.
     std::vector<std::string> fileCalls() const;

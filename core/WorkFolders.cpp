@@ -1,0 +1,45 @@
+#include "WorkFolders.h"
+
+#include "Report.h"
+
+#include <cerrno>
+
+namespace quorvit {
+
+std::string ioErrorText(const std::error_code &error)
+{
+    if (error.value() == EACCES || error.value() == EPERM)
+        return "File access denied";
+    return "I/O error " + std::to_string(error.value());
+}
+
+bool makeWorkFolders(Reporter &reporter)
+{
+    for (const char *name : {"upload", "temp"}) {
+        const std::filesystem::path folder(name);
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec))
+            continue;
+        if (!std::filesystem::create_directory(folder, ec)) {
+            // create_directory reports a file in the way as success without an error.
+            if (!ec)
+                ec = std::make_error_code(std::errc::file_exists);
+            standardError(reporter, ioErrorText(ec));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool returnToFolder(const std::filesystem::path &folder, Reporter &reporter)
+{
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        standardError(reporter, ioErrorText(ec));
+        return false;
+    }
+    return true;
+}
+
+} // namespace quorvit

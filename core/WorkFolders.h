@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace quorvit {
+
+class Reporter;
+
+// How the standard error box words a failed folder operation: "File access
+// denied" when permission was refused, otherwise "I/O error N" with the
+// system's error number.
+std::string ioErrorText(const std::error_code &error);
+
+// Makes the work folders upload and temp in the working directory where they
+// are missing. The first that cannot be made (a file in its way included) is
+// shown in the standard error box; then nothing more is tried.
+bool makeWorkFolders(Reporter &reporter);
+
+// Makes folder the working directory again (a file dialog may have moved
+// it); a failure is shown in the standard error box.
+bool returnToFolder(const std::filesystem::path &folder, Reporter &reporter);
+
+} // namespace quorvit

@@ -1,0 +1,76 @@
+#include "settings/SettingsDialogOptions.h"
+
+#include "settings/SettingsFile.h"
+#include "settings/StorableText.h"
+
+namespace quorvit::settings {
+
+namespace {
+constexpr std::string_view kOptions = "Options";
+}
+
+SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &file)
+{
+    SettingsDialogOptions options;
+    options.language = file.readText(kOptions, "Language", kDefaultLanguage);
+    options.englishMessages = file.readFlag(kOptions, "EnError", false);
+    options.url = file.readText(kOptions, "URL", "");
+    options.caption = file.readText(kOptions, "Caption", "");
+    options.fileName = file.readText(kOptions, "FileName", "");
+    options.model = modelFromPhoneType(file.readInteger(kOptions, "PhoneType", 1));
+    return options;
+}
+
+std::optional<std::string> SettingsDialogOptions::save(SettingsFile &file) const
+{
+    if (auto failed = file.writeText(kOptions, "Language", language))
+        return failed;
+    if (auto failed = file.writeText(kOptions, "URL", url))
+        return failed;
+    if (auto failed = file.writeText(kOptions, "Caption", caption))
+        return failed;
+    if (auto failed = file.writeText(kOptions, "FileName", fileName))
+        return failed;
+    if (auto failed = file.writeFlag(kOptions, "EnError", englishMessages))
+        return failed;
+    if (model)
+        return file.writeInteger(kOptions, "PhoneType", phoneTypeOf(*model));
+    return std::nullopt;
+}
+
+std::vector<std::string> languageChoices(const SettingsFile &file)
+{
+    std::vector<std::string> choices;
+    for (std::string &section : file.sectionNames()) {
+        if (section != kOptions)
+            choices.push_back(std::move(section));
+    }
+    return choices;
+}
+
+std::optional<std::string> takeTypedOptions(MessageLanguage language, const TypedOptions &typed,
+                                            SettingsDialogOptions &options)
+{
+    struct Field {
+        std::string_view key;
+        std::string_view typed;
+        std::string *target;
+    };
+    const Field fields[] = {{"Language", typed.language, &options.language},
+                            {"URL", typed.url, &options.url},
+                            {"Caption", typed.caption, &options.caption},
+                            {"FileName", typed.fileName, &options.fileName}};
+    // Nothing is taken unless everything can be.
+    std::string converted[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        SettingCheck check = checkSetting(language, kOptions, fields[i].key, fields[i].typed);
+        if (!check.setting)
+            return std::move(check.problem);
+        converted[i] = std::move(check.setting->value);
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        *fields[i].target = std::move(converted[i]);
+    return std::nullopt;
+}
+
+} // namespace quorvit::settings

@@ -1,0 +1,159 @@
+#include "Cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs quorvit-cli in a fresh directory and returns to the old working
+// directory afterwards.
+class SettingsCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "quorvit-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_old);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    Result cli(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "quorvit-cli");
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        const int status = quorvit::cli::run(static_cast<int>(args.size()), argv.data(), out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    std::string ini() const
+    {
+        std::ifstream in(m_dir / "quorvit.ini", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path m_old;
+    fs::path m_dir;
+};
+
+TEST_F(SettingsCli, SetThenReadBackInUtf8)
+{
+    EXPECT_EQ(cli({"settings", "set", "Options", "Language", "Русский"}).status, 0);
+    EXPECT_EQ(cli({"settings", "set", "Русский", "Generate", "Создать"}).status, 0);
+    EXPECT_EQ(cli({"settings", "set", "Options", "MaxSize", "-1"}).status, 0);
+    // The file holds Windows-1251.
+    EXPECT_EQ(ini(), "[Options]\r\nLanguage=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\nMaxSize=-1\r\n"
+                     "[\xD0\xF3\xF1\xF1\xEA\xE8\xE9]\r\nGenerate=\xD1\xEE\xE7\xE4\xE0\xF2\xFC\r\n");
+
+    Result r = cli({"settings", "get", "options", "language"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Русский\n");
+    EXPECT_EQ(cli({"settings", "get", "РУССКИЙ", "generate"}).out, "Создать\n");
+    EXPECT_EQ(cli({"settings", "get", "Options", "URL", "http://"}).out, "http://\n");
+    EXPECT_EQ(cli({"settings", "get", "Options", "URL"}).out, "\n");
+    EXPECT_EQ(cli({"settings", "get-int", "Options", "MaxSize"}).out, "-1\n");
+    EXPECT_EQ(cli({"settings", "get-int", "Options", "PhoneType", "0x10"}).out, "16\n");
+    EXPECT_EQ(cli({"settings", "get-flag", "Options", "MaxSize"}).out, "1\n");
+    EXPECT_EQ(cli({"settings", "get-flag", "Options", "Manual", "true"}).out, "1\n");
+    EXPECT_EQ(cli({"settings", "get-flag", "Options", "Manual"}).out, "0\n");
+    EXPECT_EQ(cli({"settings", "has", "Options", "language"}).out, "true\n");
+    EXPECT_EQ(cli({"settings", "has", "Options", "URL"}).out, "false\n");
+    EXPECT_EQ(cli({"settings", "sections"}).out, "Options\nРусский\n");
+}
+
+TEST_F(SettingsCli, WorksInTheDirectoryOfDashC)
+{
+    fs::create_directory("sub");
+    EXPECT_EQ(cli({"-C", "sub", "settings", "set", "S", "k", "v"}).status, 0);
+    fs::current_path(m_dir);
+    EXPECT_TRUE(fs::exists(m_dir / "sub" / "quorvit.ini"));
+    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+}
+
+TEST_F(SettingsCli, ReadingAMissingFileGivesDefaultsAndCreatesNothing)
+{
+    EXPECT_EQ(cli({"settings", "get-int", "Options", "MaxSize", "65000"}).out, "65000\n");
+    EXPECT_EQ(cli({"settings", "sections"}).out, "");
+    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+}
+
+TEST_F(SettingsCli, Failures)
+{
+    Result r = cli({"settings", "set", "Options", "URL", "Grüße"});
+    EXPECT_EQ(r.status, 1);
+    // Without a settings file the messages are Russian, as everywhere else.
+    EXPECT_EQ(r.err, "quorvit-cli: settings: Символ \"ü\" (U+00FC) нельзя сохранить в кодировке Windows-1251. "
+                     "Удалите или замените его.\n");
+    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+
+    r = cli({"settings", "set", "Options", "URL", "a\nb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: settings: Значение настройки не может содержать перевод строки.\n");
+    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+
+    ASSERT_EQ(cli({"settings", "set", "Options", "EnError", "1"}).status, 0);
+    r = cli({"settings", "get", "Options", "中"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: settings: the key name: The character \"中\" (U+4E2D) cannot be stored in the "
+                     "Windows-1251 code page. Please remove or replace it.\n");
+    r = cli({"settings", "set", "Options", "a=b", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: settings: A section name cannot hold \"]\", and a key cannot hold \"=\" or "
+                     "begin with \";\" or \"[\".\n");
+    fs::remove(m_dir / "quorvit.ini");
+
+    fs::create_directory(m_dir / "quorvit.ini");
+    r = cli({"settings", "set", "Options", "URL", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: Unable to write to ./quorvit.ini\n");
+}
+
+TEST_F(SettingsCli, UsageErrors)
+{
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"settings"},
+             {"settings", "frob"},
+             {"settings", "get", "Options"},
+             {"settings", "has", "Options", "URL", "extra"},
+             {"settings", "set", "Options", "URL"},
+             {"settings", "sections", "x"},
+             {"settings", "get-int", "Options", "MaxSize", "many"},
+             {"settings", "get-flag", "Options", "Manual", "yes"},
+             {"settings", "--bogus"}}) {
+        const Result r = cli(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err; // one line
+    }
+    Result help = cli({"settings", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("get-flag SECTION KEY"), std::string::npos);
+    EXPECT_EQ(cli({"settings", "set", "--help"}).status, 0);
+}
+
+} // namespace

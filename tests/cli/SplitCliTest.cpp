@@ -1,0 +1,162 @@
+#include "core/SplitTestSupport.h"
+
+#include "Cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quorvit::test {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(const fs::path &dir, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"quorvit-cli", "-C", dir.string(), "split"});
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A Russian novel in Windows-1251: sentences of lower-case words, dialogue
+// with dashes and quotes, paragraphs ending in CR LF, some of them far longer
+// than a part.
+std::string makeNovel(std::size_t bytes)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::string text;
+    while (text.size() < bytes) {
+        const std::uint32_t sentences = next(10) == 0 ? 80 + next(80) : 1 + next(8);
+        if (next(4) == 0)
+            text += "\x97 ";
+        for (std::uint32_t s = 0; s < sentences; ++s) {
+            const std::uint32_t words = 3 + next(12);
+            for (std::uint32_t w = 0; w < words; ++w) {
+                if (w == 2 && next(6) == 0)
+                    text += '\xAB';
+                const std::uint32_t letters = 1 + next(9);
+                for (std::uint32_t l = 0; l < letters; ++l)
+                    text += static_cast<char>((w == 0 && l == 0 ? 0xC0 : 0xE0) + next(32));
+                text += w + 1 < words ? (next(9) == 0 ? ", " : " ") : (next(7) == 0 ? "\xBB." : ".");
+            }
+            text += ' ';
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST(SplitCli, NovelSplitsIntoValidPartsThatJoinIntoTheConvertedText)
+{
+    ScopedWorkDir dir;
+    const std::string novel = makeNovel(3 * 1024 * 1024);
+    writeFile("novel.txt", novel);
+
+    const CliRun run = runCli(dir.path(), {"--size", "7", "novel.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const auto directories = readParts("novel", "в конец >");
+    std::size_t parts = 0;
+    for (const auto &bodies : directories)
+        parts += bodies.size();
+    ASSERT_GT(directories.size(), 10u);
+    std::string expected;
+    for (int k = 1; k <= 10; ++k)
+        expected += "temp/novel/1/part" + std::to_string(k) + ".htm\n";
+    expected += std::to_string(parts) + " parts in " + std::to_string(directories.size()) + " directories\n";
+    expected += "Файл успешно разрезан на части.\n";
+    EXPECT_EQ(run.out, expected);
+
+    const std::size_t frame = partHeader(10, "в конец >").size() + kPartFooter.size();
+    for (const auto &entry : fs::recursive_directory_iterator("temp/novel")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string bytes = readFile(entry.path());
+        EXPECT_TRUE(validUtf8(bytes)) << entry.path();
+        EXPECT_LE(bytes.size(), 7 * 1024 + frame) << entry.path();
+    }
+    expectSoundCuts(directories, referenceConvert(novel), 7 * 1024);
+    EXPECT_FALSE(fs::exists("temp/text.tmp"));
+}
+
+TEST(SplitCli, TextsAndMessageLanguageComeFromTheSettingsFile)
+{
+    ScopedWorkDir dir;
+    writeFile("quorvit.ini", "[Options]\r\nLanguage=English\r\nEnError=1\r\n"
+                             "[English]\r\nToEndOfPage=to the end \xBB\r\nMessage8=File split.\r\n");
+    writeFile("short.txt", "one\r\ntwo\r\n");
+    CliRun run = runCli(dir.path(), {"short.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "temp/short/1/part1.htm\n1 part in 1 directory\nFile split.\n");
+    EXPECT_EQ(readFile("temp/short/1/part1.htm"),
+              partHeader(1, "to the end »") + "one<br>\r\ntwo<br>\r\n" + std::string(kPartFooter));
+
+    run = runCli(dir.path(), {"missing.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error! File access denied. Program halted.\n");
+    EXPECT_TRUE(fs::is_directory("temp/missing"));
+}
+
+TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)
+{
+    ScopedWorkDir dir;
+    writeFile("b.txt", "text");
+    fs::create_directories("temp/b");
+    writeFile("temp/b/1", "");
+    const CliRun run = runCli(dir.path(), {"b.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("temp/b/1"), std::string::npos) << run.err;
+}
+
+TEST(SplitCli, UsageErrorsExitWithTwo)
+{
+    ScopedWorkDir dir;
+    writeFile("a.txt", "x");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"a.txt", "a.txt"},
+        {"--size", "4", "a.txt"},
+        {"--size", "36", "a.txt"},
+        {"--size=5k", "a.txt"},
+        {"--size", "", "a.txt"},
+        {"--size", "-5", "a.txt"},
+        {"a.txt", "--size"},
+        {"--bogus", "a.txt"},
+    };
+    for (const auto &args : cases) {
+        const CliRun run = runCli(dir.path(), args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find("Usage: quorvit-cli [-C DIR] split"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists("temp"));
+
+    const CliRun help = runCli(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--size KB"), std::string::npos);
+
+    const CliRun widest = runCli(dir.path(), {"--size=35", "a.txt"});
+    EXPECT_EQ(widest.status, 0) << widest.err;
+}
+
+} // namespace
+} // namespace quorvit::test

@@ -1,0 +1,78 @@
+#include "WorkFolders.h"
+#include "core/GenerationTestSupport.h"
+#include "fakes/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+
+using namespace quorvit;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WorkFolders, IoErrorWording)
+{
+    const std::pair<int, std::string> cases[] = {
+        {EACCES, "File access denied"}, {EPERM, "File access denied"}, {ENOENT, "I/O error 2"},
+        {EEXIST, "I/O error 17"},       {ENOSPC, "I/O error 28"},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(ioErrorText(std::error_code(code, std::generic_category())), text) << code;
+}
+
+class WorkFoldersAtStart : public quorvit::testing::TempWorkDir {
+  protected:
+    quorvit::testing::RecordingReporter reporter;
+};
+
+TEST_F(WorkFoldersAtStart, MadeWhereMissingAndKeptWhereThere)
+{
+    fs::create_directory("temp");
+    std::ofstream("temp/kept") << "x";
+    EXPECT_TRUE(makeWorkFolders(reporter));
+    EXPECT_TRUE(fs::is_directory("upload"));
+    EXPECT_TRUE(fs::exists("temp/kept"));
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST_F(WorkFoldersAtStart, AFileInTheWayIsAnIoError)
+{
+    std::ofstream("upload") << "not a folder";
+    EXPECT_FALSE(makeWorkFolders(reporter));
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text, "I/O error " + std::to_string(EEXIST) + ".");
+    EXPECT_FALSE(fs::exists("temp")); // nothing more is tried
+}
+
+TEST_F(WorkFoldersAtStart, AFolderWithoutWriteRightIsAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::current_path("locked");
+    const bool made = makeWorkFolders(reporter);
+    fs::current_path("..");
+    fs::permissions("locked", fs::perms::owner_all);
+    EXPECT_FALSE(made);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, "File access denied.");
+}
+
+TEST_F(WorkFoldersAtStart, ReturnToFolder)
+{
+    const fs::path start = fs::current_path();
+    fs::create_directory("sub");
+    fs::current_path("sub");
+    EXPECT_TRUE(returnToFolder(start, reporter));
+    EXPECT_EQ(fs::current_path(), start);
+    EXPECT_FALSE(returnToFolder(start / "gone", reporter));
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, "I/O error " + std::to_string(ENOENT) + ".");
+    EXPECT_EQ(fs::current_path(), start);
+}
+
+} // namespace
