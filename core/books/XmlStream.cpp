@@ -77,9 +77,11 @@ void XmlStream::errorCallback(void *context, void *error)
 {
     auto *self = static_cast<XmlStream *>(context);
     const auto *e = static_cast<const xmlError *>(error);
-    if (!e || e->level < XML_ERR_ERROR || self->m_firstError)
+    if (!e || e->level < XML_ERR_ERROR)
         return;
-    self->m_firstError = Error{e->code, e->line, oneLine(e->message)};
+    auto &kept = e->level == XML_ERR_FATAL ? self->m_firstFatal : self->m_firstError;
+    if (!kept)
+        kept = Error{e->code, e->line, oneLine(e->message)};
 }
 
 bool XmlStream::next()
@@ -106,7 +108,9 @@ bool XmlStream::next()
     }
     m_node = Node::Other;
     if (result < 0)
-        m_error = m_firstError ? *m_firstError : Error{0, 0, "the XML could not be read"};
+        m_error = m_firstFatal   ? *m_firstFatal
+                  : m_firstError ? *m_firstError
+                                 : Error{0, 0, "the XML could not be read"};
     return false;
 }
 

@@ -63,7 +63,9 @@ class XmlStream {
     xmlTextReader *m_reader = nullptr;
     Node m_node = Node::Other;
     std::optional<Error> m_error;
-    std::optional<Error> m_firstError; // the first error libxml2 reported, kept for the message
+    // The first fatal error libxml2 reported, else its first error: the message.
+    std::optional<Error> m_firstFatal;
+    std::optional<Error> m_firstError;
 };
 
 } // namespace quorvit::books::detail
