@@ -24,7 +24,7 @@ for tool in python3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "book_split: $tool is missing (apt-get install python3 time)" >&2; exit 2; }
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/book-bench.XXXXXX")"
+work="$(mktemp -d -t book-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
 # A novel-like book: chapters of generated paragraphs, as FB2 in UTF-8 and, the
