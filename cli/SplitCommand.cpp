@@ -18,15 +18,18 @@ namespace quorvit::cli {
 
 namespace {
 
-constexpr const char *kSplitUsage =
-    "Usage: quorvit-cli [-C DIR] split [--size KB] FILE\n"
-    "\n"
-    "Cuts the Windows-1251 text FILE into HTML parts temp/<base>/<n>/part<k>.htm,\n"
-    "ten to a directory, and prints the part files of directory 1 that would be\n"
-    "entered into the file list, then the number of parts and directories.\n"
-    "\n"
-    "  --size KB  part size in kilobytes, 5 to 35 (default 5)\n"
-    "  -h, --help show this help\n";
+constexpr const char *kSplitUsage = "Usage: quorvit-cli [-C DIR] split [--size KB] [--by-chapter] FILE\n"
+                                    "\n"
+                                    "Cuts the Windows-1251 text FILE, or the book FILE (.fb2, .fb2.zip, .zip,\n"
+                                    ".epub), into HTML parts temp/<base>/<n>/part<k>.htm, ten to a directory, and\n"
+                                    "prints the part files of directory 1 that would be entered into the file list,\n"
+                                    "then the number of parts and directories.\n"
+                                    "\n"
+                                    "  --size KB     part size in kilobytes, 5 to 35 (default 5)\n"
+                                    "  --by-chapter  for a book: no part runs across a chapter boundary, parts are\n"
+                                    "                titled with their chapter and link to the previous and next\n"
+                                    "                part, and temp/<base>/1/part0.htm lists the chapters\n"
+                                    "  -h, --help    show this help\n";
 
 std::optional<std::int32_t> parseSize(std::string_view text)
 {
@@ -47,10 +50,13 @@ std::string counted(std::int64_t n, const char *one, const char *many)
 
 int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
-    static const option kOptions[] = {
-        {"size", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option kOptions[] = {{"size", required_argument, nullptr, 's'},
+                                      {"by-chapter", no_argument, nullptr, 'c'},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {nullptr, 0, nullptr, 0}};
     opterr = 0;
     std::int32_t sizeKb = splitting::kMinPartKb;
+    bool byChapter = false;
     int c;
     while ((c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
         switch (c) {
@@ -62,9 +68,8 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
             err << "quorvit-cli split: --size takes a whole number of KB from 5 to 35, not '" << optarg << "'\n"
                 << kSplitUsage;
             return kUsage;
-        case 'h':
-            out << kSplitUsage;
-            return kSuccess;
+        case 'c': byChapter = true; break;
+        case 'h': out << kSplitUsage; return kSuccess;
         default:
             err << "quorvit-cli split: unknown option or missing value: " << argv[optind - 1] << "\n" << kSplitUsage;
             return kUsage;
@@ -84,6 +89,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
     splitting::SplitRequest request;
     request.fileName = argv[optind];
     request.partKb = sizeKb;
+    request.byChapter = byChapter;
     request.toEndOfPage = texts.toEndOfPage;
     request.language = settings.messageLanguage();
     const splitting::SplitResult result = splitting::split(request, reporter);
@@ -95,6 +101,8 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
         return kFailure;
     out << counted(result.parts, "part", "parts") << " in " << counted(result.directories, "directory", "directories")
         << '\n';
+    if (!result.contents.empty())
+        out << counted(result.chapters, "chapter", "chapters") << ", contents in " << result.contents << '\n';
     report(reporter, texts.fileSplit);
     return kSuccess;
 }

@@ -1,5 +1,6 @@
 #include "GenerationRun.h"
 
+#include "BookPage.h"
 #include "GenerationMessages.h"
 #include "IndexRecords.h"
 #include "PageBody.h"
@@ -118,6 +119,11 @@ struct EntryPlan {
     std::string caption;
     std::string sourceRow; // as the file list holds it
     fs::path source;
+    // A book (FB2, EPUB): the page takes the first bookTextBytes of its text.
+    bool book = false;
+    std::uint64_t bookTextBytes = 0;
+    std::optional<std::string> bookCut; // the console line when the book is longer than the page
+    std::string unmappable;             // the console line about characters Windows-1251 lacks
 };
 
 enum class Check { Ok, Refused, Halted };
@@ -157,15 +163,18 @@ class Run {
   private:
     void writeIndexRecord(const EntryPlan &plan);
     std::uintmax_t writeBody(const EntryPlan &plan, std::ifstream &source, std::ofstream &scratch);
+    std::uintmax_t writeBookBody(const EntryPlan &plan, std::ofstream &scratch);
     void writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize);
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
     bool sourceReadable(const fs::path &source) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
     std::optional<std::uint64_t> bodySize(const EntryPlan &entry) const;
-    PageBodyOptions bodyOptions(const std::string &caption) const
+    Check planBook(EntryPlan &entry);
+    // A book is a text, never a page of its own: it always gets the HTML tags.
+    PageBodyOptions bodyOptions(const std::string &caption, bool book = false) const
     {
-        return {m_request.model, m_request.textToHtml, caption, m_request.texts.toEndOfPage};
+        return {m_request.model, m_request.textToHtml || book, caption, m_request.texts.toEndOfPage};
     }
 
     const GenerationRequest &m_request;
@@ -268,6 +277,12 @@ Check Run::plan(std::vector<EntryPlan> &plans)
             refuse(*refusal);
             return Check::Refused;
         }
+        if (books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText) {
+            if (const Check check = planBook(entry); check != Check::Ok)
+                return check;
+            plans.push_back(std::move(entry));
+            continue;
+        }
         const auto size = bodySize(entry);
         if (!size) {
             fatal(quorvit::msg::FileAccessDenied);
@@ -279,6 +294,28 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         }
         plans.push_back(std::move(entry));
     }
+    return Check::Ok;
+}
+
+// A book is read whole here, so that a damaged one stops the run before
+// anything is written; a long one fills the page with its beginning.
+Check Run::planBook(EntryPlan &entry)
+{
+    entry.book = true;
+    const PageBodyOptions options = bodyOptions(entry.caption, true);
+    const BookPagePlan plan =
+        planBookPage(entry.sourceRow, options, static_cast<std::uint64_t>(m_request.settings.maxSize));
+    if (plan.error) {
+        refuse(msg::fill(m_language, msg::BookUnreadable,
+                         {std::to_string(entry.index + 1), books::errorText(*plan.error, m_language)}));
+        return Check::Refused;
+    }
+    entry.bookTextBytes = plan.pageTextBytes;
+    if (!plan.whole())
+        entry.bookCut = msg::fill(
+            m_language, msg::BookCut,
+            {std::to_string(entry.index + 1), std::to_string(plan.pageTextBytes), std::to_string(plan.textBytes)});
+    entry.unmappable = books::unmappableText(entry.sourceRow, plan.unmappable, m_language);
     return Check::Ok;
 }
 
@@ -300,8 +337,27 @@ void Run::writeEntry(const EntryPlan &plan)
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
 
     writeIndexRecord(plan);
-    const std::uintmax_t bodySize = writeBody(plan, source, scratch);
+    const std::uintmax_t bodySize = plan.book ? writeBookBody(plan, scratch) : writeBody(plan, source, scratch);
     writePage(page, pagePath, bodySize);
+    if (!plan.unmappable.empty())
+        m_reporter.console(plan.unmappable);
+    if (plan.bookCut)
+        m_reporter.console(*plan.bookCut);
+}
+
+// The book's page body into the scratch file; returns its size.
+std::uintmax_t Run::writeBookBody(const EntryPlan &plan, std::ofstream &scratch)
+{
+    const PageBodyOptions options = bodyOptions(plan.caption, true);
+    StreamSink sink(scratch);
+    if (const auto error = writeBookPage(plan.sourceRow, options, plan.bookTextBytes, sink))
+        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), error->detail};
+    closeFile(scratch, kScratch);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(kScratch, ec);
+    if (ec)
+        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), ec.message()};
+    return size;
 }
 
 // The first entry starts the index file afresh; later ones are appended.
