@@ -305,6 +305,8 @@ void MainWindow::createMenus()
 
     m_fileMenu = menu(u"A1"_s);
     m_splitAction = item(m_fileMenu, u"Split"_s, &MainWindow::openSplit, split_xpm);
+    m_nextSetAction = item(m_fileMenu, u"NextSet"_s, &MainWindow::nextSet, nullptr);
+    m_previousSetAction = item(m_fileMenu, u"PreviousSet"_s, &MainWindow::previousSet, nullptr);
     m_fileMenu->addSeparator()->setObjectName(u"N3"_s);
     m_consoleAction = item(m_fileMenu, u"Cons"_s, &MainWindow::toggleConsole, nullptr);
     m_settingsAction = item(m_fileMenu, u"Options"_s, &MainWindow::openSettings, options_xpm);
@@ -374,6 +376,7 @@ void MainWindow::setDialogs(AboutDialog *about, AutofillDialog *urlAutofill, Aut
             updateListButtons(List::File);
         });
         connect(split, &SplitDialog::fileSplit, this, &MainWindow::reportFileSplit);
+        connect(split, &SplitDialog::nextSetRequested, this, &MainWindow::nextSet);
     }
     if (settings)
         connect(settings, &SettingsDialog::settingsSaved, this, &MainWindow::applySavedSettings);
@@ -392,6 +395,7 @@ bool MainWindow::setUp()
         return false;
     applySettings();
     applyInterfaceTexts();
+    updateBookActions();
     return true;
 }
 
@@ -647,6 +651,50 @@ void MainWindow::reportFileSplit()
     m_textToHtmlBox->setChecked(false);
     m_textToHtmlBox->setEnabled(false);
     reportText(m_texts.fileSplit);
+    updateBookActions();
+}
+
+void MainWindow::nextSet()
+{
+    turnSet(reading::Direction::Next);
+}
+
+void MainWindow::previousSet()
+{
+    turnSet(reading::Direction::Previous);
+}
+
+void MainWindow::turnSet(reading::Direction direction)
+{
+    if (!returnToFolder(toNative(m_startDirectory), *m_reporter))
+        return;
+    reading::TurnHooks hooks;
+    hooks.listsFilled = [this] {
+        // As after Reset, but the model stays and the parts hold HTML already.
+        m_generated = false;
+        setEntryControlsEnabled(true);
+        m_textToHtmlBox->setChecked(false);
+        m_textToHtmlBox->setEnabled(false);
+        m_progressBar->setValue(0);
+        showEntries();
+        for (List list : {List::Url, List::Caption, List::File})
+            updateListButtons(list);
+    };
+    hooks.entryDone = [this](int entriesDone) {
+        lockEntryControls();
+        m_progressBar->setValue(entriesDone);
+    };
+    const reading::TurnRequest request{std::nullopt, m_lists, selectedModel(), m_settings, m_texts, &m_phone};
+    if (reading::turnSet(request, direction, *m_reporter, hooks) != reading::TurnOutcome::Halted)
+        updateBookActions();
+}
+
+void MainWindow::updateBookActions()
+{
+    const reading::LoadResult book = reading::loadPosition(std::nullopt);
+    const bool known = book.status == reading::LoadStatus::Ok;
+    m_nextSetAction->setEnabled(known && book.position.hasNext());
+    m_previousSetAction->setEnabled(known && book.position.hasPrevious());
 }
 
 // ---------------------------------------------------------------- phone

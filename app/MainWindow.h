@@ -4,6 +4,7 @@
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
 #include "phone/PhoneLink.h"
+#include "reading/BookReading.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
 
@@ -102,6 +103,9 @@ class MainWindow : public QMainWindow {
     // From the file field, or (the menu) with the dialog's last file name.
     void openSplitForFileField();
     void openSplit();
+    // The next or previous ten parts of the book split or read last.
+    void nextSet();
+    void previousSet();
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -134,6 +138,9 @@ class MainWindow : public QMainWindow {
     void lockEntryControls();
     void setEntryControlsEnabled(bool enabled);
     void reportFileSplit();
+    void turnSet(reading::Direction direction);
+    // Next and Previous set follow the current book's position.
+    void updateBookActions();
 
     void applySavedSettings();
     void reportText(const std::string &text);
@@ -180,6 +187,7 @@ class MainWindow : public QMainWindow {
     QAction *m_splitAction = nullptr, *m_consoleAction = nullptr, *m_settingsAction = nullptr;
     QAction *m_exitAction = nullptr, *m_phoneDeleteAction = nullptr, *m_phoneUploadAction = nullptr;
     QAction *m_manualAction = nullptr, *m_aboutAction = nullptr;
+    QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr;
 };
 
 } // namespace quorvit::gui

@@ -7,6 +7,7 @@
 #include "WindowCaptions.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
+#include "reading/ReadingPosition.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
 
@@ -67,11 +68,17 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_partSizeLabel->setGeometry(8, 66, 250, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
+    m_nextSetButton = named(new QPushButton(this), "NextSet");
+    m_nextSetButton->setGeometry(264, 31, 77, kRowHeight + 2);
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
     connect(m_partSizeSlider, &QSlider::valueChanged, this, &SplitDialog::showPartSize);
     connect(m_browseButton, &QPushButton::clicked, this, &SplitDialog::browse);
     connect(m_splitButton, &QPushButton::clicked, this, &SplitDialog::split);
+    connect(m_nextSetButton, &QPushButton::clicked, this, [this] {
+        accept();
+        emit nextSetRequested();
+    });
     refresh();
 }
 
@@ -107,6 +114,10 @@ void SplitDialog::refresh()
     m_fileLabel->adjustSize();
     m_fileLabel->resize(m_fileLabel->width(), kRowHeight);
     m_fileNameEdit->setGeometry(m_fileLabel->width() + 11, m_fileNameEdit->y(), 247 - m_fileLabel->width(), kRowHeight);
+
+    // Usable while the book split or read last has folders left.
+    const reading::LoadResult book = reading::loadPosition(std::nullopt);
+    m_nextSetButton->setEnabled(book.status == reading::LoadStatus::Ok && book.position.hasNext());
 }
 
 void SplitDialog::showPartSize()

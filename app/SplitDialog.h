@@ -49,6 +49,8 @@ class SplitDialog : public SecondaryDialog {
     void partsEntered();
     // The whole file was split; the dialog closes next.
     void fileSplit();
+    // Next set was pressed; the dialog has closed.
+    void nextSetRequested();
 
   protected:
     void refresh() override;
@@ -69,6 +71,7 @@ class SplitDialog : public SecondaryDialog {
     QSlider *m_partSizeSlider = nullptr;
     QLabel *m_partSizeLabel = nullptr;
     QPushButton *m_splitButton = nullptr;
+    QPushButton *m_nextSetButton = nullptr;
     // Words around the part size in the part size label (Windows-1251), read
     // at every showing.
     std::string m_partSizeStart;

@@ -20,8 +20,10 @@ constexpr const char *kUsageText =
     "  upload     copy the upload set into the phone\n"
     "  delete     remove an upload set from the phone\n"
     "  status     show whether a phone is connected and its free memory\n"
+    "  phone      phone probe: look for a phone on the USB bus and say what is found\n"
     "  settings   read or write the settings file quorvit.ini\n"
     "  preview    draw a page as the phone's screen shows it, as a PNG picture\n"
+    "  book       put the next or previous ten parts of a split book on the phone\n"
     "\n"
     "  -C DIR     work in DIR (quorvit.ini, upload/, temp/, phone/)\n"
     "  -h, --help show this help; COMMAND --help shows a command's options\n";
@@ -67,6 +69,8 @@ int run(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (command == "status") return runStatus(subArgc, subArgv, out, err);
     if (command == "settings") return runSettings(subArgc, subArgv, out, err);
     if (command == "preview") return runPreview(subArgc, subArgv, out, err);
+    if (command == "phone") return runPhone(subArgc, subArgv, out, err);
+    if (command == "book") return runBook(subArgc, subArgv, out, err);
     err << "quorvit-cli: unknown command '" << command << "'\n" << kUsageText;
     return kUsage;
 }

@@ -22,5 +22,7 @@ int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runBook(int argc, char **argv, std::ostream &out, std::ostream &err);
 
 } // namespace quorvit::cli

@@ -19,16 +19,20 @@ namespace quorvit::cli {
 
 namespace {
 
-constexpr const char *kSplitUsage = "Usage: quorvit-cli [-C DIR] split [--size KB] [--encoding E] FILE\n"
+constexpr const char *kSplitUsage = "Usage: quorvit-cli [-C DIR] split [--size KB] [--encoding E] [--by-chapter] FILE\n"
                                     "\n"
-                                    "Cuts the text FILE into HTML parts temp/<base>/<n>/part<k>.htm, ten to a\n"
-                                    "directory, and prints the part files of directory 1 that would be entered\n"
-                                    "into the file list, then the number of parts and directories.\n"
+                                    "Cuts the text FILE, or the book FILE (.fb2, .fb2.zip, .zip, .epub), into HTML\n"
+                                    "parts temp/<base>/<n>/part<k>.htm, ten to a directory, and prints the part\n"
+                                    "files of directory 1 that would be entered into the file list, then the number\n"
+                                    "of parts and directories.\n"
                                     "\n"
                                     "  --size KB     part size in kilobytes, 5 to 35 (default 5)\n"
-                                    "  --encoding E  read FILE as auto, utf-8, utf-16, utf-16le, utf-16be, cp1251,\n"
-                                    "                koi8-r, cp866 or iso-8859-5 (default: SourceEncoding of\n"
-                                    "                quorvit.ini, else auto: detected)\n"
+                                    "  --encoding E  read the text FILE as auto, utf-8, utf-16, utf-16le, utf-16be,\n"
+                                    "                cp1251, koi8-r, cp866 or iso-8859-5 (default: SourceEncoding\n"
+                                    "                of quorvit.ini, else auto: detected)\n"
+                                    "  --by-chapter  for a book: no part runs across a chapter boundary, parts are\n"
+                                    "                titled with their chapter and link to the previous and next\n"
+                                    "                part, and temp/<base>/1/part0.htm lists the chapters\n"
                                     "  -h, --help    show this help\n";
 
 std::optional<std::int32_t> parseSize(std::string_view text)
@@ -52,11 +56,13 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
     static const option kOptions[] = {{"size", required_argument, nullptr, 's'},
                                       {"encoding", required_argument, nullptr, 'e'},
+                                      {"by-chapter", no_argument, nullptr, 'c'},
                                       {"help", no_argument, nullptr, 'h'},
                                       {nullptr, 0, nullptr, 0}};
     opterr = 0;
     std::int32_t sizeKb = splitting::kMinPartKb;
     std::optional<encoding::SourceEncoding> sourceEncoding;
+    bool byChapter = false;
     int c;
     while ((c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
         switch (c) {
@@ -74,6 +80,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
                 break;
             err << "quorvit-cli split: unknown encoding '" << optarg << "'\n" << kSplitUsage;
             return kUsage;
+        case 'c': byChapter = true; break;
         case 'h': out << kSplitUsage; return kSuccess;
         default:
             err << "quorvit-cli split: unknown option or missing value: " << argv[optind - 1] << "\n" << kSplitUsage;
@@ -94,6 +101,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
     splitting::SplitRequest request;
     request.fileName = argv[optind];
     request.partKb = sizeKb;
+    request.byChapter = byChapter;
     request.toEndOfPage = texts.toEndOfPage;
     request.language = settings.messageLanguage();
     request.encoding = sourceEncoding.value_or(settings.sourceEncoding);
@@ -111,6 +119,8 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
         return kFailure;
     out << counted(result.parts, "part", "parts") << " in " << counted(result.directories, "directory", "directories")
         << '\n';
+    if (!result.contents.empty())
+        out << counted(result.chapters, "chapter", "chapters") << ", contents in " << result.contents << '\n';
     report(reporter, texts.fileSplit);
     return kSuccess;
 }

@@ -28,6 +28,14 @@ max_len() {
     esac
 }
 
+# The book readers get half the time each, to keep CI's whole run short.
+run_seconds() {
+    case $1 in
+        fb2 | epub) echo $(((seconds + 1) / 2)) ;;
+        *) echo "$seconds" ;;
+    esac
+}
+
 # Seeds: tests/data/fuzz/<name>/ plus the fixtures of the subsystem the target reads.
 seed_dirs() {
     local name=$1 data=$root/tests/data
@@ -37,6 +45,7 @@ seed_dirs() {
         page) echo "$data/generation" ;;
         split) echo "$data/splitting" "$data/generation" ;;
         sourcedecoder) echo "$data/encodings/koi8-r" ;;
+        fb2 | epub) echo "$data/books" ;;
     esac
 }
 
@@ -49,10 +58,10 @@ for target in "${targets[@]}"; do
     for d in $(seed_dirs "$name"); do
         [ -d "$d" ] && find "$d" -type f -size -64k -exec cp -t "$corpus" {} + 2>/dev/null || true
     done
-    echo "== $target: ${seconds}s, $(find "$corpus" -type f | wc -l) seeds"
+    echo "== $target: $(run_seconds "$name")s, $(find "$corpus" -type f | wc -l) seeds"
     if ! (cd "$scratch/$name" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
             UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-            "$build/bin/$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 \
+            "$build/bin/$target" -max_total_time="$(run_seconds "$name")" -print_final_stats=1 -timeout=25 \
             -rss_limit_mb=2048 -max_len="$(max_len "$name")" -artifact_prefix="$scratch/$name/" "$corpus"); then
         failed+=("$target")
     fi

@@ -30,6 +30,15 @@ inline constexpr Bilingual BadDefaultUrl{
 inline constexpr Bilingual BadDefaultCaption{
     "Элемент %1: шаблон описания по умолчанию \"%2\" не подходит (%3). Файлы не созданы.",
     "Entry %1: the default caption pattern \"%2\" cannot be used (%3). No files were generated."};
+// %1 entry number, %2 what is wrong with the book (books::errorText).
+inline constexpr Bilingual BookUnreadable{"Элемент %1: %2. Файлы не созданы.",
+                                          "Entry %1: %2. No files were generated."};
+// %1 entry number, %2 bytes of the book's text on the page, %3 bytes of the whole text.
+inline constexpr Bilingual BookCut{
+    "Элемент %1: книга длиннее одной страницы, на страницу вошло только её начало (%2 из %3 байт текста). "
+    "Чтобы прочитать её целиком, разрежьте её на части по главам.",
+    "Entry %1: the book is longer than one page; only its beginning is on the page (%2 of %3 bytes of text). "
+    "To read all of it, split it into parts by chapter."};
 // %1 folder or file name, %2 the system's reason.
 inline constexpr Bilingual CannotCreateFolder{"Не удалось создать папку %1: %2. Генерация остановлена",
                                               "Cannot create the folder %1: %2. Generation stopped"};

@@ -1,5 +1,6 @@
 #include "GenerationRun.h"
 
+#include "BookPage.h"
 #include "GenerationMessages.h"
 #include "IndexRecords.h"
 #include "PageBody.h"
@@ -122,6 +123,11 @@ struct EntryPlan {
     std::string sourceRow; // as the file list holds it
     fs::path source;
     encoding::Detection reading; // how the source is read
+    // A book (FB2, EPUB): the page takes the first bookTextBytes of its text.
+    bool book = false;
+    std::uint64_t bookTextBytes = 0;
+    std::optional<std::string> bookCut; // the console line when the book is longer than the page
+    std::string unmappable;             // the console line about characters Windows-1251 lacks
 };
 
 // A page body counted without keeping it.
@@ -167,6 +173,7 @@ class Run {
   private:
     void writeIndexRecord(const EntryPlan &plan);
     std::uintmax_t writeBody(const EntryPlan &plan, encoding::SourceText &source, std::ofstream &scratch);
+    std::uintmax_t writeBookBody(const EntryPlan &plan, std::ofstream &scratch);
     void writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize);
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
@@ -174,9 +181,11 @@ class Run {
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
     BodyCount bodySize(const EntryPlan &entry) const;
     std::optional<encoding::Detection> readingOf(const EntryPlan &entry) const;
-    PageBodyOptions bodyOptions(const std::string &caption) const
+    Check planBook(EntryPlan &entry);
+    // A book is a text, never a page of its own: it always gets the HTML tags.
+    PageBodyOptions bodyOptions(const std::string &caption, bool book = false) const
     {
-        return {m_request.model, m_request.textToHtml, caption, m_request.texts.toEndOfPage};
+        return {m_request.model, m_request.textToHtml || book, caption, m_request.texts.toEndOfPage};
     }
 
     const GenerationRequest &m_request;
@@ -275,17 +284,27 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
         entry.source = nativePath(entry.sourceRow);
 
-        const auto reading = sourceReadable(entry.source) ? readingOf(entry) : std::nullopt;
+        // A book declares its own encoding; only a plain text is detected.
+        const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
+        std::optional<encoding::Detection> reading;
+        if (sourceReadable(entry.source))
+            reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
         if (!reading) {
             fatal(quorvit::msg::FileAccessDenied);
             return Check::Halted;
         }
         entry.reading = *reading;
-        if (m_request.textToHtml && m_request.encodingFound)
+        if (!isBook && m_request.textToHtml && m_request.encodingFound)
             m_request.encodingFound(entry.sourceRow, entry.reading);
         if (auto refusal = recordRefusal(entry)) {
             refuse(*refusal);
             return Check::Refused;
+        }
+        if (isBook) {
+            if (const Check check = planBook(entry); check != Check::Ok)
+                return check;
+            plans.push_back(std::move(entry));
+            continue;
         }
         const BodyCount counted = bodySize(entry);
         if (counted.refusal) {
@@ -303,6 +322,28 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         }
         plans.push_back(std::move(entry));
     }
+    return Check::Ok;
+}
+
+// A book is read whole here, so that a damaged one stops the run before
+// anything is written; a long one fills the page with its beginning.
+Check Run::planBook(EntryPlan &entry)
+{
+    entry.book = true;
+    const PageBodyOptions options = bodyOptions(entry.caption, true);
+    const BookPagePlan plan =
+        planBookPage(entry.sourceRow, options, static_cast<std::uint64_t>(m_request.settings.maxSize));
+    if (plan.error) {
+        refuse(msg::fill(m_language, msg::BookUnreadable,
+                         {std::to_string(entry.index + 1), books::errorText(*plan.error, m_language)}));
+        return Check::Refused;
+    }
+    entry.bookTextBytes = plan.pageTextBytes;
+    if (!plan.whole())
+        entry.bookCut = msg::fill(
+            m_language, msg::BookCut,
+            {std::to_string(entry.index + 1), std::to_string(plan.pageTextBytes), std::to_string(plan.textBytes)});
+    entry.unmappable = books::unmappableText(entry.sourceRow, plan.unmappable, m_language);
     return Check::Ok;
 }
 
@@ -324,8 +365,27 @@ void Run::writeEntry(const EntryPlan &plan)
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
 
     writeIndexRecord(plan);
-    const std::uintmax_t bodySize = writeBody(plan, source, scratch);
+    const std::uintmax_t bodySize = plan.book ? writeBookBody(plan, scratch) : writeBody(plan, source, scratch);
     writePage(page, pagePath, bodySize);
+    if (!plan.unmappable.empty())
+        m_reporter.console(plan.unmappable);
+    if (plan.bookCut)
+        m_reporter.console(*plan.bookCut);
+}
+
+// The book's page body into the scratch file; returns its size.
+std::uintmax_t Run::writeBookBody(const EntryPlan &plan, std::ofstream &scratch)
+{
+    const PageBodyOptions options = bodyOptions(plan.caption, true);
+    StreamSink sink(scratch);
+    if (const auto error = writeBookPage(plan.sourceRow, options, plan.bookTextBytes, sink))
+        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), error->detail};
+    closeFile(scratch, kScratch);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(kScratch, ec);
+    if (ec)
+        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), ec.message()};
+    return size;
 }
 
 // The first entry starts the index file afresh; later ones are appended.

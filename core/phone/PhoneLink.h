@@ -45,6 +45,8 @@ class PhoneLink {
     void noteLibraryProblem(MessageLanguage language, Reporter &reporter);
 
     bool busy() const { return m_busy; }
+    // Whether the library reports a phone right now.
+    bool connected() { return status() == 1; }
     // Where the sets are read from; "upload" in the working directory.
     void setUploadDirectory(std::filesystem::path directory) { m_uploadDirectory = std::move(directory); }
 

@@ -55,6 +55,8 @@ std::vector<Caption> mainWindow()
                      {"Upload", "Upload", "Загрузить"},
                      {"Delete", "Delete", "Удалить"},
                      {"Console", "Cons", "&Консоль"},
+                     {"MenuNextSet", "NextSet", "&Следующий набор"},
+                     {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
                  });
 }
 
@@ -95,6 +97,7 @@ std::vector<Caption> splitDialog()
                                                                    {"File", "Label1", "Файл:"},
                                                                    {"Browse", "BrowseFiles", "Обзор..."},
                                                                    {"Split", "SplitFile", "Разрезать"},
+                                                                   {"NextSet", "NextSet", "Следующий набор"},
                                                                });
     for (Caption &caption : build(CaptionRead::WithDefault, {
                                                                 {"PartSize1", kPartSizeStart, "Размер части:"},

@@ -30,6 +30,7 @@ Settings Settings::load(const SettingsFile &file)
     s.sourceEncoding =
         encoding::encodingFromName(file.readText("Options", "SourceEncoding", "auto")).value_or(s.sourceEncoding);
     s.sourceReplacement = file.readText("Options", "SourceReplacement", "");
+    s.phone = file.readText("Options", "Phone", "virtual");
     return s;
 }
 

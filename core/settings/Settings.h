@@ -34,6 +34,9 @@ struct Settings {
     // Written for a character of a source that Windows-1251 cannot hold;
     // empty: such a source is refused.
     std::string sourceReplacement;
+    // The phone access library: "virtual", "usb" or a library file
+    // (phone::PhoneChoice). The build tree works with the virtual phone.
+    std::string phone = "virtual";
 
     static constexpr const char *kBuiltInDefaultUrl = "http://texts.example.com/%s";
 

@@ -1,8 +1,11 @@
 #include "splitting/Split.h"
 
 #include "Report.h"
+#include "books/Book.h"
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
+#include "reading/BookReading.h"
+#include "splitting/BookScratch.h"
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
@@ -30,6 +33,7 @@ constexpr std::size_t kBlock = 256 * 1024;
 constexpr std::size_t kDecodedBlock = kBlock + 4;
 
 constexpr std::string_view kTitleStart = "Part ";
+constexpr Bilingual kContentsTitle{"Содержание", "Contents"};
 
 bool isContinuation(char byte)
 {
@@ -73,10 +77,12 @@ bool sourceExists(const std::string &fileName)
 class ConvertedText {
   public:
     // reading is the source's encoding: anything but Windows-1251 goes through
-    // a decoder first.
+    // a decoder first. Takes at most limit bytes of the source, from where it
+    // stands.
     ConvertedText(detail::File &source, std::size_t partBytes, encoding::SourceEncoding reading,
-                  std::optional<char> replacement)
-        : m_source(source), m_want(partBytes + kCutLookahead), m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
+                  std::optional<char> replacement, std::uint64_t limit = UINT64_MAX)
+        : m_source(source), m_left(limit), m_want(partBytes + kCutLookahead),
+          m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
           m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kDecodedBlock)))
     {
         if (reading != encoding::SourceEncoding::Windows1251) {
@@ -93,22 +99,25 @@ class ConvertedText {
             std::memmove(m_text.get(), m_text.get() + m_begin, m_end - m_begin);
             m_end -= m_begin;
             m_begin = 0;
-            const std::size_t count = m_source.read(m_block.get(), kBlock);
+            const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, m_left));
+            const std::size_t count = asked > 0 ? m_source.read(m_block.get(), asked) : 0;
             if (m_source.readFailed())
                 return false;
+            m_left -= count;
+            const bool sourceEnded = count < asked || m_left == 0;
             std::string_view text(m_block.get(), count);
             bool textEnded = false;
             if (m_decoder) {
                 m_decoded.clear();
                 textEnded = !m_decoder->feed(text, m_decoded);
-                if (!textEnded && count < kBlock)
+                if (!textEnded && sourceEnded)
                     m_decoder->finish(m_decoded);
                 if (m_decoder->problem())
                     return false;
                 text = m_decoded;
             }
             m_end += m_converter.convert(text.data(), text.size(), m_text.get() + m_end);
-            m_atEnd = count < kBlock || textEnded || m_converter.ended();
+            m_atEnd = sourceEnded || textEnded || m_converter.ended();
         }
         return true;
     }
@@ -125,6 +134,7 @@ class ConvertedText {
     cp1251::HtmlConverter m_converter{cp1251::LineEnd::BreakCrLf};
     std::optional<encoding::SourceDecoder> m_decoder;
     std::string m_decoded;
+    std::uint64_t m_left;
     std::size_t m_want;
     std::unique_ptr<char[]> m_block;
     std::unique_ptr<char[]> m_text;
@@ -135,8 +145,11 @@ class ConvertedText {
 
 class Splitter {
   public:
-    Splitter(const SplitRequest &request, Reporter &reporter, std::string base, encoding::SourceEncoding reading)
-        : m_reporter(reporter), m_language(request.language), m_fileName(request.fileName), m_base(std::move(base)),
+    // source: the file to read, the request's or a book's decoded text;
+    // reading: its encoding.
+    Splitter(const SplitRequest &request, Reporter &reporter, std::string base, std::string source,
+             encoding::SourceEncoding reading)
+        : m_reporter(reporter), m_language(request.language), m_fileName(std::move(source)), m_base(std::move(base)),
           m_reading(reading), m_replacement(request.replacement),
           m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
                     std::string(cp1251::kLinkEnd)),
@@ -183,7 +196,177 @@ class Splitter {
         return result;
     }
 
+    // A book's decoded text, chapter by chapter: each chapter is cut on its
+    // own, once to count its parts for the titles and once to write them.
+    SplitResult runByChapter(const detail::DecodedBook &book)
+    {
+        SplitResult result;
+        errno = 0;
+        detail::File source(m_fileName, detail::File::Mode::Read);
+        if (!source.isOpen())
+            return failed(result, msg::SplitCannotRead, m_fileName);
+        const auto partBytes = static_cast<std::size_t>(m_partBytes);
+        std::string contents;
+        m_bookTitle = book.info.title;
+        m_directoryNumber = 1;
+        m_partNumber = 0;
+        const std::size_t chapters = book.chapters.size();
+        for (std::size_t i = 0; i < chapters; ++i) {
+            const detail::ChapterMark &chapter = book.chapters[i];
+            const std::uint64_t length = (i + 1 < chapters ? book.chapters[i + 1].offset : book.bytes) - chapter.offset;
+            std::int64_t count = 0;
+            {
+                errno = 0;
+                if (!source.seek(chapter.offset))
+                    return failed(result, msg::SplitCannotRead, m_fileName);
+                ConvertedText converted(source, partBytes, m_reading, m_replacement, length);
+                do {
+                    if (!converted.fill())
+                        return failed(result, msg::SplitCannotRead, m_fileName);
+                    converted.drop(cutLength(converted.view(), partBytes));
+                    ++count;
+                } while (!converted.empty());
+            }
+            errno = 0;
+            if (!source.seek(chapter.offset))
+                return failed(result, msg::SplitCannotRead, m_fileName);
+            ConvertedText converted(source, partBytes, m_reading, m_replacement, length);
+            for (std::int64_t k = 1; k <= count; ++k) {
+                if (m_partNumber == kPartsPerDirectory) {
+                    result.firstDirectoryDone = true;
+                    ++m_directoryNumber;
+                    m_partNumber = 0;
+                }
+                const std::string directory = "temp/" + m_base + "/" + std::to_string(m_directoryNumber);
+                if (m_partNumber == 0) {
+                    if (auto reason = makeDirectory(directory))
+                        return failed(result, msg::SplitCannotCreateDirectory, directory, *reason);
+                    result.directories = m_directoryNumber;
+                }
+                ++m_partNumber;
+                if (k == 1)
+                    contents += contentsLines(chapter);
+                std::string title = chapterTitle(chapter);
+                if (count > 1)
+                    title += " (" + std::to_string(k) + "/" + std::to_string(count) + ")";
+                const bool last = i + 1 == chapters && k == count;
+                errno = 0;
+                if (!converted.fill())
+                    return failed(result, msg::SplitCannotRead, m_fileName);
+                m_cutLength = cutLength(converted.view(), partBytes);
+                const std::string part = directory + "/part" + std::to_string(m_partNumber) + ".htm";
+                if (!writeChapterPart(part, title, converted.view().substr(0, m_cutLength), m_partNumber > 1,
+                                      !last && m_partNumber < kPartsPerDirectory))
+                    return failed(result, *m_failure, part);
+                converted.drop(m_cutLength);
+                if (m_directoryNumber == 1)
+                    result.firstDirectory.push_back(part);
+                ++result.parts;
+            }
+        }
+        result.firstDirectoryDone = true;
+        result.chapters = static_cast<std::int64_t>(chapters);
+        const std::string part = "temp/" + m_base + "/1/part0.htm";
+        if (!writeContents(part, book, contents))
+            return failed(result, *m_failure, part);
+        result.contents = part;
+        return result;
+    }
+
   private:
+    // What a part of an untitled chapter is called: as a part of a plain text.
+    std::string chapterTitle(const detail::ChapterMark &chapter) const
+    {
+        if (chapter.title.empty())
+            return std::string(kTitleStart) + std::to_string(m_partNumber);
+        return escaped(chapter.title);
+    }
+
+    // Plain Windows-1251 text as UTF-8 with the characters that HTML reserves escaped.
+    static std::string escaped(const std::string &text)
+    {
+        std::string out;
+        for (const char c : cp1251::toUtf8(text)) {
+            switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c; break;
+            }
+        }
+        return out;
+    }
+
+    // The contents' lines of a chapter that starts at the current part: one
+    // per heading, indented by its level, a link where the part shares the
+    // contents' directory, then directory/part.
+    std::string contentsLines(const detail::ChapterMark &chapter) const
+    {
+        std::vector<books::Heading> headings;
+        for (const books::Heading &heading : chapter.headings)
+            if (heading.level > 0 || heading.text != m_bookTitle) // the book's title heads the contents already
+                headings.push_back(heading);
+        if (headings.empty())
+            headings.push_back(books::Heading{{}, 1});
+        const std::string where = std::to_string(m_directoryNumber) + "/" + std::to_string(m_partNumber);
+        std::string lines;
+        for (const books::Heading &heading : headings) {
+            for (int level = 1; level < heading.level; ++level)
+                lines += "&nbsp;&nbsp;";
+            const std::string title = heading.text.empty() ? chapterTitle(chapter) : escaped(heading.text);
+            if (m_directoryNumber == 1)
+                lines += "<a href=\"part" + std::to_string(m_partNumber) + ".htm\">" + title + "</a>";
+            else
+                lines += title;
+            lines += " " + where + "<br>\r\n";
+        }
+        return lines;
+    }
+
+    bool writeChapterPart(const std::string &path, const std::string &title, std::string_view body, bool previous,
+                          bool next)
+    {
+        std::string links;
+        if (previous)
+            links += "<a href=\"part" + std::to_string(m_partNumber - 1) + ".htm\">&lt;&lt;</a>";
+        if (previous && next)
+            links += " ";
+        if (next)
+            links += "<a href=\"part" + std::to_string(m_partNumber + 1) + ".htm\">&gt;&gt;</a>";
+        if (!links.empty())
+            links = "<br>" + links + "<br>";
+        errno = 0;
+        detail::File file(path, detail::File::Mode::Write);
+        if (!file.isOpen()) {
+            m_failure = &msg::SplitCannotCreateFile;
+            return false;
+        }
+        m_failure = &msg::SplitCannotWrite;
+        return file.write({cp1251::kHeadStart, title, m_headEnd, body, links, cp1251::kEndAnchor}) && file.close();
+    }
+
+    bool writeContents(const std::string &path, const detail::DecodedBook &book, const std::string &lines)
+    {
+        std::string body;
+        if (!book.info.author.empty())
+            body += "<b>" + escaped(book.info.author) + "</b><br>\r\n";
+        if (!book.info.title.empty())
+            body += "<b>" + escaped(book.info.title) + "</b><br>\r\n";
+        if (!body.empty())
+            body += "<br>\r\n";
+        body += lines;
+        const std::string title(m_language == MessageLanguage::English ? kContentsTitle.en : kContentsTitle.ru);
+        errno = 0;
+        detail::File file(path, detail::File::Mode::Write);
+        if (!file.isOpen()) {
+            m_failure = &msg::SplitCannotCreateFile;
+            return false;
+        }
+        m_failure = &msg::SplitCannotWrite;
+        return file.write({cp1251::kHeadStart, title, m_headEnd, body, cp1251::kEndAnchor}) && file.close();
+    }
+
     // Header, body and footer in one call: the file system's cost is per call.
     bool writePart(const std::string &path, std::string_view body)
     {
@@ -228,6 +411,7 @@ class Splitter {
     encoding::SourceEncoding m_reading;
     std::optional<char> m_replacement;
     std::string m_headEnd; // what follows the part number in the header
+    std::string m_bookTitle;
     const Bilingual *m_failure = &msg::SplitCannotWrite;
 
     // The split state; 64-bit where a long source would overflow 32 bits.
@@ -288,16 +472,23 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
     const std::string base = baseName(request.fileName);
+    const bool book = books::bookFormat(request.fileName) != books::BookFormat::PlainText;
     SplitResult result;
-    for (const std::string &directory : {std::string("upload"), std::string("temp"), "temp/" + base}) {
-        if (auto reason = makeDirectory(directory)) {
-            standardError(reporter,
-                          detail::ioMessage(request.language, msg::SplitCannotCreateDirectory, directory, *reason),
-                          BoxOwner::Dialog);
-            result.status = SplitStatus::Failed;
-            return result;
+    const auto makeDirectories = [&](std::initializer_list<std::string> directories) {
+        for (const std::string &directory : directories) {
+            if (auto reason = makeDirectory(directory)) {
+                standardError(reporter,
+                              detail::ioMessage(request.language, msg::SplitCannotCreateDirectory, directory, *reason),
+                              BoxOwner::Dialog);
+                result.status = SplitStatus::Failed;
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    // A book's own folder waits until the book proved readable.
+    if (!makeDirectories({"upload", "temp"}) || (!book && !makeDirectories({"temp/" + base})))
+        return result;
     if (!sourceExists(request.fileName)) {
         reporter.errorBox(text(request.language, msg::FatalTitle), text(request.language, msg::FileAccessDenied),
                           BoxOwner::Dialog);
@@ -305,22 +496,45 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         result.status = SplitStatus::Halted;
         return result;
     }
-    const auto reading = encoding::resolveFileEncoding(request.encoding, request.fileName);
-    if (!reading) {
-        standardError(reporter,
-                      detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason()),
-                      BoxOwner::Dialog);
-        result.status = SplitStatus::Failed;
-        return result;
+    if (!book) {
+        const auto reading = encoding::resolveFileEncoding(request.encoding, request.fileName);
+        if (!reading) {
+            standardError(
+                reporter,
+                detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason()),
+                BoxOwner::Dialog);
+            result.status = SplitStatus::Failed;
+            return result;
+        }
+        if (request.encodingFound)
+            request.encodingFound(*reading);
+        if (auto refusal = decodingRefusal(request, reading->encoding)) {
+            standardError(reporter, *refusal, BoxOwner::Dialog);
+            result.status = SplitStatus::Failed;
+            return result;
+        }
+        result = Splitter(request, reporter, base, request.fileName, reading->encoding).run();
+    } else {
+        detail::DecodedBook decoded;
+        if (auto failure = detail::decodeBook(request.fileName, request.language, decoded)) {
+            standardError(reporter, *failure, BoxOwner::Dialog);
+            result.status = SplitStatus::Failed;
+            return result;
+        }
+        if (!decoded.unmappable.empty())
+            reporter.console(decoded.unmappable);
+        if (makeDirectories({"temp/" + base})) {
+            // The scratch file holds the book's text in Windows-1251.
+            Splitter splitter(request, reporter, base, detail::kBookScratch, encoding::SourceEncoding::Windows1251);
+            result = request.byChapter ? splitter.runByChapter(decoded) : splitter.run();
+        }
+        detail::removeBookScratch();
     }
-    if (request.encodingFound)
-        request.encodingFound(*reading);
-    if (auto refusal = decodingRefusal(request, reading->encoding)) {
-        standardError(reporter, *refusal, BoxOwner::Dialog);
+    // The reader starts at the first folder, which the caller enters.
+    if (result.status == SplitStatus::Done &&
+        !reading::recordSplit(base, result.parts, result.directories, request.language, reporter, BoxOwner::Dialog))
         result.status = SplitStatus::Failed;
-        return result;
-    }
-    return Splitter(request, reporter, base, reading->encoding).run();
+    return result;
 }
 
 EntryButtons enterParts(EntryLists &lists, const std::vector<std::string> &parts)

@@ -51,8 +51,13 @@ enum class SplitStatus {
 std::size_t cutLength(std::string_view rest, std::size_t partBytes);
 
 struct SplitRequest {
-    std::string fileName;                                // the source, a native path
-    std::int32_t partKb = kMinPartKb;                    // part size in KB; kept within 5..35
+    std::string fileName;             // the source, a native path
+    std::int32_t partKb = kMinPartKb; // part size in KB; kept within 5..35
+    // For a book (FB2, EPUB): parts never run across a chapter boundary, are
+    // titled with the chapter's title ("Глава 3 (2/4)"), link to the previous
+    // and next part of their directory, and part0.htm of directory 1 lists
+    // the chapters. A plain text has no chapters and is split as without.
+    bool byChapter = false;
     std::string toEndOfPage;                             // InterfaceTexts.ToEndOfPage, Windows-1251
     MessageLanguage language = MessageLanguage::Russian; // of the error messages
     // How the source is read: Auto detects its encoding; anything but
@@ -72,11 +77,19 @@ struct SplitResult {
     std::vector<std::string> firstDirectory; // "temp/<base>/1/part<k>.htm", k = 1...
     std::int64_t parts = 0;                  // part files written
     std::int64_t directories = 0;            // part directories written into
+    std::int64_t chapters = 0;               // by chapter: the chapters cut
+    std::string contents;                    // by chapter: "temp/<base>/1/part0.htm", once written
 };
 
 // The whole split short of the window's own work: creates upload, temp and
-// temp/<base>, converts the source and writes the part files as it goes; no
-// other file is written. Errors are shown through the reporter:
+// temp/<base>, converts the source and writes the part files as it goes.
+// A book (books::bookFormat) is first decoded whole into the scratch file
+// temp/book.tmp, which is removed at the end; a book that cannot be read goes
+// to the standard error box before temp/<base> is made (Failed), and
+// characters it holds that Windows-1251 lacks are told on the console. When
+// every part is written, the book's reading position (set 1, see
+// reading::ReadingPosition) is stored beside them; no other file is written.
+// Errors are shown through the reporter:
 //   - a missing source (an empty name or a directory included) shows the
 //     fatal box, owned by the dialog, and calls fatalStop(): Halted;
 //   - a directory or file that cannot be created, read or written goes to the
@@ -84,6 +97,8 @@ struct SplitResult {
 //   - a source that cannot be decoded (a character Windows-1251 cannot hold,
 //     bytes that are not its encoding) goes to the standard error box with
 //     the line and column, before any part is written: Failed.
+//   - a position that cannot be stored is shown the same way: Failed, with
+//     every part written.
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;

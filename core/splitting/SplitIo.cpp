@@ -41,6 +41,11 @@ std::size_t File::read(void *data, std::size_t size)
     return done;
 }
 
+bool File::seek(std::uint64_t offset)
+{
+    return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 bool File::write(std::initializer_list<std::string_view> pieces)
 {
     std::array<iovec, 8> vectors{};

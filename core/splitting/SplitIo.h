@@ -3,6 +3,7 @@
 #include "settings/Messages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ class File {
     // Reads up to size bytes; fewer only at the end or on an error.
     std::size_t read(void *data, std::size_t size);
     bool readFailed() const { return m_readFailed; }
+    // Moves to a byte offset from the start; false on failure.
+    bool seek(std::uint64_t offset);
     // Writes up to eight pieces one after the other, in one call where the system
     // takes them all at once.
     bool write(std::initializer_list<std::string_view> pieces);

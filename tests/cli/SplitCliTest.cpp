@@ -127,6 +127,29 @@ TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)
     EXPECT_NE(run.err.find("temp/b/1"), std::string::npos) << run.err;
 }
 
+TEST(SplitCli, BookByChapterNamesItsContents)
+{
+    ScopedWorkDir dir;
+    const std::string book = std::string(QUORVIT_TEST_DATA) + "/books/epub3.epub";
+    const CliRun run = runCli(dir.path(), {"--by-chapter", book});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string expected;
+    for (int k = 1; k <= 5; ++k)
+        expected += "temp/epub3/1/part" + std::to_string(k) + ".htm\n";
+    expected += "5 parts in 1 directory\n5 chapters, contents in temp/epub3/1/part0.htm\n";
+    expected += "Файл успешно разрезан на части.\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_NE(readFile("temp/epub3/1/part4.htm").find("<title>Финал</title>"), std::string::npos);
+
+    const CliRun damaged =
+        runCli(dir.path(), {"--by-chapter", std::string(QUORVIT_TEST_DATA) + "/books/hostile/bomb.fb2"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.out, "");
+    EXPECT_NE(damaged.err.find("bomb.fb2"), std::string::npos) << damaged.err;
+    EXPECT_FALSE(fs::exists("temp/bomb"));
+}
+
 TEST(SplitCli, UsageErrorsExitWithTwo)
 {
     ScopedWorkDir dir;
@@ -153,6 +176,7 @@ TEST(SplitCli, UsageErrorsExitWithTwo)
     const CliRun help = runCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--size KB"), std::string::npos);
+    EXPECT_NE(help.out.find("--by-chapter"), std::string::npos);
 
     const CliRun widest = runCli(dir.path(), {"--size=35", "a.txt"});
     EXPECT_EQ(widest.status, 0) << widest.err;

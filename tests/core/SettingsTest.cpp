@@ -152,6 +152,17 @@ TEST(Settings, SourceEncodingAndReplacement)
     EXPECT_EQ(Settings::load(ini.file()).sourceEncoding, encoding::SourceEncoding::Auto);
 }
 
+TEST(Settings, PhoneNamesTheLibraryAndDefaultsToTheVirtualPhone)
+{
+    TempIni ini;
+    ini.set("[Options]\r\nPhoneType=2\r\n");
+    EXPECT_EQ(Settings::load(ini.file()).phone, "virtual");
+    ini.set("[Options]\r\nPhone=usb\r\n");
+    EXPECT_EQ(Settings::load(ini.file()).phone, "usb");
+    ini.set("[Options]\r\nPhone=/opt/phones/libmine.so\r\n");
+    EXPECT_EQ(Settings::load(ini.file()).phone, "/opt/phones/libmine.so");
+}
+
 TEST(Settings, ClampMaxSize)
 {
     EXPECT_EQ(clampMaxSize(INT32_MIN), 65000);
@@ -252,7 +263,7 @@ TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
          {"MenuOptions", "URL",         "Caption",   "File",      "AddURL",     "AddCaption", "AddFile",  "DelURL",
           "DelCaption",  "DelFile",     "AutoURL",   "AutoCaption", "SplitFile", "Browse",    "Reset",    "Generate",
           "TextToHtml",  "MenuFile",    "MenuHelp",  "MenuSplit", "MenuExit",   "MenuManual", "MenuAbout", "Phone",
-          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console"},
+          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console", "MenuNextSet", "MenuPreviousSet"},
          {}},
         {CaptionWindow::Settings,
          {},
@@ -260,7 +271,7 @@ TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
           "Cancel"}},
         {CaptionWindow::AutofillUrl, {"AutofillURL", "Mask", "Num1", "Num2", "Fill"}, {}},
         {CaptionWindow::AutofillCaption, {"AutofillCaption", "Mask", "Num1", "Num2", "Fill"}, {}},
-        {CaptionWindow::Split, {"SplitFileForm", "File", "Browse", "Split"}, {"PartSize1", "PartSize2"}},
+        {CaptionWindow::Split, {"SplitFileForm", "File", "Browse", "Split", "NextSet"}, {"PartSize1", "PartSize2"}},
     };
     for (const auto &[window, ifPresent, withDefault] : cases) {
         EXPECT_EQ(keysOf(window, IfPresent), ifPresent) << static_cast<int>(window);
@@ -289,10 +300,11 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     EXPECT_EQ(captionTable(CaptionWindow::AutofillUrl)[0].builtIn, w1251("Автозаполнение: URL"));
     const auto &split = captionTable(CaptionWindow::Split);
     EXPECT_EQ(split[2].target, "BrowseFiles");
-    EXPECT_EQ(split[4].target, kPartSizeStart);
-    EXPECT_EQ(split[4].builtIn, w1251("Размер части:"));
-    EXPECT_EQ(split[5].target, kPartSizeEnd);
-    EXPECT_EQ(split[5].builtIn, "\xCA\xE1"); // "Кб"
+    EXPECT_EQ(split[4].target, "NextSet");
+    EXPECT_EQ(split[5].target, kPartSizeStart);
+    EXPECT_EQ(split[5].builtIn, w1251("Размер части:"));
+    EXPECT_EQ(split[6].target, kPartSizeEnd);
+    EXPECT_EQ(split[6].builtIn, "\xCA\xE1"); // "Кб"
     EXPECT_EQ(InterfaceTexts().startMessage,
               "\xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xED\xE5\xEE\xE1\xF5\xEE\xE4\xE8\xEC\xFB\xE5 \xE4\xE0\xED\xED\xFB\xE5 "
               "\xE8 \xED\xE0\xE6\xEC\xE8\xF2\xE5 \"\xD1\xE3\xE5\xED\xE5\xF0\xE8\xF0\xEE\xE2\xE0\xF2\xFC\"");
@@ -326,7 +338,7 @@ TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
     EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
 
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
-    ASSERT_EQ(builtIn.size(), 29u);
+    ASSERT_EQ(builtIn.size(), 31u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
     EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
 }

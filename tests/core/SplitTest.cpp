@@ -119,13 +119,15 @@ TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
     EXPECT_TRUE(result.firstDirectoryDone);
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_TRUE(reporter.lines.empty());
-    // The source goes straight into the parts: no scratch file, nothing else.
+    // The source goes straight into the parts: no scratch file, nothing but
+    // the book's reading position beside them.
     std::vector<std::string> written;
     for (const auto &entry : fs::recursive_directory_iterator("."))
         written.push_back(entry.path().lexically_relative(".").generic_string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"markup.txt", "temp", "temp/markup", "temp/markup/1",
-                                                  "temp/markup/1/part1.htm", "upload"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"markup.txt", "temp", "temp/current.book", "temp/markup",
+                                                  "temp/markup/1", "temp/markup/1/part1.htm", "temp/markup/progress",
+                                                  "upload"}));
 }
 
 TEST_F(SplitFiles, ConversionOfSingleBytes)

@@ -218,12 +218,16 @@ void MainWindowTest::startsWithDefaultsWithoutSettingsFile()
     for (QAction *iconed : {w.splitItem, w.optionsItem, w.exitItem, w.manualItem})
         QVERIFY(!iconed->icon().isNull());
     const QList<QAction *> fileItems = w.fileMenu->actions();
-    QCOMPARE(fileItems.size(), 6);
+    QCOMPARE(fileItems.size(), 8);
     QCOMPARE(fileItems[0], w.splitItem);
-    QVERIFY(fileItems[1]->isSeparator() && fileItems[4]->isSeparator());
-    QCOMPARE(fileItems[2], w.consItem);
-    QCOMPARE(fileItems[3], w.optionsItem);
-    QCOMPARE(fileItems[5], w.exitItem);
+    // Reading a split book set by set; no book yet.
+    QCOMPARE(fileItems[1]->objectName(), u"NextSet"_s);
+    QCOMPARE(fileItems[2]->objectName(), u"PreviousSet"_s);
+    QVERIFY(!fileItems[1]->isEnabled() && !fileItems[2]->isEnabled());
+    QVERIFY(fileItems[3]->isSeparator() && fileItems[6]->isSeparator());
+    QCOMPARE(fileItems[4], w.consItem);
+    QCOMPARE(fileItems[5], w.optionsItem);
+    QCOMPARE(fileItems[7], w.exitItem);
     QCOMPARE(w.phoneMenu->actions(), (QList<QAction *>{w.phoneDeleteItem, w.phoneUploadItem}));
     QCOMPARE(w.helpMenu->actions(), (QList<QAction *>{w.manualItem, w.aboutItem}));
 

@@ -1,0 +1,272 @@
+#include "books/Book.h"
+
+#include "books/BookText.h"
+#include "books/EpubReader.h"
+#include "books/Fb2Reader.h"
+#include "books/XmlStream.h"
+#include "books/ZipArchive.h"
+#include "text/Cp1251.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace quorvit::books {
+
+namespace {
+
+using detail::BookText;
+using detail::XmlStream;
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char wanted, char c) { return std::tolower(static_cast<unsigned char>(c)) == wanted; });
+}
+
+BookError error(Problem problem, std::string detail = {})
+{
+    BookError result;
+    result.problem = problem;
+    result.detail = std::move(detail);
+    return result;
+}
+
+// One FB2 document from a byte source; sourceError tells what the source
+// itself ran into, which explains an XML error that follows from it.
+std::optional<BookError> readFb2(const XmlStream::Read &read, const std::optional<BookError> &sourceError,
+                                 const std::string &member, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    XmlStream xml(read, member.empty() ? std::string("book.fb2") : member);
+    detail::Fb2Reader reader(xml, out, options);
+    std::optional<BookError> result = reader.read();
+    info = reader.info();
+    if (sourceError)
+        return sourceError;
+    if (!result && xml.error()) {
+        const auto &xmlError = *xml.error();
+        result = error(XmlStream::isEntityLoop(xmlError.code) ? Problem::EntityExpansion : Problem::InvalidXml,
+                       xmlError.message);
+        result->line = xmlError.line;
+    }
+    if (result && result->member.empty())
+        result->member = member;
+    return result;
+}
+
+std::optional<BookError> readFb2File(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    std::optional<BookError> sourceError;
+    if (input.inMemory) {
+        std::size_t at = 0;
+        const auto read = [&](char *data, int size) {
+            const std::size_t n = std::min(input.bytes.size() - at, static_cast<std::size_t>(size));
+            std::memcpy(data, input.bytes.data() + at, n);
+            at += n;
+            return static_cast<int>(n);
+        };
+        return readFb2(read, sourceError, {}, out, options, info);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(input.name.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return error(Problem::CannotOpen, std::strerror(errno));
+    const auto read = [&](char *data, int size) {
+        const std::size_t n = std::fread(data, 1, static_cast<std::size_t>(size), file.get());
+        if (n == 0 && std::ferror(file.get())) {
+            sourceError = error(Problem::CannotOpen, std::strerror(errno));
+            return -1;
+        }
+        return static_cast<int>(n);
+    };
+    return readFb2(read, sourceError, {}, out, options, info);
+}
+
+std::optional<BookError> readFb2Zip(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    std::optional<BookError> failure;
+    auto archive = detail::ZipArchive::open(input, failure);
+    if (!archive)
+        return failure;
+    std::int64_t index = -1;
+    for (std::int64_t i = 0; i < archive->count() && index < 0; ++i)
+        if (endsWithNoCase(archive->name(i), ".fb2"))
+            index = i;
+    if (index < 0)
+        return error(Problem::NotABook, "the archive holds no .fb2 file");
+    auto member = archive->openMember(index, failure);
+    if (!member)
+        return failure;
+    std::optional<BookError> sourceError;
+    const auto read = [&](char *data, int size) {
+        const int n = member->read(data, size);
+        if (n < 0)
+            sourceError = member->error();
+        return n;
+    };
+    return readFb2(read, sourceError, member->name(), out, options, info);
+}
+
+std::optional<BookError> readEpub(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    std::optional<BookError> failure;
+    auto archive = detail::ZipArchive::open(input, failure);
+    if (!archive)
+        return failure;
+    detail::EpubReader reader(*archive, out, options);
+    failure = reader.read();
+    info = reader.info();
+    return failure;
+}
+
+std::string hex(char32_t codePoint)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
+    return text;
+}
+
+} // namespace
+
+BookFormat bookFormat(std::string_view fileName)
+{
+    if (endsWithNoCase(fileName, ".fb2"))
+        return BookFormat::Fb2;
+    if (endsWithNoCase(fileName, ".zip"))
+        return BookFormat::Fb2Zip;
+    if (endsWithNoCase(fileName, ".epub"))
+        return BookFormat::Epub;
+    return BookFormat::PlainText;
+}
+
+std::string Chapter::title() const
+{
+    for (auto it = headings.rbegin(); it != headings.rend(); ++it)
+        if (!it->text.empty())
+            return it->text;
+    return {};
+}
+
+BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, const ReadOptions &options)
+{
+    BookResult result;
+    BookText out(sink, options);
+    std::optional<BookError> failure;
+    switch (format) {
+    case BookFormat::PlainText: failure = error(Problem::NotABook, "it is neither FB2 nor EPUB"); break;
+    case BookFormat::Fb2: failure = readFb2File(input, out, options, result.info); break;
+    case BookFormat::Fb2Zip: failure = readFb2Zip(input, out, options, result.info); break;
+    case BookFormat::Epub: failure = readEpub(input, out, options, result.info); break;
+    }
+    if (failure) {
+        failure->file = input.name;
+        result.error = std::move(failure);
+    } else if (!out.stopped()) {
+        out.finish();
+    }
+    result.stopped = !result.error && out.stopped();
+    result.chapters = out.chapters();
+    result.unmappable = out.unmappable();
+    return result;
+}
+
+std::string errorText(const BookError &error, MessageLanguage language)
+{
+    const bool en = language == MessageLanguage::English;
+    const std::string file = cp1251::fromUtf8Lossy(error.file);
+    const std::string member = cp1251::fromUtf8Lossy(error.member);
+    const std::string detail = cp1251::fromUtf8Lossy(error.detail);
+    const std::string line = std::to_string(error.line);
+    std::string text = w1251(en ? "The book " : "Книга ") + file + ": ";
+    const auto add = [&](std::string_view ru, std::string_view english) { text += w1251(en ? english : ru); };
+    switch (error.problem) {
+    case Problem::CannotOpen:
+        text = w1251(en ? "Cannot read the book " : "Не удалось прочитать книгу ") + file + ": " + detail;
+        break;
+    case Problem::DamagedArchive:
+        if (member.empty()) {
+            add("архив повреждён или обрезан", "the archive is damaged or cut short");
+        } else {
+            add("файл ", "the member ");
+            text += member;
+            add(" в архиве повреждён", " of the archive is damaged");
+        }
+        if (!detail.empty())
+            text += " (" + detail + ")";
+        break;
+    case Problem::UnsafePath:
+        add("путь ", "the path ");
+        text += member;
+        add(" в архиве ведёт за его пределы", " in the archive leads outside it");
+        break;
+    case Problem::MemberTooLarge:
+        add("файл ", "the member ");
+        text += member;
+        add(" в архиве распаковывается в ", " unpacks to ");
+        text += std::to_string(error.size);
+        add(" байт, а допустимо не больше ", " bytes, more than the allowed ");
+        text += std::to_string(kMaxMemberBytes);
+        break;
+    case Problem::Encrypted:
+        add("файл ", "the member ");
+        text += member;
+        add(" в архиве зашифрован", " of the archive is encrypted");
+        break;
+    case Problem::MissingMember:
+        add("в архиве нет файла ", "the archive lacks the file ");
+        text += member;
+        break;
+    case Problem::InvalidXml:
+    case Problem::EntityExpansion:
+        if (error.problem == Problem::InvalidXml)
+            add("ошибка XML", "invalid XML");
+        else
+            add("сущности XML разрастаются без предела", "XML entities expand without bound");
+        if (!member.empty()) {
+            add(" в ", " in ");
+            text += member;
+        }
+        if (error.line > 0) {
+            add(", строка ", " at line ");
+            text += line;
+        }
+        if (!detail.empty())
+            text += ": " + detail;
+        break;
+    case Problem::NotABook:
+        text = w1251(en ? "The file " : "Файл ") + file +
+               w1251(en ? " is not an FB2 or EPUB book" : " не книга FB2 или EPUB");
+        if (!member.empty())
+            text += " (" + member + ")";
+        if (!detail.empty())
+            text += ": " + detail;
+        break;
+    }
+    return text;
+}
+
+std::string unmappableText(const std::string &file, const Unmappable &unmappable, MessageLanguage language)
+{
+    if (unmappable.count == 0)
+        return {};
+    const bool en = language == MessageLanguage::English;
+    std::string text = w1251(en ? "The book " : "Книга ") + cp1251::fromUtf8Lossy(file) + ": ";
+    text += w1251(en ? "characters that Windows-1251 lacks (" : "символы, которых нет в Windows-1251 (");
+    text += std::to_string(unmappable.count);
+    text += w1251(en ? ") were replaced by \"?\" or left out: " : "), заменены на \"?\" или пропущены: ");
+    for (std::size_t i = 0; i < unmappable.examples.size(); ++i)
+        text += (i ? ", " : "") + hex(unmappable.examples[i]);
+    if (unmappable.moreKinds)
+        text += ", ...";
+    text += w1251(en ? "; the first in line " : "; первый в строке ") + std::to_string(unmappable.firstLine);
+    text += unmappable.firstChapter.empty()
+                ? w1251(en ? " of an untitled chapter" : " главы без названия")
+                : w1251(en ? " of the chapter \"" : " главы \"") + unmappable.firstChapter + "\"";
+    return text;
+}
+
+} // namespace quorvit::books

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "settings/Messages.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Books as readers keep them: FB2 (plain or zipped) and EPUB 2 and 3. A book
+// is read as it streams, never as a whole tree in memory, and comes out as
+// Windows-1251 text in chapters, so that the page conversion and the split
+// take it as they take a decoded plain text.
+namespace quorvit::books {
+
+enum class BookFormat {
+    PlainText, // not a book: the plain-text path as before
+    Fb2,
+    Fb2Zip,
+    Epub,
+};
+
+// By the file name alone: ".fb2", ".fb2.zip" or ".zip", ".epub", any letter case.
+BookFormat bookFormat(std::string_view fileName);
+
+// How a book's text is written.
+enum class TextForm {
+    // Text only: emphasis dropped, "<", ">" and "&" as they are.
+    Plain,
+    // For an HTML page: "<", ">" and "&" escaped, emphasis as <i>, strong text
+    // and chapter titles as <b>, closed at every line end.
+    Html,
+};
+
+struct ReadOptions {
+    TextForm form = TextForm::Html;
+    // Of the image marker and of the notes' title where the book has none.
+    MessageLanguage language = MessageLanguage::Russian;
+};
+
+// No member of an archive is read when it says it unpacks to more than this.
+inline constexpr std::uint64_t kMaxMemberBytes = 256ull * 1024 * 1024;
+// Chapter titles longer than this are cut (the text keeps the whole title).
+inline constexpr std::size_t kMaxHeadingBytes = 200;
+
+// One title of the book's outline. Level 0 is the book (or its notes), 1 a
+// top-level section or table-of-contents entry, 2 one inside it, and so on.
+struct Heading {
+    std::string text; // Windows-1251, plain (never escaped), one line
+    int level = 0;
+};
+
+// Where a chapter starts. Titles that have no text of their own before the
+// next title ("Part One" right before "Chapter 1") open the same chapter, so
+// one chapter can carry several headings, outermost first.
+struct Chapter {
+    std::int64_t number = 0; // 1, 2, ... in reading order
+    std::vector<Heading> headings;
+    // The innermost heading with text, or "" for an untitled chapter.
+    std::string title() const;
+};
+
+// What a book hands over while it is read. Returning false from either call
+// stops the reading at once (readBook then reports stopped, not an error).
+class BookSink {
+  public:
+    virtual ~BookSink() = default;
+    // A chapter begins: everything text() gets from now on belongs to it,
+    // starting with its title lines. Text before the first chapter never occurs.
+    virtual bool chapter(const Chapter &chapter) = 0;
+    // Windows-1251 text, lines ended by '\n', in pieces of any size.
+    virtual bool text(std::string_view piece) = 0;
+};
+
+// What a book is, from its metadata. Windows-1251.
+struct BookInfo {
+    std::string title;
+    std::string author; // authors joined by ", "
+};
+
+// Characters that Windows-1251 cannot hold. Each became "?", or nothing when
+// it was a mark over the letter before it or an invisible character, and
+// similar ones (dashes, spaces) their Windows-1251 look-alike.
+struct Unmappable {
+    std::uint64_t count = 0;
+    std::vector<char32_t> examples; // distinct code points, in order of appearance, at most kMaxExamples
+    bool moreKinds = false;         // there were other code points than the examples
+    std::string firstChapter;       // title of the chapter of the first one (Windows-1251)
+    std::uint64_t firstLine = 0;    // 1-based line of that chapter (its title lines included)
+    static constexpr std::size_t kMaxExamples = 8;
+};
+
+enum class Problem {
+    CannotOpen,      // the file cannot be opened or read
+    DamagedArchive,  // not a zip archive, cut short, or a member that does not unpack
+    UnsafePath,      // a member's path (or a reference) leads out of the archive
+    MemberTooLarge,  // a member says it unpacks to more than kMaxMemberBytes
+    Encrypted,       // a member needs a password
+    MissingMember,   // a file the book refers to is not in the archive
+    InvalidXml,      // the XML is not well-formed (or its encoding is unknown)
+    EntityExpansion, // entities that expand without bound
+    NotABook,        // well-formed, but not an FB2 book or an EPUB package
+};
+
+struct BookError {
+    Problem problem = Problem::CannotOpen;
+    std::string file;       // the book as it was named (a native path, UTF-8)
+    std::string member;     // the archive member concerned, or ""
+    std::int64_t line = 0;  // line in the member or file, 0 when none applies
+    std::string detail;     // what the library underneath said (English, UTF-8), or ""
+    std::uint64_t size = 0; // MemberTooLarge: the size the member declares
+};
+
+struct BookResult {
+    std::optional<BookError> error; // set when the book could not be read to its end
+    bool stopped = false;           // the sink asked to stop
+    BookInfo info;
+    std::int64_t chapters = 0;
+    Unmappable unmappable;
+};
+
+// Where the book's bytes come from: a file, or bytes in memory (the fuzzers).
+struct BookInput {
+    std::string name; // shown in messages; the path for a file
+    bool inMemory = false;
+    std::string_view bytes; // when inMemory; must outlive readBook
+
+    static BookInput file(std::string path) { return BookInput{std::move(path), false, {}}; }
+    static BookInput memory(std::string name, std::string_view bytes)
+    {
+        return BookInput{std::move(name), true, bytes};
+    }
+};
+
+// Reads a whole book into the sink: chapters in reading order, then, for FB2,
+// the notes as a last chapter. On an error the sink may already have had part
+// of the text: a caller that must write nothing for a damaged book writes to
+// scratch space first. Never throws for anything in the book.
+BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, const ReadOptions &options = {});
+
+// The message of an error, Windows-1251, naming the file and what is wrong.
+std::string errorText(const BookError &error, MessageLanguage language);
+// The report of unmappable characters, Windows-1251, or "" when there were none.
+std::string unmappableText(const std::string &file, const Unmappable &unmappable, MessageLanguage language);
+
+} // namespace quorvit::books

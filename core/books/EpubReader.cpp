@@ -1,0 +1,589 @@
+#include "books/EpubReader.h"
+
+#include "books/BookMessages.h"
+#include "books/BookText.h"
+#include "books/XmlStream.h"
+#include "books/ZipArchive.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quorvit::books::detail {
+
+namespace {
+
+constexpr std::size_t kMaxCaptured = 1024;
+
+bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool hasToken(std::string_view list, std::string_view token)
+{
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        if (list.substr(start, end - start) == token)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+BookError problem(Problem kind, std::string member, std::string detail)
+{
+    BookError error;
+    error.problem = kind;
+    error.member = std::move(member);
+    error.detail = std::move(detail);
+    return error;
+}
+
+void capture(std::string &into, std::string_view text)
+{
+    if (into.size() < kMaxCaptured)
+        into += text.substr(0, kMaxCaptured - into.size());
+}
+
+// How an XHTML element ends.
+enum class Action { None, EndLine, CloseStyle, EndTitle, Skip };
+
+} // namespace
+
+EpubReader::EpubReader(ZipArchive &archive, BookText &out, const ReadOptions &options)
+    : m_archive(archive), m_out(out), m_options(options)
+{
+}
+
+std::optional<EpubReader::Reference> EpubReader::resolve(const std::string &from, const std::string &href, bool &unsafe)
+{
+    unsafe = false;
+    std::string_view link = href;
+    const std::size_t hash = link.find('#');
+    Reference reference;
+    if (hash != std::string_view::npos) {
+        reference.fragment = percentDecoded(link.substr(hash + 1));
+        link = link.substr(0, hash);
+    }
+    if (const std::size_t query = link.find('?'); query != std::string_view::npos)
+        link = link.substr(0, query);
+    // "http:", "mailto:": a scheme before the first '/' leads out of the book.
+    const std::size_t colon = link.find(':');
+    if (colon != std::string_view::npos && colon < link.find('/'))
+        return std::nullopt;
+    const std::string decoded = percentDecoded(link);
+    if (decoded.empty()) {
+        reference.path = from;
+        return reference;
+    }
+    std::vector<std::string> parts;
+    if (!decoded.starts_with('/')) {
+        std::string_view folder = from;
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash);
+        std::size_t start = 0;
+        while (start < folder.size()) {
+            std::size_t end = folder.find('/', start);
+            if (end == std::string_view::npos)
+                end = folder.size();
+            if (end > start)
+                parts.emplace_back(folder.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::size_t start = 0;
+    while (start < decoded.size()) {
+        std::size_t end = decoded.find('/', start);
+        if (end == std::string::npos)
+            end = decoded.size();
+        const std::string part = decoded.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) {
+                unsafe = true;
+                return std::nullopt;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    for (const std::string &part : parts)
+        reference.path += (reference.path.empty() ? "" : "/") + part;
+    return reference;
+}
+
+std::optional<BookError> EpubReader::parse(const std::string &path, const Visit &visit)
+{
+    const std::int64_t index = m_archive.find(path);
+    if (index < 0)
+        return problem(Problem::MissingMember, path, {});
+    std::optional<BookError> error;
+    auto member = m_archive.openMember(index, error);
+    if (!member)
+        return error;
+    XmlStream xml([&member](char *data, int size) { return member->read(data, size); }, path);
+    while (!m_out.stopped() && xml.next())
+        if (auto failure = visit(xml))
+            return failure;
+    if (member->error())
+        return member->error();
+    if (const auto &xmlError = xml.error()) {
+        BookError result =
+            problem(XmlStream::isEntityLoop(xmlError->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
+                    xmlError->message);
+        result.line = xmlError->line;
+        return result;
+    }
+    return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::read()
+{
+    std::string packagePath;
+    if (auto error = readContainer(packagePath))
+        return error;
+    if (auto error = readPackage(packagePath))
+        return error;
+
+    std::string navPath;
+    for (const auto &[id, item] : m_manifest)
+        if (hasToken(item.properties, "nav"))
+            navPath = item.path;
+    if (!navPath.empty()) {
+        if (auto error = readNav(navPath))
+            return error;
+    } else {
+        std::string ncxPath;
+        if (const auto it = m_manifest.find(m_ncxId); it != m_manifest.end())
+            ncxPath = it->second.path;
+        for (const auto &[id, item] : m_manifest)
+            if (ncxPath.empty() && item.mediaType == "application/x-dtbncx+xml")
+                ncxPath = item.path;
+        if (!ncxPath.empty())
+            if (auto error = readNcx(ncxPath))
+                return error;
+    }
+    for (std::size_t i = 0; i < m_toc.size(); ++i) {
+        const Reference &target = m_toc[i].target;
+        if (target.fragment.empty())
+            m_fileStarts[target.path].push_back(i);
+        else
+            m_idStarts[target.path][target.fragment].push_back(i);
+    }
+
+    for (const std::string &id : m_spine) {
+        const auto it = m_manifest.find(id);
+        if (it == m_manifest.end())
+            continue;
+        if (auto error = readContent(it->second))
+            return error;
+        if (m_out.stopped())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::readContainer(std::string &packagePath)
+{
+    const std::string path = "META-INF/container.xml";
+    bool rootSeen = false;
+    auto error = parse(path, [&](XmlStream &xml) -> std::optional<BookError> {
+        if (xml.node() != XmlStream::Node::Start)
+            return std::nullopt;
+        if (!rootSeen) {
+            rootSeen = true;
+            if (xml.localName() != "container")
+                return problem(Problem::NotABook, path,
+                               "the root element is <" + std::string(xml.localName()) + ">, not <container>");
+        }
+        if (xml.localName() == "rootfile" && packagePath.empty()) {
+            const auto mediaType = xml.attribute("media-type");
+            const auto fullPath = xml.attribute("full-path");
+            if (fullPath && (!mediaType || *mediaType == "application/oebps-package+xml"))
+                packagePath = *fullPath;
+        }
+        return std::nullopt;
+    });
+    if (error)
+        return error;
+    if (packagePath.empty())
+        return problem(Problem::NotABook, path, "it names no package document");
+    if (unsafeMemberPath(packagePath))
+        return problem(Problem::UnsafePath, packagePath, {});
+    return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::readPackage(const std::string &packagePath)
+{
+    std::vector<std::string> path;
+    std::vector<std::string> nonLinear;
+    std::string captured;
+    bool capturing = false;
+    bool titleSeen = false;
+    std::string authors;
+
+    auto error = parse(packagePath, [&](XmlStream &xml) -> std::optional<BookError> {
+        switch (xml.node()) {
+        case XmlStream::Node::Start: {
+            const std::string name(xml.localName());
+            if (path.empty() && name != "package")
+                return problem(Problem::NotABook, packagePath, "the root element is <" + name + ">, not <package>");
+            const std::string parent = path.empty() ? std::string() : path.back();
+            if (parent == "metadata" && (name == "title" || name == "creator")) {
+                capturing = true;
+                captured.clear();
+            } else if (parent == "manifest" && name == "item") {
+                if (m_manifest.size() >= kMaxItems)
+                    return problem(Problem::NotABook, packagePath, "the manifest lists too many files");
+                const auto id = xml.attribute("id");
+                const auto href = xml.attribute("href");
+                if (id && href && id->size() <= kMaxReference && href->size() <= kMaxReference) {
+                    bool unsafe = false;
+                    const auto reference = resolve(packagePath, *href, unsafe);
+                    if (unsafe)
+                        return problem(Problem::UnsafePath, *href, {});
+                    if (reference)
+                        m_manifest[*id] = Item{reference->path, xml.attribute("media-type").value_or(""),
+                                               xml.attribute("properties").value_or("")};
+                }
+            } else if (name == "spine") {
+                m_ncxId = xml.attribute("toc").value_or("");
+            } else if (parent == "spine" && name == "itemref") {
+                if (m_spine.size() + nonLinear.size() >= kMaxItems)
+                    return problem(Problem::NotABook, packagePath, "the spine lists too many files");
+                if (const auto idref = xml.attribute("idref"); idref && idref->size() <= kMaxReference)
+                    (xml.attribute("linear").value_or("yes") == "no" ? nonLinear : m_spine).push_back(*idref);
+            }
+            if (!xml.isEmptyElement())
+                path.push_back(name);
+            else
+                capturing = false;
+            break;
+        }
+        case XmlStream::Node::End:
+            if (capturing && !path.empty()) {
+                if (path.back() == "title" && !titleSeen) {
+                    titleSeen = true;
+                    m_titleUtf8 = captured;
+                } else if (path.back() == "creator" && authors.size() < kMaxCaptured) {
+                    authors += (authors.empty() ? "" : ", ") + captured;
+                }
+                capturing = false;
+            }
+            if (!path.empty())
+                path.pop_back();
+            break;
+        case XmlStream::Node::Text:
+            if (capturing)
+                capture(captured, xml.value());
+            break;
+        default: break;
+        }
+        return std::nullopt;
+    });
+    if (error)
+        return error;
+    m_spine.insert(m_spine.end(), nonLinear.begin(), nonLinear.end());
+    m_info.title = BookText::plainW1251(m_titleUtf8);
+    m_info.author = BookText::plainW1251(authors);
+    return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::addEntry(const std::string &from, const std::string &href,
+                                              const std::string &title, int level)
+{
+    if (m_toc.size() >= kMaxItems)
+        return problem(Problem::NotABook, from, "the table of contents has too many entries");
+    if (href.size() > kMaxReference)
+        return std::nullopt;
+    bool unsafe = false;
+    const auto target = resolve(from, href, unsafe);
+    if (unsafe)
+        return problem(Problem::UnsafePath, href, {});
+    if (target)
+        m_toc.push_back(TocEntry{*target, title, std::max(level, 1)});
+    return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::readNav(const std::string &navPath)
+{
+    // Entries of the <nav epub:type="toc">, or of the first <nav> when none says so.
+    std::vector<TocEntry> firstNav;
+    bool tocFound = false;
+    int navDepth = 0;
+    bool inToc = false;
+    bool inFirst = false;
+    int lists = 0;
+    std::optional<std::string> href;
+    std::string title;
+    int depth = 0;
+    int anchorDepth = 0;
+
+    auto error = parse(navPath, [&](XmlStream &xml) -> std::optional<BookError> {
+        switch (xml.node()) {
+        case XmlStream::Node::Start: {
+            const std::string_view name = xml.localName();
+            const bool empty = xml.isEmptyElement();
+            if (!empty)
+                ++depth;
+            if (name == "nav" && navDepth == 0 && !empty) {
+                navDepth = depth;
+                inToc = !tocFound && hasToken(xml.attribute("type").value_or(""), "toc");
+                tocFound = tocFound || inToc;
+                inFirst = !inToc && firstNav.empty() && !tocFound;
+                if (inToc)
+                    m_toc.clear();
+            } else if (navDepth > 0 && name == "ol" && !empty) {
+                ++lists;
+            } else if (navDepth > 0 && name == "a" && !empty && anchorDepth == 0) {
+                anchorDepth = depth;
+                href = xml.attribute("href");
+                title.clear();
+            }
+            break;
+        }
+        case XmlStream::Node::End: {
+            const std::string_view name = xml.localName();
+            if (anchorDepth == depth && name == "a") {
+                anchorDepth = 0;
+                if (href && (inToc || inFirst)) {
+                    const std::size_t before = m_toc.size();
+                    if (auto failure = addEntry(navPath, *href, title, lists))
+                        return failure;
+                    if (inFirst && m_toc.size() > before) {
+                        firstNav.push_back(m_toc.back());
+                        m_toc.pop_back();
+                    }
+                }
+            } else if (navDepth > 0 && name == "ol") {
+                --lists;
+            } else if (navDepth == depth && name == "nav") {
+                navDepth = 0;
+                inToc = inFirst = false;
+                lists = 0;
+            }
+            --depth;
+            break;
+        }
+        case XmlStream::Node::Text:
+            if (anchorDepth > 0)
+                capture(title, xml.value());
+            break;
+        case XmlStream::Node::EntityReference:
+            // A title's own characters are of no account for where chapters start.
+            break;
+        default: break;
+        }
+        return std::nullopt;
+    });
+    if (error)
+        return error;
+    if (!tocFound)
+        m_toc = std::move(firstNav);
+    return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::readNcx(const std::string &ncxPath)
+{
+    int level = 0;
+    bool inLabel = false;
+    std::string label;
+    auto error = parse(ncxPath, [&](XmlStream &xml) -> std::optional<BookError> {
+        switch (xml.node()) {
+        case XmlStream::Node::Start: {
+            const std::string_view name = xml.localName();
+            const bool empty = xml.isEmptyElement();
+            if (name == "navPoint" && !empty) {
+                ++level;
+                label.clear();
+            } else if (name == "navLabel" && level > 0 && !empty) {
+                inLabel = true;
+            } else if (name == "content" && level > 0) {
+                if (const auto src = xml.attribute("src"))
+                    if (auto failure = addEntry(ncxPath, *src, label, level))
+                        return failure;
+            }
+            break;
+        }
+        case XmlStream::Node::End:
+            if (xml.localName() == "navPoint")
+                level = std::max(level - 1, 0);
+            else if (xml.localName() == "navLabel")
+                inLabel = false;
+            break;
+        case XmlStream::Node::Text:
+            if (inLabel)
+                capture(label, xml.value());
+            break;
+        default: break;
+        }
+        return std::nullopt;
+    });
+    return error;
+}
+
+void EpubReader::startChapters(const std::vector<std::size_t> &entries)
+{
+    for (const std::size_t i : entries)
+        m_out.startChapter(m_toc[i].level, m_toc[i].title);
+    m_chapterOpen = m_chapterOpen || !entries.empty();
+}
+
+std::optional<BookError> EpubReader::readContent(const Item &item)
+{
+    if (m_toc.empty()) {
+        m_out.startChapter(1);
+        m_chapterOpen = true;
+    } else if (const auto it = m_fileStarts.find(item.path); it != m_fileStarts.end()) {
+        startChapters(it->second);
+    }
+    if (!m_chapterOpen) {
+        // What comes before the first entry of the contents: the cover, the title page.
+        m_out.startChapter(0, m_titleUtf8);
+        m_chapterOpen = true;
+    }
+    const std::string_view marker = pick(m_options.language, msg::BookImage);
+    if (item.mediaType.starts_with("image/")) {
+        m_out.endLine();
+        m_out.text(marker);
+        m_out.endLine();
+        return std::nullopt;
+    }
+    if (item.mediaType != "application/xhtml+xml" && item.mediaType != "text/html")
+        return std::nullopt;
+
+    const auto idStarts = m_idStarts.find(item.path);
+    std::vector<Action> actions;
+    int skipping = 0; // depth inside <head>, <script>, <style>, <svg>
+    bool inBody = false;
+    bool rootSeen = false;
+    auto error = parse(item.path, [&](XmlStream &xml) -> std::optional<BookError> {
+        switch (xml.node()) {
+        case XmlStream::Node::Start: {
+            const std::string name(xml.localName());
+            if (!rootSeen) {
+                rootSeen = true;
+                if (name != "html")
+                    return problem(Problem::NotABook, item.path, "the root element is <" + name + ">, not <html>");
+            }
+            if (idStarts != m_idStarts.end() && skipping == 0)
+                if (const auto id = xml.attribute("id"))
+                    if (const auto found = idStarts->second.find(*id); found != idStarts->second.end())
+                        startChapters(found->second);
+            Action action = Action::None;
+            if (skipping > 0 || oneOf(name, {"head", "script", "style", "svg", "template"})) {
+                if (name == "svg" && skipping == 0)
+                    m_out.text(marker);
+                action = Action::Skip;
+                ++skipping;
+            } else if (name == "body") {
+                inBody = true;
+            } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+                m_out.beginTitle();
+                action = Action::EndTitle;
+            } else if (oneOf(name, {"p",     "div", "li",     "blockquote", "pre",     "tr",      "dt",      "dd",
+                                    "ul",    "ol",  "dl",     "table",      "section", "article", "header",  "footer",
+                                    "aside", "nav", "figure", "figcaption", "address", "center",  "caption", "main"})) {
+                m_out.endLine();
+                action = Action::EndLine;
+            } else if (name == "br") {
+                m_out.lineBreak();
+            } else if (name == "hr") {
+                m_out.blankLine();
+            } else if (oneOf(name, {"i", "em", "cite", "dfn", "var"})) {
+                m_out.openStyle(Style::Italic);
+                action = Action::CloseStyle;
+            } else if (name == "b" || name == "strong") {
+                m_out.openStyle(Style::Bold);
+                action = Action::CloseStyle;
+            } else if (name == "td" || name == "th") {
+                m_out.text(" ");
+            } else if (name == "img") {
+                m_out.text(" ");
+                m_out.text(marker);
+                m_out.text(" ");
+            }
+            if (xml.isEmptyElement()) {
+                if (action == Action::Skip)
+                    --skipping;
+                else if (action == Action::EndLine)
+                    m_out.endLine();
+                else if (action == Action::CloseStyle)
+                    m_out.closeStyle();
+                else if (action == Action::EndTitle)
+                    m_out.endTitle();
+            } else {
+                actions.push_back(action);
+            }
+            break;
+        }
+        case XmlStream::Node::End: {
+            if (actions.empty())
+                break;
+            const Action action = actions.back();
+            actions.pop_back();
+            switch (action) {
+            case Action::None:
+                if (xml.localName() == "body")
+                    inBody = false;
+                break;
+            case Action::EndLine: m_out.endLine(); break;
+            case Action::CloseStyle: m_out.closeStyle(); break;
+            case Action::EndTitle: m_out.endTitle(); break;
+            case Action::Skip: --skipping; break;
+            }
+            break;
+        }
+        case XmlStream::Node::Text:
+            if (inBody && skipping == 0)
+                m_out.text(xml.value());
+            break;
+        case XmlStream::Node::EntityReference: {
+            const auto character = XmlStream::htmlEntity(xml.localName());
+            if (!character)
+                return problem(Problem::InvalidXml, item.path,
+                               "the entity '" + std::string(xml.localName()) + "' is not one of HTML's");
+            if (inBody && skipping == 0)
+                m_out.character(*character);
+            break;
+        }
+        case XmlStream::Node::Other: break;
+        }
+        return std::nullopt;
+    });
+    if (error)
+        return error;
+    m_out.endLine();
+    return std::nullopt;
+}
+
+} // namespace quorvit::books::detail

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+typedef struct _xmlTextReader xmlTextReader;
+
+namespace quorvit::books::detail {
+
+// One XML document read node by node with libxml2's xmlTextReader, so that
+// only the current node is in memory. Safe for hostile input: no network, no
+// DTD or other external entity is ever loaded, entities are not substituted
+// (HTML's named ones arrive as EntityReference nodes), and libxml2's own
+// limits apply (text nodes up to 10 MB, depth 256, entity loops refused).
+class XmlStream {
+  public:
+    // Gives up to size bytes into data; 0 at the end, -1 on an error (the
+    // source keeps its own account of what went wrong).
+    using Read = std::function<int(char *data, int size)>;
+
+    XmlStream(Read read, const std::string &name);
+    ~XmlStream();
+    XmlStream(const XmlStream &) = delete;
+    XmlStream &operator=(const XmlStream &) = delete;
+
+    enum class Node { Start, End, Text, EntityReference, Other };
+
+    // The next node; false at the end of the document or on an error.
+    bool next();
+
+    Node node() const { return m_node; }
+    // Of the current element or entity reference, without namespace prefix.
+    std::string_view localName() const;
+    // Of a Text node.
+    std::string_view value() const;
+    // A Start node that has no End node (<br/>).
+    bool isEmptyElement() const;
+    // The value of the current element's attribute with this local name,
+    // whatever its namespace.
+    std::optional<std::string> attribute(std::string_view localName) const;
+
+    struct Error {
+        int code = 0;          // libxml2's error code
+        std::int64_t line = 0; // 0 when unknown
+        std::string message;   // libxml2's words, one line
+    };
+    // Set once next() has failed.
+    const std::optional<Error> &error() const { return m_error; }
+    // libxml2's code of an entity loop (XML_ERR_ENTITY_LOOP).
+    static bool isEntityLoop(int code);
+    // The character of one of HTML's named entities ("nbsp", "mdash"), from
+    // libxml2's table.
+    static std::optional<char32_t> htmlEntity(std::string_view name);
+
+  private:
+    static int readCallback(void *context, char *buffer, int size);
+    static void errorCallback(void *context, void *error);
+
+    Read m_read;
+    xmlTextReader *m_reader = nullptr;
+    Node m_node = Node::Other;
+    std::optional<Error> m_error;
+    // The first fatal error libxml2 reported, else its first error: the message.
+    std::optional<Error> m_firstFatal;
+    std::optional<Error> m_firstError;
+};
+
+} // namespace quorvit::books::detail

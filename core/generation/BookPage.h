@@ -1,0 +1,34 @@
+#pragma once
+
+#include "books/Book.h"
+#include "generation/PageBody.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A book (FB2, EPUB) as the source of one page: its text, converted as a
+// plain text is with HTML tags inserted, as far as it fits MaxSize.
+namespace quorvit::generation {
+
+struct BookPagePlan {
+    std::optional<books::BookError> error; // the book cannot be read: nothing may be written
+    std::uint64_t textBytes = 0;           // Windows-1251 bytes of the whole book's text
+    std::uint64_t pageTextBytes = 0;       // how many of them, from the start, go on the page
+    books::Unmappable unmappable;
+
+    bool whole() const { return pageTextBytes == textBytes; }
+};
+
+// Reads the whole book, so that a damaged one is refused before anything is
+// written, and finds the longest beginning of its text whose page body stays
+// within maxSize: up to a line end where one fits, else up to a blank, else
+// as many bytes as fit, never inside an escape or a tag.
+BookPagePlan planBookPage(const std::string &path, const PageBodyOptions &options, std::uint64_t maxSize);
+
+// Writes the page body of the first textBytes bytes of the book's text into
+// sink; the book is read only as far as needed. options.textToHtml must be on.
+std::optional<books::BookError> writeBookPage(const std::string &path, const PageBodyOptions &options,
+                                              std::uint64_t textBytes, ByteSink &sink);
+
+} // namespace quorvit::generation

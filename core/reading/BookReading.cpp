@@ -1,0 +1,164 @@
+#include "reading/BookReading.h"
+
+#include "entries/EntryRules.h"
+#include "generation/GenerationMessages.h"
+#include "generation/GenerationRun.h"
+#include "phone/PhoneLink.h"
+#include "reading/ReadingMessages.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace quorvit::reading {
+
+namespace {
+
+// Names are UTF-8 on disk, messages Windows-1251.
+std::string shown(std::string_view utf8)
+{
+    return w1251(utf8);
+}
+
+std::string fill(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args)
+{
+    return generation::msg::fill(language, message, args);
+}
+
+void problem(Reporter &reporter, const std::string &message, BoxOwner owner = BoxOwner::MainWindow)
+{
+    standardError(reporter, message, owner);
+    reporter.console(message);
+}
+
+std::string staysAt(MessageLanguage language, const ReadingPosition &position)
+{
+    return fill(language, msg::StaysAt,
+                {shown(position.base), std::to_string(position.set), std::to_string(position.sets)});
+}
+
+// Why the set's folder cannot be entered, or nothing when all its parts are there.
+std::optional<std::string> missingFiles(MessageLanguage language, const ReadingPosition &position, std::int64_t folder,
+                                        std::vector<std::string> &parts)
+{
+    const std::string base = shown(position.base);
+    const std::string folderName = folderPath(position.base, folder);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folderName, ec))
+        return fill(language, msg::FolderMissing, {base, shown(folderName)});
+    for (std::int64_t k = 1; k <= position.partsIn(folder); ++k) {
+        std::string part = partPath(position.base, folder, k);
+        if (!entries::isExistingFile(part))
+            return fill(language, msg::PartMissing, {base, shown(part)});
+        parts.push_back(std::move(part));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string positionText(MessageLanguage language, const ReadingPosition &position)
+{
+    return fill(language, msg::Position,
+                {shown(position.base), std::to_string(position.set), std::to_string(position.sets)});
+}
+
+std::optional<ReadingPosition> knownPosition(const std::optional<std::string> &base, MessageLanguage language,
+                                             Reporter &reporter)
+{
+    LoadResult loaded = loadPosition(base);
+    const std::string book = shown(loaded.base);
+    const std::string file =
+        shown(loaded.base.empty() && !base ? std::string(kCurrentBookFile) : progressPath(loaded.base));
+    switch (loaded.status) {
+    case LoadStatus::Ok: return std::move(loaded.position);
+    case LoadStatus::NoCurrentBook: problem(reporter, text(language, msg::NoCurrentBook)); break;
+    case LoadStatus::BadName: problem(reporter, fill(language, msg::BadName, {book})); break;
+    case LoadStatus::Missing: problem(reporter, fill(language, msg::Missing, {book, file})); break;
+    case LoadStatus::Unreadable:
+        problem(reporter, fill(language, msg::Unreadable, {book, file, shown(loaded.reason)}));
+        break;
+    case LoadStatus::Garbled: problem(reporter, fill(language, msg::Garbled, {book, file})); break;
+    }
+    return std::nullopt;
+}
+
+TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &reporter, const TurnHooks &hooks)
+{
+    const MessageLanguage language = request.settings.messageLanguage();
+    const auto position = knownPosition(request.base, language, reporter);
+    if (!position)
+        return TurnOutcome::Refused;
+    const std::string book = shown(position->base);
+
+    if (direction == Direction::Next && !position->hasNext()) {
+        problem(reporter, fill(language, msg::AtLastSet, {book, std::to_string(position->sets)}));
+        return TurnOutcome::Refused;
+    }
+    if (direction == Direction::Previous && !position->hasPrevious()) {
+        problem(reporter, fill(language, msg::AtFirstSet, {book}));
+        return TurnOutcome::Refused;
+    }
+    ReadingPosition turned = *position;
+    turned.set += direction == Direction::Next ? 1 : -1;
+    const std::string set = std::to_string(turned.set);
+
+    // Everything the set needs is looked at before the lists change.
+    std::vector<std::string> parts;
+    if (auto missing = missingFiles(language, *position, turned.set, parts)) {
+        problem(reporter, *missing + staysAt(language, *position));
+        return TurnOutcome::Refused;
+    }
+
+    entries::reset(request.lists);
+    report(reporter, request.texts.resetDone);
+    entries::addChosenFiles(request.lists, parts);
+    report(reporter,
+           fill(language, msg::SetEntered, {book, set, std::to_string(turned.sets), std::to_string(parts.size())}));
+    if (hooks.listsFilled)
+        hooks.listsFilled();
+
+    // The parts hold HTML already.
+    const generation::GenerationRequest generation{request.lists, request.model, false, request.settings,
+                                                   request.texts};
+    switch (generation::generateSet(generation, reporter, hooks.entryDone)) {
+    case generation::GenerationOutcome::Done: break;
+    case generation::GenerationOutcome::Halted: return TurnOutcome::Halted;
+    default:
+        problem(reporter, fill(language, msg::NotGenerated, {book, set}) + staysAt(language, *position));
+        return TurnOutcome::Failed;
+    }
+
+    if (request.phone && request.phone->connected()) {
+        if (!request.phone->upload(request.model, language, reporter)) {
+            problem(reporter, fill(language, msg::NotUploaded, {book, set}) + staysAt(language, *position));
+            return TurnOutcome::Failed;
+        }
+    } else {
+        reporter.console(fill(language, msg::NoPhone, {book, set}));
+    }
+
+    if (auto reason = savePosition(turned)) {
+        problem(reporter, fill(language, msg::NotSaved, {book, shown(progressPath(turned.base)), shown(*reason)}) +
+                              staysAt(language, *position));
+        return TurnOutcome::Failed;
+    }
+    report(reporter, positionText(language, turned));
+    return TurnOutcome::Done;
+}
+
+bool recordSplit(const std::string &base, std::int64_t parts, std::int64_t sets, MessageLanguage language,
+                 Reporter &reporter, BoxOwner owner)
+{
+    const ReadingPosition position{base, sets, parts, 1};
+    if (auto reason = savePosition(position)) {
+        standardError(reporter, fill(language, msg::NotSaved, {shown(base), shown(progressPath(base)), shown(*reason)}),
+                      owner);
+        return false;
+    }
+    return true;
+}
+
+} // namespace quorvit::reading

@@ -1,0 +1,213 @@
+#include "reading/ReadingPosition.h"
+
+#include "splitting/Split.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace quorvit::reading {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::int64_t> number(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string reasonOf(const std::error_code &ec)
+{
+    return ec ? ec.message() : std::string(std::strerror(errno != 0 ? errno : EIO));
+}
+
+// Writes the whole text beside path, then puts it in place with one rename,
+// so a crash leaves the old file or the new one.
+std::optional<std::string> replaceFile(const fs::path &path, const std::string &text)
+{
+    const fs::path fresh = fs::path(path).concat(".new");
+    errno = 0;
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            const std::string reason = reasonOf({});
+            std::error_code ignored;
+            fs::remove(fresh, ignored);
+            return reason;
+        }
+    }
+    std::error_code ec;
+    fs::rename(fresh, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(fresh, ignored);
+        return ec.message();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readSmall(const fs::path &path, std::error_code &ec)
+{
+    ec.clear();
+    const auto state = fs::status(path, ec);
+    if (state.type() == fs::file_type::not_found) {
+        ec.clear();
+        return std::nullopt;
+    }
+    if (ec)
+        return std::nullopt;
+    if (state.type() != fs::file_type::regular) {
+        ec = std::make_error_code(std::errc::is_a_directory);
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ec = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+        return std::nullopt;
+    }
+    // A position is a few dozen bytes; a large file is no progress file.
+    std::string text(256, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        ec = std::make_error_code(std::errc::io_error);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+} // namespace
+
+std::int64_t ReadingPosition::partsIn(std::int64_t folder) const
+{
+    if (folder < 1 || folder > sets)
+        return 0;
+    const std::int64_t before = (folder - 1) * splitting::kPartsPerDirectory;
+    return std::min<std::int64_t>(splitting::kPartsPerDirectory, parts - before);
+}
+
+std::string progressPath(const std::string &base)
+{
+    return "temp/" + base + "/progress";
+}
+
+std::string folderPath(const std::string &base, std::int64_t folder)
+{
+    return "temp/" + base + "/" + std::to_string(folder);
+}
+
+std::string partPath(const std::string &base, std::int64_t folder, std::int64_t part)
+{
+    return folderPath(base, folder) + "/part" + std::to_string(part) + ".htm";
+}
+
+bool isBookName(std::string_view base)
+{
+    return base.find_first_of(std::string_view("/.\0", 3)) == std::string_view::npos;
+}
+
+std::string progressText(const ReadingPosition &position)
+{
+    return "sets=" + std::to_string(position.sets) + "\nparts=" + std::to_string(position.parts) +
+           "\nset=" + std::to_string(position.set) + "\n";
+}
+
+std::optional<ReadingPosition> parseProgress(const std::string &base, std::string_view text)
+{
+    std::optional<std::int64_t> sets, parts, set;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view key = line.substr(0, equals);
+        auto value = number(line.substr(equals + 1));
+        if (!value)
+            return std::nullopt;
+        if (key == "sets")
+            sets = value;
+        else if (key == "parts")
+            parts = value;
+        else if (key == "set")
+            set = value;
+        else
+            return std::nullopt;
+    }
+    if (!sets || !parts || !set)
+        return std::nullopt;
+    const std::int64_t perFolder = splitting::kPartsPerDirectory;
+    // Every folder but the last is full, and the last holds at least one part.
+    if (*sets < 1 || *sets > INT64_MAX / perFolder || *parts <= (*sets - 1) * perFolder || *parts > *sets * perFolder ||
+        *set < 1 || *set > *sets)
+        return std::nullopt;
+    return ReadingPosition{base, *sets, *parts, *set};
+}
+
+LoadResult loadPosition(const std::optional<std::string> &base)
+{
+    LoadResult result;
+    std::error_code ec;
+    if (base) {
+        result.base = *base;
+    } else {
+        const auto current = readSmall(std::string(kCurrentBookFile), ec);
+        if (!current) {
+            result.status = ec ? LoadStatus::Unreadable : LoadStatus::NoCurrentBook;
+            result.reason = ec.message();
+            return result;
+        }
+        std::string_view name = *current;
+        if (name.ends_with('\n'))
+            name.remove_suffix(1);
+        result.base = std::string(name);
+    }
+    if (!isBookName(result.base)) {
+        result.status = LoadStatus::BadName;
+        return result;
+    }
+    const auto text = readSmall(progressPath(result.base), ec);
+    if (!text) {
+        result.status = ec ? LoadStatus::Unreadable : LoadStatus::Missing;
+        result.reason = ec.message();
+        return result;
+    }
+    auto position = parseProgress(result.base, *text);
+    if (!position) {
+        result.status = LoadStatus::Garbled;
+        return result;
+    }
+    result.position = std::move(*position);
+    return result;
+}
+
+std::optional<std::string> savePosition(const ReadingPosition &position)
+{
+    if (auto problem = replaceFile(progressPath(position.base), progressText(position)))
+        return problem;
+    // Only a convenience for commands without a book name: a temp folder
+    // that takes no new file must not stop the split or the reading.
+    replaceFile(std::string(kCurrentBookFile), position.base + "\n");
+    return std::nullopt;
+}
+
+} // namespace quorvit::reading

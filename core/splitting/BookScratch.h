@@ -1,0 +1,43 @@
+#pragma once
+
+#include "books/Book.h"
+#include "settings/Messages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A book's text, decoded whole into a scratch file before the split cuts it,
+// so that a damaged book is refused before any part file is written and the
+// cut reads the text as it reads a plain one.
+namespace quorvit::splitting::detail {
+
+inline constexpr const char *kBookScratch = "temp/book.tmp";
+// More chapters than this go on in the last one; more headings are left out
+// of the contents. No real book comes near; a hostile one stays bounded.
+inline constexpr std::size_t kMaxChapters = 10000;
+inline constexpr std::size_t kMaxHeadings = 50000;
+
+struct ChapterMark {
+    std::uint64_t offset = 0; // where the chapter's text starts in the scratch file
+    std::vector<books::Heading> headings;
+    std::string title; // Windows-1251, "" for an untitled chapter
+};
+
+struct DecodedBook {
+    std::vector<ChapterMark> chapters;
+    books::BookInfo info;
+    std::uint64_t bytes = 0; // of the whole text
+    std::string unmappable;  // the report of characters Windows-1251 lacks, or ""
+};
+
+// Decodes the book fileName (HTML form) into kBookScratch. On failure the
+// scratch file is gone and the message (Windows-1251) says why.
+std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book);
+
+// Removes kBookScratch, if it is there.
+void removeBookScratch();
+
+} // namespace quorvit::splitting::detail

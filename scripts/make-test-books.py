@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Builds the zipped test books of tests/data/books from the plain files kept
+beside them, and the damaged and hostile books under tests/data/books/hostile.
+Run it after changing a plain file; the results are committed."""
+import struct
+import sys
+import zipfile
+from pathlib import Path
+
+BOOKS = Path(__file__).resolve().parent.parent / "tests" / "data" / "books"
+HOSTILE = BOOKS / "hostile"
+STAMP = (2024, 1, 1, 0, 0, 0)
+
+
+def add(archive, name, data, compress):
+    info = zipfile.ZipInfo(name, STAMP)
+    info.compress_type = zipfile.ZIP_DEFLATED if compress else zipfile.ZIP_STORED
+    info.create_system = 3
+    info.external_attr = 0o644 << 16
+    archive.writestr(info, data)
+
+
+def zip_folder(folder, target, compress):
+    """An EPUB: "mimetype" first and stored, then the rest in name order."""
+    with zipfile.ZipFile(target, "w") as archive:
+        add(archive, "mimetype", (folder / "mimetype").read_bytes(), False)
+        for path in sorted(p for p in folder.rglob("*") if p.is_file()):
+            name = path.relative_to(folder).as_posix()
+            if name != "mimetype":
+                add(archive, name, path.read_bytes(), compress)
+
+
+def zip_members(target, members, compress=True):
+    with zipfile.ZipFile(target, "w") as archive:
+        for name, data in members:
+            add(archive, name, data, compress)
+
+
+def huge_member(target):
+    """One stored member whose headers say it unpacks to 2 GiB; the data is a
+    few bytes, so the file stays small."""
+    zip_members(target, [("book.fb2", b"<FictionBook/>")], compress=False)
+    data = bytearray(target.read_bytes())
+    size = 2 ** 31
+    local = data.find(b"PK\x03\x04")
+    central = data.find(b"PK\x01\x02")
+    struct.pack_into("<I", data, local + 22, size)   # uncompressed size, local header
+    struct.pack_into("<I", data, central + 24, size)  # uncompressed size, central directory
+    target.write_bytes(bytes(data))
+
+
+def main():
+    fb2 = (BOOKS / "cp1251.fb2").read_bytes()
+    zip_members(BOOKS / "cp1251.fb2.zip", [("cp1251.fb2", fb2)])
+    zip_folder(BOOKS / "epub2", BOOKS / "epub2.epub", compress=True)
+    # Stored, so that the fuzzer's changes reach the XML.
+    zip_folder(BOOKS / "epub3", BOOKS / "epub3.epub", compress=False)
+
+    HOSTILE.mkdir(exist_ok=True)
+    whole = (BOOKS / "cp1251.fb2.zip").read_bytes()
+    (HOSTILE / "truncated.fb2.zip").write_bytes(whole[: len(whole) // 2])
+    huge_member(HOSTILE / "huge-member.fb2.zip")
+    container = (BOOKS / "epub2" / "META-INF" / "container.xml").read_bytes()
+    zip_members(HOSTILE / "dotdot.epub", [
+        ("mimetype", b"application/epub+zip"),
+        ("META-INF/container.xml", container),
+        ("OEBPS/../../escape.xhtml", b"<html/>"),
+    ])
+    opf = (BOOKS / "epub2" / "OEBPS" / "content.opf").read_bytes().replace(
+        b'href="Text/ch1.xhtml"', b'href="../../ch1.xhtml"')
+    zip_members(HOSTILE / "outside-href.epub", [
+        ("mimetype", b"application/epub+zip"),
+        ("META-INF/container.xml", container),
+        ("OEBPS/content.opf", opf),
+    ])
+    zip_members(HOSTILE / "no-fb2.zip", [("readme.txt", b"not a book")])
+    zip_members(HOSTILE / "no-container.epub", [("mimetype", b"application/epub+zip")], compress=False)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

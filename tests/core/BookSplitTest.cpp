@@ -1,0 +1,199 @@
+#include "SplitTestSupport.h"
+
+#include "books/Book.h"
+#include "settings/Messages.h"
+#include "splitting/Split.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace quorvit::test {
+namespace {
+
+const fs::path kBooks = fs::path(QUORVIT_TEST_DATA) / "books";
+const std::string kHead = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>";
+const std::string kHeadEnd = "</title></head><body><a href=\"#end\">в конец ></a><br>";
+
+splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &fileName, bool byChapter,
+                                int partKb = 5, MessageLanguage language = MessageLanguage::Russian)
+{
+    splitting::SplitRequest request;
+    request.fileName = fileName;
+    request.partKb = partKb;
+    request.byChapter = byChapter;
+    request.toEndOfPage = w1251("в конец >");
+    request.language = language;
+    return splitting::split(request, reporter);
+}
+
+std::string bookText(const std::string &path)
+{
+    struct Collect : books::BookSink {
+        std::string all;
+        bool chapter(const books::Chapter &) override { return true; }
+        bool text(std::string_view piece) override
+        {
+            all += piece;
+            return true;
+        }
+    } sink;
+    EXPECT_FALSE(books::readBook(books::BookInput::file(path), books::bookFormat(path), sink).error);
+    return sink.all;
+}
+
+// Chapters "Глава 1" ... of the given sizes in bytes, paragraphs of about 100 bytes.
+std::string bookOfChapters(const std::vector<std::size_t> &sizes)
+{
+    std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>\n";
+    for (std::size_t c = 0; c < sizes.size(); ++c) {
+        book += "<section><title><p>Глава " + std::to_string(c + 1) + "</p></title>\n";
+        for (std::size_t done = 0; done < sizes[c]; done += 100)
+            book += "<p>" + std::string(98, static_cast<char>('a' + c % 26)) + "</p>\n";
+        book += "</section>\n";
+    }
+    return book + "</body></FictionBook>\n";
+}
+
+TEST(BookSplit, ByChapterTitlesLinksAndContents)
+{
+    ScopedWorkDir dir;
+    RecordingReporter reporter;
+    const std::string book = (kBooks / "nested-utf8.fb2").string();
+    const auto result = runSplit(reporter, book, true);
+    ASSERT_EQ(result.status, splitting::SplitStatus::Done);
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(result.parts, 5);
+    EXPECT_EQ(result.chapters, 5);
+    EXPECT_EQ(result.contents, "temp/nested-utf8/1/part0.htm");
+    std::vector<std::string> first;
+    for (int k = 1; k <= 5; ++k)
+        first.push_back("temp/nested-utf8/1/part" + std::to_string(k) + ".htm");
+    EXPECT_EQ(result.firstDirectory, first);
+    // The characters Windows-1251 lacks are told on the console.
+    ASSERT_EQ(reporter.lines.size(), 1u);
+    EXPECT_NE(reporter.lines[0].find("U+00E9, U+0301"), std::string::npos);
+    EXPECT_FALSE(fs::exists("temp/book.tmp"));
+
+    // The look-alike letters are Latin in the text, the title keeps its own.
+    EXPECT_EQ(readFile("temp/nested-utf8/1/part2.htm"),
+              kHead + "Глава 2. Лето" + kHeadEnd +
+                  "<b>Глaвa 2. Лeтo</b><br>\r\n<br>\r\nЖapa cтoялa в кaфe «Caf?».<br>\r\nГaзeтa<br>\r\n<br>\r\n"
+                  "Дopoгa пылилa.<br>\r\n<br>\r\n"
+                  "<br><a href=\"part1.htm\">&lt;&lt;</a> <a href=\"part3.htm\">&gt;&gt;</a><br>" +
+                  std::string(kPartFooter));
+    EXPECT_TRUE(readFile("temp/nested-utf8/1/part1.htm").find("<a href=\"part0.htm\"") == std::string::npos);
+    EXPECT_TRUE(readFile("temp/nested-utf8/1/part5.htm")
+                    .ends_with("<br><a href=\"part4.htm\">&lt;&lt;</a><br>" + std::string(kPartFooter)));
+    EXPECT_EQ(readFile("temp/nested-utf8/1/part0.htm"),
+              kHead + "Содержание" + kHeadEnd +
+                  "<b>Анна Лесная, Соавтор</b><br>\r\n<b>Времена года</b><br>\r\n<br>\r\n"
+                  "<a href=\"part1.htm\">Часть первая</a> 1/1<br>\r\n"
+                  "&nbsp;&nbsp;<a href=\"part1.htm\">Глава 1. Весна</a> 1/1<br>\r\n"
+                  "&nbsp;&nbsp;<a href=\"part2.htm\">Глава 2. Лето</a> 1/2<br>\r\n"
+                  "<a href=\"part3.htm\">Часть вторая</a> 1/3<br>\r\n"
+                  "&nbsp;&nbsp;<a href=\"part4.htm\">Глава 3. Осень</a> 1/4<br>\r\n"
+                  "<a href=\"part5.htm\">Примечания</a> 1/5<br>\r\n" +
+                  std::string(kPartFooter));
+}
+
+// A chapter longer than a part is cut as a text is, within the chapter; no
+// part holds two chapters; links stay within a directory.
+TEST(BookSplit, LongChaptersAcrossDirectories)
+{
+    ScopedWorkDir dir;
+    RecordingReporter reporter;
+    std::vector<std::size_t> sizes(13, 300);
+    sizes[1] = 17000; // four parts of 5 KB
+    writeFile("big.fb2", bookOfChapters(sizes));
+    const auto result = runSplit(reporter, "big.fb2", true);
+    ASSERT_EQ(result.status, splitting::SplitStatus::Done) << (reporter.boxes.empty() ? "" : reporter.boxes[0].text);
+    EXPECT_EQ(result.parts, 16);
+    EXPECT_EQ(result.directories, 2);
+    EXPECT_EQ(result.firstDirectory.size(), 10u);
+
+    const std::regex title("<title>(.*)</title>");
+    std::vector<std::string> titles;
+    std::string joined;
+    for (int n = 1; n <= 2; ++n) {
+        for (int k = 1; k <= 10; ++k) {
+            const fs::path part = "temp/big/" + std::to_string(n) + "/part" + std::to_string(k) + ".htm";
+            if (!fs::exists(part))
+                break;
+            const std::string bytes = readFile(part);
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(bytes, match, title)) << part;
+            titles.push_back(match[1]);
+            const bool previous = bytes.find("\"part" + std::to_string(k - 1) + ".htm\">&lt;&lt;") != std::string::npos;
+            const bool next = bytes.find("\"part" + std::to_string(k + 1) + ".htm\">&gt;&gt;") != std::string::npos;
+            EXPECT_EQ(previous, k > 1) << part;
+            EXPECT_EQ(next, k < 10 && !(n == 2 && k == 6)) << part;
+            // The paragraphs of one chapter only: each chapter has a letter of its own.
+            int letters = 0;
+            for (char letter = 'a'; letter <= 'm'; ++letter)
+                letters += bytes.find(std::string(20, letter)) != std::string::npos;
+            EXPECT_EQ(letters, 1) << part;
+        }
+    }
+    const std::vector<std::string> expected = {"Глава 1",       "Глава 2 (1/4)", "Глава 2 (2/4)", "Глава 2 (3/4)",
+                                               "Глава 2 (4/4)", "Глава 3",       "Глава 4",       "Глава 5",
+                                               "Глава 6",       "Глава 7",       "Глава 8",       "Глава 9",
+                                               "Глава 10",      "Глава 11",      "Глава 12",      "Глава 13"};
+    EXPECT_EQ(titles, expected);
+    const std::string contents = readFile("temp/big/1/part0.htm");
+    EXPECT_NE(contents.find("<a href=\"part6.htm\">Глава 3</a> 1/6<br>"), std::string::npos);
+    EXPECT_NE(contents.find("<br>\r\nГлава 8 2/1<br>"), std::string::npos);
+}
+
+TEST(BookSplit, WithoutTheOptionABookSplitsAsItsTextWould)
+{
+    ScopedWorkDir dir;
+    RecordingReporter reporter;
+    const std::string book = (kBooks / "epub2.epub").string();
+    writeFile("epub2.txt", bookText(book));
+    ASSERT_EQ(runSplit(reporter, book, false).status, splitting::SplitStatus::Done);
+    fs::rename("temp/epub2", "temp/from-book");
+    ASSERT_EQ(runSplit(reporter, "epub2.txt", false).status, splitting::SplitStatus::Done);
+    EXPECT_EQ(readParts("from-book", "в конец >"), readParts("epub2", "в конец >"));
+    EXPECT_FALSE(fs::exists("temp/from-book/1/part0.htm"));
+}
+
+TEST(BookSplit, PlainTextIsSplitAsBeforeWithTheOption)
+{
+    ScopedWorkDir dir;
+    RecordingReporter reporter;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "Line " + std::to_string(i) + " of a text without chapters.\r\n";
+    writeFile("a.txt", text);
+    ASSERT_EQ(runSplit(reporter, "a.txt", true).status, splitting::SplitStatus::Done);
+    const auto withOption = readParts("a", "в конец >");
+    fs::remove_all("temp/a");
+    ASSERT_EQ(runSplit(reporter, "a.txt", false).status, splitting::SplitStatus::Done);
+    EXPECT_EQ(withOption, readParts("a", "в конец >"));
+    expectSoundCuts(withOption, referenceConvert(text), 5120);
+}
+
+TEST(BookSplit, DamagedBookWritesNothing)
+{
+    ScopedWorkDir dir;
+    for (const bool byChapter : {false, true}) {
+        RecordingReporter reporter;
+        const std::string book = (kBooks / "hostile" / "dotdot.epub").string();
+        const auto result = runSplit(reporter, book, byChapter, 5, MessageLanguage::English);
+        EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
+        EXPECT_EQ(result.parts, 0);
+        ASSERT_EQ(reporter.boxes.size(), 1u);
+        EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+        EXPECT_EQ(reporter.boxes[0].text,
+                  "The book " + book + ": the path OEBPS/../../escape.xhtml in the archive leads outside it.");
+        EXPECT_EQ(reporter.fatalStops, 0);
+        EXPECT_FALSE(fs::exists("temp/dotdot"));
+        EXPECT_FALSE(fs::exists("temp/book.tmp"));
+    }
+}
+
+} // namespace
+} // namespace quorvit::test

@@ -1,0 +1,304 @@
+#include "books/Book.h"
+#include "books/EpubReader.h"
+#include "books/ZipArchive.h"
+#include "settings/Messages.h"
+#include "text/Cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace quorvit::books {
+namespace {
+
+const std::string kBooks = std::string(QUORVIT_TEST_DATA) + "/books/";
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes down what a book hands over, chapters marked by a line of their own:
+// "=== <number>: [<level>:<heading>]...", the text as it came. UTF-8.
+class DumpSink : public BookSink {
+  public:
+    std::string dump;
+    std::string raw; // the text alone, Windows-1251
+    std::vector<Chapter> chapters;
+    int stopAtChapter = 0;
+
+    bool chapter(const Chapter &chapter) override
+    {
+        chapters.push_back(chapter);
+        if (static_cast<int>(chapter.number) == stopAtChapter)
+            return false;
+        dump += "=== " + std::to_string(chapter.number) + ":";
+        for (const Heading &heading : chapter.headings)
+            dump += " [" + std::to_string(heading.level) + ":" + cp1251::toUtf8(heading.text) + "]";
+        dump += "\n";
+        return true;
+    }
+    bool text(std::string_view piece) override
+    {
+        EXPECT_FALSE(chapters.empty()) << "text before the first chapter";
+        raw += piece;
+        dump += cp1251::toUtf8(piece);
+        return true;
+    }
+};
+
+BookResult read(const std::string &name, DumpSink &sink, TextForm form = TextForm::Html)
+{
+    ReadOptions options;
+    options.form = form;
+    return readBook(BookInput::file(kBooks + name), bookFormat(name), sink, options);
+}
+
+struct BookCase {
+    const char *name;
+    const char *book;
+    const char *expected;
+};
+
+class BookText : public testing::TestWithParam<BookCase> {};
+
+// The whole text and every chapter of each test book, compared with what a
+// reader of the book sees (tests/data/books/expected, UTF-8).
+TEST_P(BookText, GivesTheChaptersAndTextOfTheBook)
+{
+    DumpSink sink;
+    const BookResult result = read(GetParam().book, sink);
+    ASSERT_FALSE(result.error) << errorText(*result.error, MessageLanguage::English);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.chapters, static_cast<std::int64_t>(sink.chapters.size()));
+    EXPECT_EQ(sink.dump, fileBytes(kBooks + "expected/" + GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, BookText,
+                         testing::Values(BookCase{"Fb2Windows1251", "cp1251.fb2", "cp1251.txt"},
+                                         BookCase{"Fb2Zipped", "cp1251.fb2.zip", "cp1251.txt"},
+                                         BookCase{"Fb2NestedUtf8", "nested-utf8.fb2", "nested-utf8.txt"},
+                                         BookCase{"Epub2", "epub2.epub", "epub2.txt"},
+                                         BookCase{"Epub3", "epub3.epub", "epub3.txt"}),
+                         [](const testing::TestParamInfo<BookCase> &param) { return param.param.name; });
+
+TEST(BookRead, TakesTitleAndAuthorsFromTheMetadata)
+{
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"cp1251.fb2", "Тихая заводь", "Иван Петрович Сидоров"},
+        {"nested-utf8.fb2", "Времена года", "Анна Лесная, Соавтор"},
+        {"epub2.epub", "Морские рассказы", "Пётр Морской"},
+        {"epub3.epub", "Городские истории", "Мария Городская, Олег Уличный"},
+    };
+    for (const auto &[book, title, author] : cases) {
+        DumpSink sink;
+        const BookResult result = read(book, sink);
+        EXPECT_EQ(cp1251::toUtf8(result.info.title), title) << book;
+        EXPECT_EQ(cp1251::toUtf8(result.info.author), author) << book;
+    }
+}
+
+TEST(BookRead, PlainFormDropsEmphasisAndEscapesNothing)
+{
+    DumpSink sink;
+    ASSERT_FALSE(read("cp1251.fb2", sink, TextForm::Plain).error);
+    EXPECT_NE(sink.raw.find(w1251("Утро было тихим, а вода — холодной.\n")), std::string::npos);
+    EXPECT_NE(sink.raw.find(w1251("Цена — 5 < 7 & 3 > 2, № 12.\n")), std::string::npos);
+    EXPECT_EQ(sink.raw.find('<'), sink.raw.find(w1251("< 7")));
+}
+
+TEST(BookRead, HtmlFormClosesEmphasisAtEveryLineEnd)
+{
+    DumpSink sink;
+    ASSERT_FALSE(read("epub2.epub", sink).error);
+    EXPECT_NE(sink.dump.find("<i>Волны</i>\n<i>и ветер</i>\n"), std::string::npos);
+}
+
+TEST(BookRead, StopsWhenTheSinkSaysSo)
+{
+    DumpSink sink;
+    sink.stopAtChapter = 2;
+    const BookResult result = read("nested-utf8.fb2", sink);
+    EXPECT_FALSE(result.error);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(sink.chapters.size(), 2u);
+    EXPECT_EQ(sink.dump.find("Глава 2"), std::string::npos);
+}
+
+TEST(BookRead, ReadsFromMemoryAsFromTheFile)
+{
+    for (const std::string book : {"cp1251.fb2", "epub3.epub"}) {
+        DumpSink fromFile;
+        read(book, fromFile);
+        const std::string bytes = fileBytes(kBooks + book);
+        DumpSink fromMemory;
+        const BookResult result = readBook(BookInput::memory(book, bytes), bookFormat(book), fromMemory);
+        EXPECT_FALSE(result.error) << book;
+        EXPECT_EQ(fromMemory.dump, fromFile.dump) << book;
+    }
+}
+
+TEST(BookRead, ReportsCharactersThatWindows1251Lacks)
+{
+    DumpSink sink;
+    const BookResult result = read("nested-utf8.fb2", sink);
+    ASSERT_FALSE(result.error);
+    // "é" becomes "?"; the stress mark over "о" is left out.
+    EXPECT_NE(sink.dump.find("кафе «Caf?»"), std::string::npos);
+    EXPECT_NE(sink.dump.find("Дорога пылила."), std::string::npos);
+    EXPECT_EQ(result.unmappable.count, 2u);
+    EXPECT_EQ(result.unmappable.examples, (std::vector<char32_t>{0xE9, 0x301}));
+    EXPECT_EQ(cp1251::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::English)),
+              "The book nested-utf8.fb2: characters that Windows-1251 lacks (2) were replaced by \"?\" or left out: "
+              "U+00E9, U+0301; the first in line 3 of the chapter \"Глава 2. Лето\"");
+    EXPECT_EQ(cp1251::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::Russian)),
+              "Книга nested-utf8.fb2: символы, которых нет в Windows-1251 (2), заменены на \"?\" или пропущены: "
+              "U+00E9, U+0301; первый в строке 3 главы \"Глава 2. Лето\"");
+
+    DumpSink clean;
+    const BookResult none = read("cp1251.fb2", clean);
+    EXPECT_EQ(none.unmappable.count, 0u);
+    EXPECT_EQ(unmappableText("cp1251.fb2", none.unmappable, MessageLanguage::English), "");
+}
+
+TEST(BookRead, KeepsMemoryBoundedOnAnEndlessTitle)
+{
+    // A title of 300 000 bytes: the chapter is announced once 64 KB wait,
+    // with its heading cut short; the text keeps the whole title.
+    const std::string word = "слово ";
+    std::string title;
+    while (title.size() < 300000)
+        title += word;
+    const std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section><title><p>" +
+                             title + "</p></title><p>Текст.</p></section></body></FictionBook>";
+    DumpSink sink;
+    const BookResult result = readBook(BookInput::memory("long.fb2", book), BookFormat::Fb2, sink);
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(sink.chapters.size(), 1u);
+    const std::string heading = sink.chapters[0].title();
+    EXPECT_LE(heading.size(), kMaxHeadingBytes);
+    EXPECT_TRUE(w1251(title).starts_with(heading));
+    EXPECT_EQ(std::count(sink.raw.begin(), sink.raw.end(), '\n'), 2);
+    EXPECT_GT(sink.raw.size(), 150000u);
+}
+
+struct HostileCase {
+    const char *name;
+    const char *book;
+    Problem problem;
+    const char *member;
+    const char *english; // the whole message, the file name as "BOOK"
+};
+
+class HostileBook : public testing::TestWithParam<HostileCase> {};
+
+// Every damaged or hostile book is refused with a message that names the file
+// and what is wrong, and without any of its text.
+TEST_P(HostileBook, IsRefusedWithAClearMessage)
+{
+    const HostileCase &c = GetParam();
+    DumpSink sink;
+    const std::string path = kBooks + c.book;
+    const BookResult result = readBook(BookInput::file(path), bookFormat(path), sink);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, c.problem);
+    EXPECT_EQ(result.error->file, path);
+    EXPECT_EQ(result.error->member, c.member);
+    std::string expected = c.english;
+    expected.replace(expected.find("BOOK"), 4, path);
+    EXPECT_EQ(cp1251::toUtf8(errorText(*result.error, MessageLanguage::English)), expected);
+    EXPECT_NE(errorText(*result.error, MessageLanguage::Russian).find(path), std::string::npos);
+    if (c.problem != Problem::InvalidXml) {
+        EXPECT_EQ(sink.raw, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, HostileBook,
+    testing::Values(
+        HostileCase{"TruncatedArchive", "hostile/truncated.fb2.zip", Problem::DamagedArchive, "",
+                    "The book BOOK: the archive is damaged or cut short (Not a zip archive)"},
+        HostileCase{"MemberOf2GB", "hostile/huge-member.fb2.zip", Problem::MemberTooLarge, "book.fb2",
+                    "The book BOOK: the member book.fb2 unpacks to 2147483648 bytes, more than the allowed "
+                    "268435456"},
+        HostileCase{"DotDotInArchive", "hostile/dotdot.epub", Problem::UnsafePath, "OEBPS/../../escape.xhtml",
+                    "The book BOOK: the path OEBPS/../../escape.xhtml in the archive leads outside it"},
+        HostileCase{"ReferenceOutOfArchive", "hostile/outside-href.epub", Problem::UnsafePath, "../../ch1.xhtml",
+                    "The book BOOK: the path ../../ch1.xhtml in the archive leads outside it"},
+        HostileCase{"EntityBomb", "hostile/bomb.fb2", Problem::EntityExpansion, "",
+                    "The book BOOK: XML entities expand without bound at line 1: Detected an entity reference "
+                    "loop"},
+        HostileCase{"InvalidXml", "hostile/invalid.fb2", Problem::InvalidXml, "",
+                    "The book BOOK: invalid XML at line 6: Opening and ending tag mismatch: emphasis line 6 and p"},
+        HostileCase{"ZipWithoutFb2", "hostile/no-fb2.zip", Problem::NotABook, "",
+                    "The file BOOK is not an FB2 or EPUB book: the archive holds no .fb2 file"},
+        HostileCase{"EpubWithoutContainer", "hostile/no-container.epub", Problem::MissingMember,
+                    "META-INF/container.xml", "The book BOOK: the archive lacks the file META-INF/container.xml"},
+        HostileCase{"NoSuchFile", "hostile/missing.fb2", Problem::CannotOpen, "",
+                    "Cannot read the book BOOK: No such file or directory"}),
+    [](const testing::TestParamInfo<HostileCase> &param) { return param.param.name; });
+
+TEST(BookRead, RefusesXmlThatIsNotAnFb2Book)
+{
+    const std::string page = "<?xml version=\"1.0\"?><html><body><p>x</p></body></html>";
+    DumpSink sink;
+    const BookResult result = readBook(BookInput::memory("page.fb2", page), BookFormat::Fb2, sink);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(cp1251::toUtf8(errorText(*result.error, MessageLanguage::English)),
+              "The file page.fb2 is not an FB2 or EPUB book: the root element is <html>, not <FictionBook>");
+}
+
+TEST(BookFormatOf, GoesByTheFileName)
+{
+    EXPECT_EQ(bookFormat("a/War.FB2"), BookFormat::Fb2);
+    EXPECT_EQ(bookFormat("war.fb2.zip"), BookFormat::Fb2Zip);
+    EXPECT_EQ(bookFormat("war.zip"), BookFormat::Fb2Zip);
+    EXPECT_EQ(bookFormat("war.epub"), BookFormat::Epub);
+    EXPECT_EQ(bookFormat("war.txt"), BookFormat::PlainText);
+    EXPECT_EQ(bookFormat("fb2"), BookFormat::PlainText);
+}
+
+TEST(BookPaths, ArchiveMemberPathsThatLeaveTheArchiveAreUnsafe)
+{
+    for (const char *path : {"../a", "a/../../b", "a/..", "/etc/passwd", "\\x", "a\\..\\b"})
+        EXPECT_TRUE(detail::unsafeMemberPath(path)) << path;
+    for (const char *path : {"a/b.xhtml", "a..b/c", "..a", "a/.../b", "OEBPS/./x"})
+        EXPECT_FALSE(detail::unsafeMemberPath(path)) << path;
+}
+
+TEST(BookPaths, ReferencesResolveAgainstTheirFolder)
+{
+    struct Case {
+        const char *from;
+        const char *href;
+        const char *path;
+        const char *fragment;
+    };
+    const std::vector<Case> cases = {
+        {"OEBPS/content.opf", "Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml", ""},
+        {"OEBPS/Text/nav.xhtml", "../Text/ch%201.xhtml#p2", "OEBPS/Text/ch 1.xhtml", "p2"},
+        {"OEBPS/Text/ch1.xhtml", "#note", "OEBPS/Text/ch1.xhtml", "note"},
+        {"content.opf", "./a/./b.xhtml", "a/b.xhtml", ""},
+        {"OEBPS/toc.ncx", "/root.xhtml", "root.xhtml", ""},
+    };
+    for (const Case &c : cases) {
+        bool unsafe = true;
+        const auto reference = detail::EpubReader::resolve(c.from, c.href, unsafe);
+        ASSERT_TRUE(reference) << c.href;
+        EXPECT_FALSE(unsafe);
+        EXPECT_EQ(reference->path, c.path) << c.href;
+        EXPECT_EQ(reference->fragment, c.fragment) << c.href;
+    }
+    bool unsafe = false;
+    EXPECT_FALSE(detail::EpubReader::resolve("OEBPS/a.xhtml", "../../b.xhtml", unsafe));
+    EXPECT_TRUE(unsafe);
+    EXPECT_FALSE(detail::EpubReader::resolve("OEBPS/a.xhtml", "http://example.org/x", unsafe));
+    EXPECT_FALSE(unsafe);
+}
+
+} // namespace
+} // namespace quorvit::books

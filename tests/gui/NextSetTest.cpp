@@ -1,0 +1,190 @@
+// Reading a split book set by set in the real windows, with the virtual
+// phone (the built libp2kapi.so) plugged in.
+
+#include "GuiTestSupport.h"
+#include "WindowSet.h"
+#include "phone/DynamicPhoneLibrary.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace quorvit::test;
+using namespace Qt::Literals::StringLiterals;
+using quorvit::EntryLists;
+using quorvit::gui::WindowSet;
+namespace MessageBox = quorvit::gui::MessageBox;
+
+namespace {
+
+using List = EntryLists::List;
+
+// 1200 lines of 98 letters: 25 parts of 5 KB in three folders (10, 10, 5).
+QByteArray book()
+{
+    QByteArray text;
+    for (int line = 0; line < 1200; ++line)
+        text += QByteArray(98, static_cast<char>('a' + line % 26)) + "\r\n";
+    return text;
+}
+
+QStringList partsOf(int folder, int count)
+{
+    QStringList parts;
+    for (int k = 1; k <= count; ++k)
+        parts << u"temp/war/%1/part%2.htm"_s.arg(folder).arg(k);
+    return parts;
+}
+
+QStringList fileRows(WindowSet &windows)
+{
+    const EntryLists &lists = windows.main->entries();
+    QStringList rows;
+    for (int i = 0; i < lists.count(List::File); ++i)
+        rows << QString::fromStdString(lists.row(List::File, i));
+    return rows;
+}
+
+} // namespace
+
+class NextSetTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void walksABookForwardAndBackAcrossARestart();
+    void aMissingPartIsShownAndTheBookStays();
+
+  private:
+    std::unique_ptr<WindowSet> start();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<quorvit::phone::DynamicPhoneLibrary> m_library;
+};
+
+void NextSetTest::init()
+{
+    m_home = std::make_unique<TempHome>();
+    QVERIFY(m_home->isValid());
+    QVERIFY(writeBytes(u"war.txt"_s, book()));
+    QVERIFY(QDir().mkdir(u"phone"_s));
+    ::setenv("P2KAPI_PHONE_DIR", qPrintable(m_home->path() + u"/phone"_s), 1);
+    auto loaded = quorvit::phone::DynamicPhoneLibrary::load(QUORVIT_BIN_DIR);
+    QVERIFY2(loaded.library, loaded.error.c_str());
+    m_library = std::move(loaded.library);
+}
+
+void NextSetTest::cleanup()
+{
+    m_library.reset();
+    ::unsetenv("P2KAPI_PHONE_DIR");
+    m_home.reset();
+}
+
+std::unique_ptr<WindowSet> NextSetTest::start()
+{
+    auto windows = std::make_unique<WindowSet>(m_library.get());
+    windows->main->show();
+    return windows;
+}
+
+void NextSetTest::walksABookForwardAndBackAcrossARestart()
+{
+    auto windows = start();
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    FIND(QAction, previousItem, windows->main.get(), "PreviousSet");
+    FIND(QPushButton, nextButton, windows->split.get(), "NextSet");
+    QVERIFY(!nextItem->isEnabled());
+    QVERIFY(!previousItem->isEnabled());
+
+    // Split: set 1 is entered, and the book has folders left.
+    windows->main->openSplit();
+    QVERIFY(!nextButton->isEnabled());
+    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
+    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
+    splitFileName->setText(u"war.txt"_s);
+    splitButton->click();
+    QVERIFY(!windows->split->isVisible());
+    QCOMPARE(fileRows(*windows), partsOf(1, 10));
+    QVERIFY(nextItem->isEnabled());
+    QVERIFY(!previousItem->isEnabled());
+
+    // The dialog's button: set 2 is entered, generated and uploaded (a C350
+    // keeps its set at the root).
+    windows->main->openSplit();
+    QVERIFY(nextButton->isEnabled());
+    nextButton->click();
+    QVERIFY(!windows->split->isVisible());
+    QVERIFY(windows->main->isEnabled());
+    QCOMPARE(fileRows(*windows), partsOf(2, 10));
+    FIND(QStatusBar, statusLine, windows->main.get(), "StatusBar1");
+    QCOMPARE(statusLine->currentMessage(), u"war: набор 2 из 3"_s);
+    FIND(QPushButton, generateButton, windows->main.get(), "MakeFiles");
+    FIND(QCheckBox, textToHtml, windows->main.get(), "TextToHtml");
+    QVERIFY(windows->main->generated());
+    QVERIFY(!generateButton->isEnabled());
+    QVERIFY(!textToHtml->isChecked());
+    QCOMPARE(readBytes(u"phone/l_p9"_s), readBytes(u"upload/l_p9"_s));
+    FIND(QPlainTextEdit, console, windows->main.get(), "Console");
+    QVERIFY(console->toPlainText().contains(u"Файл l_p9 успешно загружен"_s));
+    QVERIFY(previousItem->isEnabled());
+
+    // A new start finds the book where it was.
+    windows.reset();
+    windows = start();
+    FIND(QAction, nextAgain, windows->main.get(), "NextSet");
+    FIND(QAction, previousAgain, windows->main.get(), "PreviousSet");
+    QVERIFY(nextAgain->isEnabled());
+    QVERIFY(previousAgain->isEnabled());
+    nextAgain->trigger();
+    QCOMPARE(fileRows(*windows), partsOf(3, 5));
+    QCOMPARE(readBytes(u"phone/l_p4"_s), readBytes(u"upload/l_p4"_s));
+    QVERIFY(!QFile::exists(u"phone/l_p5"_s));
+    QVERIFY(!nextAgain->isEnabled());
+    windows->main->openSplit();
+    FIND(QPushButton, lastButton, windows->split.get(), "NextSet");
+    QVERIFY(!lastButton->isEnabled());
+    windows->split->close();
+
+    previousAgain->trigger();
+    QCOMPARE(fileRows(*windows), partsOf(2, 10));
+    previousAgain->trigger();
+    QCOMPARE(fileRows(*windows), partsOf(1, 10));
+    FIND(QStatusBar, statusAgain, windows->main.get(), "StatusBar1");
+    QCOMPARE(statusAgain->currentMessage(), u"war: набор 1 из 3"_s);
+    QVERIFY(!previousAgain->isEnabled());
+    QVERIFY(nextAgain->isEnabled());
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void NextSetTest::aMissingPartIsShownAndTheBookStays()
+{
+    auto windows = start();
+    windows->main->openSplit();
+    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
+    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
+    splitFileName->setText(u"war.txt"_s);
+    splitButton->click();
+    QVERIFY(QFile::remove(u"temp/war/2/part3.htm"_s));
+
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    nextItem->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].title, u"Quorvit"_s);
+    QCOMPARE(MessageBox::shown()[0].text,
+             u"Файл части temp/war/2/part3.htm отсутствует. Книга war остаётся на наборе 1 из 3."_s);
+    QCOMPARE(fileRows(*windows), partsOf(1, 10));
+    QVERIFY(!windows->main->generated());
+    QVERIFY(nextItem->isEnabled());
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+}
+
+QTEST_MAIN(NextSetTest)
+#include "NextSetTest.moc"
