@@ -9,6 +9,7 @@
 
 namespace quorvit::settings {
 
+class SettingsContent;
 class SettingsFile;
 
 // The values of the section Options that the program works with. Texts are
@@ -34,6 +35,7 @@ struct Settings {
     // Reads the twelve keys of Options in their order, with defaults and the
     // MaxSize clamping.
     static Settings load(const SettingsFile &file);
+    static Settings load(const SettingsContent &file);
 
     MessageLanguage messageLanguage() const
     {
