@@ -100,6 +100,7 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (optind < argc)
         return usage(std::string("unexpected argument '") + argv[optind] + "'");
 
+    warnAboutSettingsFile(err);
     const settings::SettingsFile settingsFile;
     const settings::Settings settings = settings::Settings::load(settingsFile);
     const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);

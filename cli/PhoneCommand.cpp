@@ -110,6 +110,7 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kUploadUsage;
         return kSuccess;
     }
+    warnAboutSettingsFile(err);
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
     LoadedPhone device;
@@ -126,6 +127,7 @@ int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kDeleteUsage;
         return kSuccess;
     }
+    warnAboutSettingsFile(err);
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
     LoadedPhone device;
@@ -144,6 +146,7 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kStatusUsage;
         return kSuccess;
     }
+    warnAboutSettingsFile(err);
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     const MessageLanguage language = settings.messageLanguage();
     CliReporter reporter(out, err);
