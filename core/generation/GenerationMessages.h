@@ -30,6 +30,12 @@ inline constexpr Bilingual BadDefaultUrl{
 inline constexpr Bilingual BadDefaultCaption{
     "Элемент %1: шаблон описания по умолчанию \"%2\" не подходит (%3). Файлы не созданы.",
     "Entry %1: the default caption pattern \"%2\" cannot be used (%3). No files were generated."};
+// %1 entry number, %2 the source file, %3 the file of the run that it is.
+inline constexpr Bilingual SourceIsOutput{
+    "Элемент %1: исходный файл %2 — это файл %3, который генерация перезаписывает. Выберите другой файл. "
+    "Файлы не созданы.",
+    "Entry %1: its source file %2 is %3, which the generation writes itself. Choose another file. "
+    "No files were generated."};
 // %1 folder or file name, %2 the system's reason.
 inline constexpr Bilingual CannotCreateFolder{"Не удалось создать папку %1: %2. Генерация остановлена",
                                               "Cannot create the folder %1: %2. Generation stopped"};
