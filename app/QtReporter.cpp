@@ -1,6 +1,6 @@
 #include "QtReporter.h"
 
-#include "AppHooks.h"
+#include "FatalStop.h"
 #include "MessageBox.h"
 #include "QtText.h"
 
@@ -39,14 +39,9 @@ void QtReporter::errorBox(const std::string &title, const std::string &text, Box
 {
     QWidget *parent = nullptr;
     switch (owner) {
-    case BoxOwner::MainWindow:
-        parent = m_mainWindow;
-        break;
-    case BoxOwner::Dialog:
-        parent = QApplication::activeWindow() ? QApplication::activeWindow() : m_mainWindow;
-        break;
-    case BoxOwner::None:
-        break;
+    case BoxOwner::MainWindow: parent = m_mainWindow; break;
+    case BoxOwner::Dialog: parent = QApplication::activeWindow() ? QApplication::activeWindow() : m_mainWindow; break;
+    case BoxOwner::None: break;
     }
     MessageBox::error(parent, fromW1251(title), fromW1251(text));
 }

@@ -12,11 +12,11 @@ namespace quorvit::gui {
 
 // The core's reporter on the main window: the status line is StatusBar1, the
 // console is Console, boxes go through MessageBox and a fatal stop through
-// AppHooks. When the environment variable QUORVIT_CONSOLE_LOG names a file,
+// fatalStop(). When the environment variable QUORVIT_CONSOLE_LOG names a file,
 // every console line is also appended to it (UTF-8, one line each), so that a
 // script can follow the program without reading its window.
 class QtReporter : public Reporter {
-public:
+  public:
     QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console);
 
     void status(const std::string &text) override;
@@ -24,7 +24,7 @@ public:
     void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override;
     void fatalStop() override;
 
-private:
+  private:
     QWidget *m_mainWindow;
     QStatusBar *m_statusLine;
     QPlainTextEdit *m_console;

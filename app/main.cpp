@@ -1,4 +1,4 @@
-#include "Windows.h"
+#include "WindowSet.h"
 
 #include "phone/DynamicPhoneLibrary.h"
 
@@ -12,9 +12,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"Quorvit"_s);
 
     // Without a library the phone counts as not connected; the console says why.
-    auto phone = quorvit::DynamicPhoneLibrary::load(quorvit::executableDirectory());
-    Windows windows(phone.library.get(), phone.error);
+    auto phone = quorvit::phone::DynamicPhoneLibrary::load(quorvit::phone::executableDirectory());
+    quorvit::gui::WindowSet windows(phone.library.get(), phone.error);
     windows.main->show();
-    // A fatal stop (AppHooks) hides the windows and leaves this loop with status 1.
+    // A fatal stop hides the windows and leaves this loop with status 1.
     return QApplication::exec();
 }

@@ -21,6 +21,7 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err);
 
 // Says on err what keeps the settings file from being read (a file too large);
 // the command then goes on with the built-in settings.

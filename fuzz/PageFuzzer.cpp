@@ -8,6 +8,7 @@
 #include "entries/EntryLists.h"
 #include "generation/GenerationRun.h"
 #include "generation/PageBody.h"
+#include "text/HtmlConverter.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
 
@@ -106,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(pieces.bytes == body);
 
-    const std::string script = options.model == PhoneModel::C650 ? std::string(fragment::ScriptLine) : "";
+    const std::string script = options.model == PhoneModel::C650 ? std::string(cp1251::kScriptLine) : "";
     if (options.textToHtml) {
         FUZZ_CHECK(validUtf8(body));
-        FUZZ_CHECK(body.ends_with(fragment::EndAnchor));
+        FUZZ_CHECK(body.ends_with(cp1251::kEndAnchor));
         if (text.empty())
-            FUZZ_CHECK(body == fragment::EndAnchor);
+            FUZZ_CHECK(body == cp1251::kEndAnchor);
         else
-            FUZZ_CHECK(body.starts_with(script + std::string(fragment::HeadStart)));
+            FUZZ_CHECK(body.starts_with(script + std::string(cp1251::kHeadStart)));
     } else {
         std::string kept = script;
         for (char c : text) {

@@ -1,17 +1,18 @@
 // Any source file can be split. For any source and part size 5..35 KB the
-// converted text must follow the conversion rules, the part bodies joined must
-// give it back byte for byte, every part must take 1 to PartBytes bytes, cut
-// after the last line feed where there is one, and never inside a UTF-8
-// sequence.
+// converted text must follow the conversion rules in pieces of any size, the
+// part bodies joined must give it back byte for byte, every part must take 1
+// to PartBytes bytes, cut after the last line feed where there is one, and
+// never inside a UTF-8 sequence; nothing but the part folder goes into temp.
 #include "FuzzCheck.h"
 #include "fakes/ReferenceConversion.h"
 #include "Report.h"
-#include "generation/PageBody.h"
 #include "splitting/Split.h"
 #include "text/Cp1251.h"
+#include "text/HtmlConverter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,18 +48,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fs::create_directories("temp");
     std::ofstream("src.txt", std::ios::binary).write(source.data(), static_cast<std::streamsize>(source.size()));
 
-    fuzzsupport::QuietReporter reporter;
-    FUZZ_CHECK(splitting::make_text_temp(request.fileName, reporter, MessageLanguage::English) ==
-               splitting::SplitStatus::Done);
-    const std::string converted = fuzzsupport::fileBytes(splitting::kTextTemp);
-    FUZZ_CHECK(converted == quorvit::test::referenceConvert(source));
+    // The streamed conversion follows the rules whatever the pieces it gets.
+    const std::string converted = quorvit::test::referenceConvert(source);
+    {
+        cp1251::HtmlConverter converter(cp1251::LineEnd::BreakCrLf);
+        std::string streamed;
+        std::size_t piece = 1;
+        for (std::size_t at = 0; at < source.size(); at += piece, piece = piece % 13 + 1) {
+            const std::size_t count = std::min(piece, source.size() - at);
+            const std::size_t before = streamed.size();
+            streamed.resize(before + cp1251::HtmlConverter::outputRoom(count));
+            streamed.resize(before + converter.convert(source.data() + at, count, streamed.data() + before));
+        }
+        FUZZ_CHECK(streamed == converted);
+    }
 
+    fuzzsupport::QuietReporter reporter;
     const splitting::SplitResult result = splitting::split(request, reporter);
     FUZZ_CHECK(result.status == splitting::SplitStatus::Done && reporter.boxes == 0);
-    FUZZ_CHECK(!fs::exists(splitting::kTextTemp));
+    FUZZ_CHECK(std::distance(fs::directory_iterator("temp"), fs::directory_iterator()) == 1 &&
+               fs::is_directory("temp/src"));
     FUZZ_CHECK(result.firstDirectoryDone);
 
-    const std::string footer(generation::fragment::EndAnchor);
+    const std::string footer(cp1251::kEndAnchor);
     const std::string linkText = cp1251::toUtf8(request.toEndOfPage);
     std::string joined;
     std::int64_t parts = 0;
@@ -73,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!fs::exists(file))
                 break;
             const std::string page = fuzzsupport::fileBytes(file);
-            const std::string header = std::string(generation::fragment::HeadStart) + "Part " + std::to_string(k) +
-                                       std::string(generation::fragment::HeadEnd) + linkText + "</a><br>";
+            const std::string header = std::string(cp1251::kHeadStart) + "Part " + std::to_string(k) +
+                                       std::string(cp1251::kHeadEnd) + linkText + "</a><br>";
             FUZZ_CHECK(page.size() >= header.size() + footer.size());
             FUZZ_CHECK(page.starts_with(header) && page.ends_with(footer));
             const std::string body = page.substr(header.size(), page.size() - header.size() - footer.size());

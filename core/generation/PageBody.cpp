@@ -1,8 +1,8 @@
 #include "PageBody.h"
 
 #include "text/Cp1251.h"
-#include "text/LookAlike.h"
 
+#include <algorithm>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -14,34 +14,6 @@ namespace {
 constexpr unsigned char kEndOfText = 0x1A;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
-constexpr unsigned char kStop = 0x2E;
-
-// What one source byte becomes in a text-to-HTML body, apart from the bytes
-// with a rule of their own (CR, LF, full stop, 0x1A).
-struct HtmlTable {
-    std::array<std::array<char, 4>, 256> bytes{};
-    std::array<unsigned char, 256> length{};
-
-    HtmlTable()
-    {
-        for (unsigned b = 0; b < 256; ++b) {
-            std::string utf8;
-            cp1251::appendUtf8(utf8, static_cast<unsigned char>(b));
-            std::memcpy(bytes[b].data(), utf8.data(), utf8.size());
-            length[b] = static_cast<unsigned char>(utf8.size());
-        }
-        for (const auto &[byte, latin] : kLookAlikes) {
-            bytes[byte][0] = latin;
-            length[byte] = 1;
-        }
-    }
-};
-
-const HtmlTable &htmlTable()
-{
-    static const HtmlTable table;
-    return table;
-}
 
 constexpr std::size_t kChunk = 64 * 1024;
 
@@ -56,14 +28,14 @@ PageBodyWriter::PageBodyWriter(const PageBodyOptions &options, ByteSink &sink) :
 {
     if (m_options.textToHtml) {
         if (m_options.model == PhoneModel::C650)
-            m_head += fragment::ScriptLine;
-        m_head += fragment::HeadStart;
+            m_head += cp1251::kScriptLine;
+        m_head += cp1251::kHeadStart;
         m_head += cp1251::toUtf8(m_options.caption);
-        m_head += fragment::HeadEnd;
+        m_head += cp1251::kHeadEnd;
         m_head += cp1251::toUtf8(m_options.toEndOfPage);
-        m_head += fragment::LinkEnd;
+        m_head += cp1251::kLinkEnd;
     } else if (m_options.model == PhoneModel::C650) {
-        put(fragment::ScriptLine);
+        put(cp1251::kScriptLine);
     }
 }
 
@@ -116,38 +88,17 @@ bool PageBodyWriter::feed(const char *data, std::size_t size)
         m_started = true;
         put(m_head);
     }
-    const HtmlTable &table = htmlTable();
-    // Room for the longest thing one byte can produce (the stop break).
-    constexpr std::size_t kMaxPerByte = 8;
-    while (in < end) {
-        if (m_fill + kMaxPerByte > m_buffer.size())
+    // The converter writes straight into the buffer, a piece of the source
+    // at a time that is sure to fit.
+    constexpr std::size_t kPiece = 4096;
+    for (std::size_t at = 0; at < size && !m_converter.ended(); at += kPiece) {
+        if (m_buffer.size() - m_fill < cp1251::HtmlConverter::outputRoom(kPiece))
             flush();
-        const unsigned char c = *in++;
-        switch (c) {
-        case kEndOfText: m_ended = true; return false;
-        case kCr: break;
-        case kLf:
-            std::memcpy(m_buffer.data() + m_fill, fragment::LineBreak.data(), fragment::LineBreak.size());
-            m_fill += fragment::LineBreak.size();
-            m_breakCount = 0;
-            break;
-        case kStop:
-            if (m_breakCount > kBreakAfter) {
-                std::memcpy(m_buffer.data() + m_fill, fragment::StopBreak.data(), fragment::StopBreak.size());
-                m_fill += fragment::StopBreak.size();
-                m_breakCount = 0;
-            } else {
-                m_buffer[m_fill++] = '.';
-            }
-            break;
-        default:
-            std::memcpy(m_buffer.data() + m_fill, table.bytes[c].data(), 4);
-            m_fill += table.length[c];
-            break;
-        }
-        ++m_breakCount;
+        const std::size_t piece = std::min(kPiece, size - at);
+        m_fill += m_converter.convert(data + at, piece, m_buffer.data() + m_fill);
     }
-    return true;
+    m_ended = m_converter.ended();
+    return !m_ended;
 }
 
 void PageBodyWriter::finish()
@@ -157,7 +108,7 @@ void PageBodyWriter::finish()
     m_finished = true;
     m_ended = true;
     if (m_options.textToHtml)
-        put(fragment::EndAnchor);
+        put(cp1251::kEndAnchor);
     flush();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhoneModel.h"
+#include "text/HtmlConverter.h"
 
 #include <array>
 #include <cstddef>
@@ -10,22 +11,6 @@
 #include <string_view>
 
 namespace quorvit::generation {
-
-// The fixed pieces of a page body, byte for byte.
-namespace fragment {
-inline constexpr std::string_view ScriptLine = R"(<script language="JavaScript"src="/-/adover/upper.js">)";
-inline constexpr std::string_view HeadStart =
-    R"(<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"><title>)";
-inline constexpr std::string_view HeadEnd = R"(</title></head><body><a href="#end">)";
-inline constexpr std::string_view LinkEnd = "</a><br>";
-inline constexpr std::string_view StopBreak = ".<br>";
-inline constexpr std::string_view LineBreak = "<br>";
-inline constexpr std::string_view EndAnchor = R"(<a name="end"></a></body></html>)";
-} // namespace fragment
-
-// A run of text without a line break is broken at the first full stop after
-// this many bytes, so the phone's browser never gets one endless line.
-inline constexpr std::int32_t kBreakAfter = 1000;
 
 struct PageBodyOptions {
     PhoneModel model = PhoneModel::C350;
@@ -62,9 +47,12 @@ class StreamSink : public ByteSink {
 };
 
 // Turns a Windows-1251 source into a page body as it streams through: feed
-// the source in chunks of any size, then finish(). The source ends at its
-// last byte or just before its first 0x1A; whatever is fed after that is
-// ignored. Output is buffered and reaches the sink in large chunks.
+// the source in chunks of any size, then finish(). With textToHtml the body is
+// the page head, the text as cp1251::HtmlConverter makes it, and the end anchor;
+// without, the source without its CR and LF bytes (after the script line for
+// the C650). The source ends at its last byte or just before its first 0x1A;
+// whatever is fed after that is ignored. Output is buffered and reaches the
+// sink in large chunks.
 class PageBodyWriter {
   public:
     PageBodyWriter(const PageBodyOptions &options, ByteSink &sink);
@@ -77,7 +65,7 @@ class PageBodyWriter {
     void finish();
 
     // Bytes handled since the last line break written (0x0D included).
-    std::int32_t breakCount() const { return m_breakCount; }
+    std::int32_t breakCount() const { return static_cast<std::int32_t>(m_converter.breakCount()); }
     // Body bytes produced so far, flushed or not.
     std::uint64_t bodySize() const { return m_written + m_fill; }
 
@@ -88,10 +76,10 @@ class PageBodyWriter {
     const PageBodyOptions &m_options;
     ByteSink &m_sink;
     std::string m_head; // what the first source byte brings before itself
+    cp1251::HtmlConverter m_converter{cp1251::LineEnd::Break};
     bool m_started = false;
     bool m_ended = false;
     bool m_finished = false;
-    std::int32_t m_breakCount = 0;
     std::uint64_t m_written = 0;
     std::size_t m_fill = 0;
     std::array<char, 64 * 1024> m_buffer{};

@@ -6,11 +6,13 @@
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
+#include "text/HtmlConverter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -18,18 +20,25 @@ namespace quorvit::splitting {
 
 namespace {
 
-constexpr std::string_view kHeadStart =
-    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>Part ";
-constexpr std::string_view kHeadEnd = "</title></head><body><a href=\"#end\">";
-constexpr std::string_view kLinkEnd = "</a><br>";
-constexpr std::string_view kFooter = "<a name=\"end\"></a></body></html>";
-static_assert(kHeadStart.size() == 91 && kHeadEnd.size() == 36 && kLinkEnd.size() == 8 && kFooter.size() == 32);
+// Source bytes read and converted at a time: few system calls, and the block
+// and its conversion stay in the processor's cache.
+constexpr std::size_t kBlock = 256 * 1024;
 
-constexpr std::string_view kBreak = "<br>";
+constexpr std::string_view kTitleStart = "Part ";
 
 bool isContinuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Where byte last occurs among the first count bytes of text. memrchr reads
+// a word at a time; the cut looks back over up to a line at every part.
+std::optional<std::size_t> lastIndexOf(std::string_view text, std::size_t count, char byte)
+{
+    const void *at = ::memrchr(text.data(), byte, count);
+    if (!at)
+        return std::nullopt;
+    return static_cast<std::size_t>(static_cast<const char *>(at) - text.data());
 }
 
 // Creates a directory unless it is there; the error text on failure.
@@ -44,46 +53,64 @@ std::optional<std::string> makeDirectory(const std::string &path)
     return std::nullopt;
 }
 
-// The converted text, read through a window of PartBytes + kCutLookahead bytes.
-class Window {
-public:
-    Window(detail::File &file, std::size_t partBytes) : m_file(file), m_bytes(partBytes + kCutLookahead) {}
+bool sourceExists(const std::string &fileName)
+{
+    if (fileName.empty())
+        return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
 
-    // Tops the window up from the file; false on a read error.
+// The converted text, made from the source as the split takes it: a window
+// that holds at least the next PartBytes + kCutLookahead bytes, or all that
+// is left.
+class ConvertedText {
+  public:
+    ConvertedText(detail::File &source, std::size_t partBytes)
+        : m_source(source), m_want(partBytes + kCutLookahead),
+          m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
+          m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kBlock)))
+    {
+    }
+
+    // Tops the window up from the source; false on a read error.
     bool fill()
     {
-        while (m_size < m_bytes.size() && !m_atEnd) {
-            const std::size_t count = m_file.read(m_bytes.data() + m_size, m_bytes.size() - m_size);
-            m_size += count;
-            if (count == 0) {
-                if (m_file.readFailed())
-                    return false;
-                m_atEnd = true;
-            }
+        while (m_end - m_begin < m_want && !m_atEnd) {
+            std::memmove(m_text.get(), m_text.get() + m_begin, m_end - m_begin);
+            m_end -= m_begin;
+            m_begin = 0;
+            const std::size_t count = m_source.read(m_block.get(), kBlock);
+            if (m_source.readFailed())
+                return false;
+            m_end += m_converter.convert(m_block.get(), count, m_text.get() + m_end);
+            m_atEnd = count < kBlock || m_converter.ended();
         }
         return true;
     }
-    void drop(std::size_t count)
-    {
-        std::memmove(m_bytes.data(), m_bytes.data() + count, m_size - count);
-        m_size -= count;
-    }
-    std::string_view view() const { return {m_bytes.data(), m_size}; }
-    bool empty() const { return m_size == 0; }
+    void drop(std::size_t count) { m_begin += count; }
+    std::string_view view() const { return {m_text.get() + m_begin, m_end - m_begin}; }
+    bool empty() const { return m_begin == m_end; }
 
-private:
-    detail::File &m_file;
-    std::vector<char> m_bytes;
-    std::size_t m_size = 0;
+  private:
+    detail::File &m_source;
+    cp1251::HtmlConverter m_converter{cp1251::LineEnd::BreakCrLf};
+    std::size_t m_want;
+    std::unique_ptr<char[]> m_block;
+    std::unique_ptr<char[]> m_text;
+    std::size_t m_begin = 0; // the window is m_text[m_begin, m_end)
+    std::size_t m_end = 0;
     bool m_atEnd = false;
 };
 
 class Splitter {
-public:
+  public:
     Splitter(const SplitRequest &request, Reporter &reporter, std::string base)
-        : m_reporter(reporter), m_language(request.language), m_base(std::move(base)),
-          m_linkText(cp1251::toUtf8(request.toEndOfPage)),
-          PartBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
+        : m_reporter(reporter), m_language(request.language), m_fileName(request.fileName), m_base(std::move(base)),
+          m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
+                    std::string(cp1251::kLinkEnd)),
+          m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
     {
     }
 
@@ -91,61 +118,55 @@ public:
     {
         SplitResult result;
         errno = 0;
-        detail::File text(kTextTemp, "rb");
-        if (!text.isOpen())
-            return failed(result, msg::SplitCannotRead, kTextTemp);
-        Window window(text, static_cast<std::size_t>(PartBytes));
-        if (!window.fill())
-            return failed(result, msg::SplitCannotRead, kTextTemp);
+        detail::File source(m_fileName, detail::File::Mode::Read);
+        if (!source.isOpen())
+            return failed(result, msg::SplitCannotRead, m_fileName);
+        ConvertedText converted(source, static_cast<std::size_t>(m_partBytes));
+        if (!converted.fill())
+            return failed(result, msg::SplitCannotRead, m_fileName);
 
-        DirectoryNumber = 1;
-        DoneBytes = 0;
+        m_directoryNumber = 1;
         do {
-            const std::string directory = "temp/" + m_base + "/" + std::to_string(DirectoryNumber);
+            const std::string directory = "temp/" + m_base + "/" + std::to_string(m_directoryNumber);
             if (auto reason = makeDirectory(directory))
                 return failed(result, msg::SplitCannotCreateDirectory, directory, *reason);
-            result.directories = DirectoryNumber;
-            PartNumber = 1;
+            result.directories = m_directoryNumber;
+            m_partNumber = 1;
             do {
-                CutLength = cutLength(window.view(), static_cast<std::size_t>(PartBytes));
-                const std::string part = directory + "/part" + std::to_string(PartNumber) + ".htm";
-                if (!writePart(part, window.view().substr(0, CutLength)))
-                    return failed(result, m_failure, part);
-                if (DirectoryNumber == 1)
+                m_cutLength = cutLength(converted.view(), static_cast<std::size_t>(m_partBytes));
+                const std::string part = directory + "/part" + std::to_string(m_partNumber) + ".htm";
+                if (!writePart(part, converted.view().substr(0, m_cutLength)))
+                    return failed(result, *m_failure, part);
+                if (m_directoryNumber == 1)
                     result.firstDirectory.push_back(part);
                 ++result.parts;
-                window.drop(CutLength);
-                DoneBytes += static_cast<std::int64_t>(CutLength);
-                if (!window.fill())
-                    return failed(result, msg::SplitCannotRead, kTextTemp);
-                ++PartNumber;
-            } while (PartNumber <= kPartsPerDirectory && !window.empty());
-            if (DirectoryNumber == 1)
+                converted.drop(m_cutLength);
+                errno = 0;
+                if (!converted.fill())
+                    return failed(result, msg::SplitCannotRead, m_fileName);
+                ++m_partNumber;
+            } while (m_partNumber <= kPartsPerDirectory && !converted.empty());
+            if (m_directoryNumber == 1)
                 result.firstDirectoryDone = true;
-            ++DirectoryNumber;
-        } while (!window.empty());
-
-        text.close();
-        std::error_code ignored;
-        std::filesystem::remove(kTextTemp, ignored);
+            ++m_directoryNumber;
+        } while (!converted.empty());
         return result;
     }
 
-private:
+  private:
+    // Header, body and footer in one call: the file system's cost is per call.
     bool writePart(const std::string &path, std::string_view body)
     {
         errno = 0;
-        detail::File file(path, "wb");
+        detail::File file(path, detail::File::Mode::Write);
         if (!file.isOpen()) {
             m_failure = &msg::SplitCannotCreateFile;
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        // One write per part file: the file system's cost is per call.
-        m_part.clear();
-        m_part.append(kHeadStart).append(std::to_string(PartNumber)).append(kHeadEnd).append(m_linkText).append(kLinkEnd);
-        m_part.append(body).append(kFooter);
-        return file.write(m_part.data(), m_part.size()) && file.close();
+        const std::string number = std::to_string(m_partNumber);
+        return file.write({cp1251::kHeadStart, kTitleStart, number, m_headEnd, body, cp1251::kEndAnchor}) &&
+               file.close();
     }
 
     SplitResult &failed(SplitResult &result, const Bilingual &prefix, const std::string &path,
@@ -156,29 +177,24 @@ private:
         result.status = SplitStatus::Failed;
         return result;
     }
-    SplitResult &failed(SplitResult &result, const Bilingual *prefix, const std::string &path)
-    {
-        return failed(result, *prefix, path);
-    }
 
     Reporter &m_reporter;
     MessageLanguage m_language;
+    std::string m_fileName;
     std::string m_base;
-    std::string m_linkText; // ToEndOfPage in UTF-8
+    std::string m_headEnd; // what follows the part number in the header
     const Bilingual *m_failure = &msg::SplitCannotWrite;
-    std::string m_part; // the part file being written
 
     // The split state; 64-bit where a long source would overflow 32 bits.
-    std::int32_t PartBytes;
-    std::int32_t PartNumber = 0;
-    std::int64_t DirectoryNumber = 0;
-    std::int64_t DoneBytes = 0;
-    std::size_t CutLength = 0;
+    std::int32_t m_partBytes;
+    std::int32_t m_partNumber = 0;
+    std::int64_t m_directoryNumber = 0;
+    std::size_t m_cutLength = 0;
 };
 
 } // namespace
 
-std::string FindFileName(std::string_view fileName)
+std::string baseName(std::string_view fileName)
 {
     if (const auto slash = fileName.rfind('/'); slash != std::string_view::npos)
         fileName.remove_prefix(slash + 1);
@@ -189,17 +205,16 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 {
     if (rest.size() <= partBytes)
         return rest.size();
-    const std::string_view window = rest.substr(0, partBytes);
-    if (const auto lineFeed = window.rfind('\n'); lineFeed != std::string_view::npos)
-        return lineFeed + 1;
-    if (const auto blank = window.rfind(' '); blank != std::string_view::npos)
-        return blank + 1;
+    if (const auto lineFeed = lastIndexOf(rest, partBytes, '\n'))
+        return *lineFeed + 1;
+    if (const auto blank = lastIndexOf(rest, partBytes, ' '))
+        return *blank + 1;
     // Neither: cut at partBytes, but not through a character or a break.
     std::size_t cut = partBytes;
     for (int step = 0; step < 3 && cut > 0 && isContinuation(rest[cut]); ++step)
         --cut;
-    for (std::size_t back = 1; back < kBreak.size() && back <= cut; ++back) {
-        if (rest.substr(cut - back, kBreak.size()) == kBreak) {
+    for (std::size_t back = 1; back < cp1251::kLineBreak.size() && back <= cut; ++back) {
+        if (rest.substr(cut - back, cp1251::kLineBreak.size()) == cp1251::kLineBreak) {
             cut -= back;
             break;
         }
@@ -209,7 +224,7 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
-    const std::string base = FindFileName(request.fileName);
+    const std::string base = baseName(request.fileName);
     SplitResult result;
     for (const std::string &directory : {std::string("upload"), std::string("temp"), "temp/" + base}) {
         if (auto reason = makeDirectory(directory)) {
@@ -220,9 +235,13 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             return result;
         }
     }
-    result.status = make_text_temp(request.fileName, reporter, request.language);
-    if (result.status != SplitStatus::Done)
+    if (!sourceExists(request.fileName)) {
+        reporter.errorBox(text(request.language, msg::FatalTitle), text(request.language, msg::FileAccessDenied),
+                          BoxOwner::Dialog);
+        reporter.fatalStop();
+        result.status = SplitStatus::Halted;
         return result;
+    }
     return Splitter(request, reporter, base).run();
 }
 

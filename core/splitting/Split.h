@@ -15,8 +15,8 @@ class Reporter;
 
 // The split: a long Windows-1251 text becomes numbered HTML part files,
 // temp/<base>/<n>/part<k>.htm, ten to a directory. Every path is relative to
-// the working directory. Conversion and cut stream through small buffers, so
-// memory stays bounded whatever the size of the source.
+// the working directory. The source is converted straight into the part
+// files through a window of bounded size, whatever the size of the source.
 namespace splitting {
 
 inline constexpr std::int32_t kMinPartKb = 5;
@@ -26,12 +26,10 @@ inline constexpr std::int32_t kPartsPerDirectory = 10;
 // or a "<br>".
 inline constexpr std::size_t kCutLookahead = 3;
 
-inline constexpr const char *kTextTemp = "temp/text.tmp";
-
 // The base name of a file name: what follows the last '/', without everything
 // from its first '.' on. "books/war.and.peace.txt" gives "war"; "x/.profile"
 // gives "".
-std::string FindFileName(std::string_view fileName);
+std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
     Done,   // finished
@@ -39,24 +37,14 @@ enum class SplitStatus {
     Failed, // an input/output error: shown in the standard error box, the split stopped
 };
 
-// The conversion of the source into temp/text.tmp: CR dropped, LF written as
-// "<br>" CR LF, the look-alike letters as Latin letters, a full stop more than
-// 1000 source bytes after the last break as ".<br>", every other byte as the
-// UTF-8 form of its Windows-1251 character; nothing escaped; the source ends
-// before its first 0x1A.
-// A missing source (an empty name or a directory included) shows the fatal
-// box, owned by the dialog, and calls fatalStop(); nothing is written then.
-// Any other input/output error goes to the standard error box; text.tmp may
-// stay behind.
-SplitStatus make_text_temp(const std::string &fileName, Reporter &reporter, MessageLanguage language);
-
-// CutLength for the next part. rest is the rest of the converted text, or at
-// least its first partBytes + kCutLookahead bytes. A rest of at most partBytes
-// is taken whole. Otherwise the cut goes after the last line feed among the
-// first partBytes bytes; with none, after the last blank there; with none
-// either, at partBytes, moved back to the start of a UTF-8 sequence or of a
-// "<br>" it would split. The result is between 1 and partBytes unless the
-// rest is empty.
+// The length of the next part's body. rest is the rest of the converted text
+// (cp1251::HtmlConverter with LineEnd::BreakCrLf, so a line feed is "<br>"
+// CR LF), or at least its first partBytes + kCutLookahead bytes. A rest of at
+// most partBytes is taken whole. Otherwise the cut goes after the last line
+// feed among the first partBytes bytes; with none, after the last blank there;
+// with none either, at partBytes, moved back to the start of a UTF-8 sequence
+// or of a "<br>" it would split. The result is between 1 and partBytes unless
+// the rest is empty.
 std::size_t cutLength(std::string_view rest, std::size_t partBytes);
 
 struct SplitRequest {
@@ -77,10 +65,13 @@ struct SplitResult {
 };
 
 // The whole split short of the window's own work: creates upload, temp and
-// temp/<base>, converts, cuts, writes the part files and deletes text.tmp.
-// Errors are shown through the reporter (see make_text_temp; a part directory
-// or file that cannot be created is an input/output error). Nothing is
-// reported on success. The caller then:
+// temp/<base>, converts the source and writes the part files as it goes; no
+// other file is written. Errors are shown through the reporter:
+//   - a missing source (an empty name or a directory included) shows the
+//     fatal box, owned by the dialog, and calls fatalStop(): Halted;
+//   - a directory or file that cannot be created, read or written goes to the
+//     standard error box with its path and the system's reason: Failed.
+// Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
 //   - when Failed: keeps the dialog open; when Halted: ends the program.

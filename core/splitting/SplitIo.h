@@ -3,37 +3,45 @@
 #include "settings/Messages.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
-// Plain files for the split, without a stdio buffer: the split's own loops
-// read and write whole blocks.
+// Plain files for the split, straight on the system's calls: the split reads
+// and writes whole blocks, so a buffer in between would only copy them.
 namespace quorvit::splitting::detail {
 
 class File {
-public:
-    File(const std::string &path, const char *mode);
+  public:
+    enum class Mode {
+        Read,
+        Write, // created, or emptied when it exists
+    };
+    File(const std::string &path, Mode mode);
     ~File();
     File(const File &) = delete;
     File &operator=(const File &) = delete;
 
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
     // Reads up to size bytes; fewer only at the end or on an error.
     std::size_t read(void *data, std::size_t size);
-    bool readFailed() const;
-    bool write(const void *data, std::size_t size);
-    // Closes the file; false when buffered data could not be written.
+    bool readFailed() const { return m_readFailed; }
+    // Writes up to eight pieces one after the other, in one call where the system
+    // takes them all at once.
+    bool write(std::initializer_list<std::string_view> pieces);
+    // Closes the file; false when the system reports a failure.
     bool close();
 
-private:
-    std::FILE *m_file = nullptr;
+  private:
+    int m_fd = -1;
+    bool m_readFailed = false;
 };
 
 // "prefix path: reason", Windows-1251; path and reason are UTF-8.
 std::string ioMessage(MessageLanguage language, const Bilingual &prefix, const std::string &path,
                       const std::string &reason);
 
-// The reason of the last failed C library call.
+// The reason of the last failed system call.
 std::string lastReason();
 
 } // namespace quorvit::splitting::detail

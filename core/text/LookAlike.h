@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace quorvit {
+namespace quorvit::cp1251 {
 
 // The 18 Windows-1251 Cyrillic letters that look like Latin ones. Page bodies
 // and split parts write them as those Latin letters: the phone's font draws
@@ -14,4 +14,4 @@ inline constexpr std::array<std::pair<unsigned char, char>, 18> kLookAlikes{{
     {0xE5, 'e'}, {0xEE, 'o'}, {0xF0, 'p'}, {0xF1, 'c'}, {0xF3, 'y'}, {0xF5, 'x'},
 }};
 
-} // namespace quorvit
+} // namespace quorvit::cp1251

@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
+#include "text/HtmlConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -216,23 +217,37 @@ TEST_F(FaultDiskTest, GenerationStoppedBetweenEntriesLeavesWholeFiles)
     EXPECT_FALSE(fs::exists("temp/p2ktemp.tmp"));
 }
 
-TEST_F(FaultDiskTest, SplitIntoImmutableTempStopsWithItsMessage)
+TEST_F(FaultDiskTest, SplitWritesNothingIntoTempItself)
 {
+    // No scratch file: a temp that takes no new file does not stop the split.
     writeBook();
     fs::create_directories("temp/book");
     makeImmutable("temp");
+    PhoneReporter reporter;
+    const auto result = splitting::split(bookRequest(), reporter);
+    EXPECT_EQ(result.status, splitting::SplitStatus::Done);
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(namesIn("temp"), std::vector<std::string>{"book"});
+    EXPECT_EQ(namesIn("temp/book/1"), (std::vector<std::string>{"part1.htm", "part2.htm", "part3.htm"}));
+}
+
+TEST_F(FaultDiskTest, SplitIntoImmutableBaseFolderStopsWithItsMessage)
+{
+    writeBook();
+    fs::create_directories("temp/book");
+    makeImmutable("temp/book");
 
     const splitting::SplitRequest request = bookRequest();
     PhoneReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
-    expectStandardBox(reporter, "Cannot create the file temp/text.tmp: " + std::string(std::strerror(EPERM)));
+    expectStandardBox(reporter, "Cannot create the directory temp/book/1: " + std::string(std::strerror(EPERM)));
     EXPECT_EQ(namesIn("temp"), std::vector<std::string>{"book"});
     EXPECT_TRUE(namesIn("temp/book").empty());
 
     // Writable again, the next split starts afresh and works.
-    liftImmutable("temp");
+    liftImmutable("temp/book");
     PhoneReporter again;
     EXPECT_EQ(splitting::split(request, again).status, splitting::SplitStatus::Done);
     EXPECT_TRUE(again.boxes.empty());
@@ -255,7 +270,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
                       "Cannot create the file temp/book/1/part2.htm: " + std::string(std::strerror(EPERM)));
     EXPECT_EQ(namesIn("temp/book/1"), std::vector<std::string>{"part1.htm"});
     const std::string part1 = bytesOf("temp/book/1/part1.htm");
-    EXPECT_TRUE(part1.ends_with(generation::fragment::EndAnchor)) << part1.substr(0, 40);
+    EXPECT_TRUE(part1.ends_with(cp1251::kEndAnchor)) << part1.substr(0, 40);
 }
 
 TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,7 +51,7 @@ std::vector<std::size_t> sizes(const std::vector<std::vector<std::string>> &dire
     return result;
 }
 
-TEST(SplitFindFileName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
+TEST(SplitBaseName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"books/war.and.peace.txt", "war"},
@@ -61,7 +64,7 @@ TEST(SplitFindFileName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
         {"dir/", ""},
     };
     for (const auto &[name, base] : cases)
-        EXPECT_EQ(splitting::FindFileName(name), base) << name;
+        EXPECT_EQ(splitting::baseName(name), base) << name;
 }
 
 TEST(SplitCutLength, TakesTheRestOrCutsAfterTheLastLineFeedBlankOrWholeCharacter)
@@ -114,10 +117,15 @@ TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
     EXPECT_EQ(result.parts, 1);
     EXPECT_EQ(result.directories, 1);
     EXPECT_TRUE(result.firstDirectoryDone);
-    EXPECT_FALSE(fs::exists("temp/text.tmp"));
-    EXPECT_TRUE(fs::is_directory("upload"));
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_TRUE(reporter.lines.empty());
+    // The source goes straight into the parts: no scratch file, nothing else.
+    std::vector<std::string> written;
+    for (const auto &entry : fs::recursive_directory_iterator("."))
+        written.push_back(entry.path().lexically_relative(".").generic_string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"markup.txt", "temp", "temp/markup", "temp/markup/1",
+                                                  "temp/markup/1/part1.htm", "upload"}));
 }
 
 TEST_F(SplitFiles, ConversionOfSingleBytes)
@@ -127,7 +135,6 @@ TEST_F(SplitFiles, ConversionOfSingleBytes)
         std::string source;
         std::string converted;
     };
-    fs::create_directory("temp");
     const std::string stop1000(1000, 'q');
     const std::vector<Case> cases = {
         {"look-alikes and a two-byte letter", "\xD1\xEE\xED", "Co\xD0\xBD"},
@@ -150,8 +157,10 @@ TEST_F(SplitFiles, ConversionOfSingleBytes)
     for (const auto &c : cases) {
         writeFile("source.txt", c.source);
         RecordingReporter r;
-        ASSERT_EQ(splitting::make_text_temp("source.txt", r, MessageLanguage::Russian), SplitStatus::Done) << c.name;
-        EXPECT_EQ(readFile("temp/text.tmp"), c.converted) << c.name;
+        ASSERT_EQ(runSplit(r, "source.txt").status, SplitStatus::Done) << c.name;
+        EXPECT_EQ(readFile("temp/source/1/part1.htm"),
+                  partHeader(1, kToEndUtf8) + c.converted + std::string(kPartFooter))
+            << c.name;
         EXPECT_EQ(referenceConvert(c.source), c.converted) << c.name;
     }
 }
@@ -160,12 +169,11 @@ TEST_F(SplitFiles, LongSourceConvertsLikeTheByteByByteRule)
 {
     // Several read blocks, with breaks, stops and look-alikes across block edges.
     std::string source;
-    for (int i = 0; source.size() < 300000; ++i)
+    for (int i = 0; source.size() < 600000; ++i)
         source += std::string(static_cast<std::size_t>(i % 1500), static_cast<char>(0xC0 + i % 64)) + ". \r\n";
     writeFile("source.txt", source);
-    fs::create_directory("temp");
-    ASSERT_EQ(splitting::make_text_temp("source.txt", reporter, MessageLanguage::Russian), SplitStatus::Done);
-    EXPECT_TRUE(readFile("temp/text.tmp") == referenceConvert(source));
+    ASSERT_EQ(runSplit(reporter, "source.txt").status, SplitStatus::Done);
+    expectSoundCuts(readParts("source", kToEndUtf8), referenceConvert(source), 5120);
 }
 
 TEST_F(SplitFiles, HundredByteLinesCutAfterTheLastLineFeed)
@@ -312,7 +320,7 @@ TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardB
     EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/1: ")) << reporter.boxes[0].text;
     EXPECT_TRUE(reporter.boxes[0].text.ends_with("."));
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::Dialog);
-    EXPECT_TRUE(fs::exists("temp/text.tmp")); // left behind by the stopped split
+    EXPECT_FALSE(fs::exists("temp/text.tmp"));
     EXPECT_TRUE(reporter.lines.empty());
 
     // The next split starts afresh once the way is clear.
@@ -338,15 +346,27 @@ TEST_F(SplitFiles, FailureInALaterDirectoryKeepsTheCompleteFirstOne)
     EXPECT_FALSE(fs::exists("temp/long/3"));
 }
 
-TEST_F(SplitFiles, ConvertedTextThatCannotBeCreatedIsAnInputOutputError)
+TEST_F(SplitFiles, ScratchFileNameInTheWayChangesNothing)
 {
-    writeFile("book.txt", "text");
+    writeFile("book.txt", lines(120, 100));
     fs::create_directories("temp/text.tmp");
-    const auto result = runSplit(reporter, "book.txt", 5, MessageLanguage::English);
+    ASSERT_EQ(runSplit(reporter, "book.txt").status, SplitStatus::Done);
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+    EXPECT_TRUE(fs::is_empty("temp/text.tmp"));
+}
+
+TEST_F(SplitFiles, SourceThatCannotBeReadIsAnInputOutputError)
+{
+    // Exists and opens, but reading its first byte fails.
+    const auto result = runSplit(reporter, "/proc/self/mem", 5, MessageLanguage::English);
     EXPECT_EQ(result.status, SplitStatus::Failed);
+    EXPECT_FALSE(result.firstDirectoryDone);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the file temp/text.tmp: ")) << reporter.boxes[0].text;
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file /proc/self/mem: " + std::string(std::strerror(EIO)) + ".");
     EXPECT_EQ(reporter.fatalStops, 0);
+    EXPECT_TRUE(fs::is_empty("temp/mem"));
 }
 
 TEST(SplitEnterParts, FillsRowsFromFileCountAndDropsRowsPastTheList)

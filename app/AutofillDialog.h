@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SecondaryDialog.h"
+#include "entries/EntryLists.h"
+#include "settings/CaptionTables.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace quorvit::settings {
+struct Settings;
+}
+
+namespace quorvit::gui {
+
+// An autofill dialog: fills a run of rows of one entry list from a mask and a
+// running number. One class serves the URL list (object name "TForm3") and the
+// caption list ("TForm4").
+class AutofillDialog : public SecondaryDialog {
+    Q_OBJECT
+  public:
+    // target: EntryLists::List::Url or EntryLists::List::Caption. settings
+    // give the language of the captions and of the messages.
+    AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings, EntryLists::List target);
+
+    EntryLists::List target() const { return m_target; }
+    // The mask field, set from the main window's entry field before showing.
+    void setMask(const QString &mask);
+
+  public slots:
+    void fill();
+
+  signals:
+    // Rows of the target list were written and its count changed.
+    void rowsFilled();
+
+  protected:
+    void refresh() override;
+    QWidget *initialFocus() const override;
+
+  private:
+    settings::CaptionWindow captionWindow() const;
+    void layOutFields();
+
+    EntryLists &m_lists;
+    const settings::Settings &m_settings;
+    EntryLists::List m_target;
+
+    QLabel *m_maskLabel = nullptr;
+    QLineEdit *m_maskEdit = nullptr;
+    QLabel *m_firstNumberLabel = nullptr;
+    QSpinBox *m_firstNumberBox = nullptr;
+    QLabel *m_rowCountLabel = nullptr;
+    QSpinBox *m_rowCountBox = nullptr;
+    QPushButton *m_fillButton = nullptr;
+};
+
+} // namespace quorvit::gui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QHideEvent;
+class QKeyEvent;
+class QShowEvent;
+
+namespace quorvit::gui {
+
+// What every secondary window shares. Each is a fixed-size dialog with only a
+// close box, centred on the screen at every showing. It is shown without
+// waiting for it and disables its owner, the main window, until it closes,
+// whichever way it closes. It has no parent widget, so that the disabled owner
+// does not disable it too; the owner is its transient parent instead.
+// Enter and Escape do what they do in a plain window: no button is a default
+// button, and Escape does not close the dialog.
+class SecondaryDialog : public QDialog {
+    Q_OBJECT
+  public:
+    SecondaryDialog(QWidget *owner, const QString &objectName, int clientWidth, int clientHeight);
+
+    // Shows the dialog, gives the focus to initialFocus() and disables the owner.
+    void showOverOwner();
+
+    void setVisible(bool visible) override;
+
+  signals:
+    // The dialog has closed, by one of its buttons or its close box; the
+    // owner is enabled again.
+    void closed();
+
+  protected:
+    // Runs at every showing, before the dialog appears: the subclass reads
+    // its texts from the settings file. Subclasses run it at creation too.
+    virtual void refresh() {}
+    // The control that gets the focus when the dialog is shown.
+    virtual QWidget *initialFocus() const { return nullptr; }
+
+    // Gives widget its object name, for automation and tests.
+    template <typename T> static T *named(T *widget, const char *objectName)
+    {
+        widget->setObjectName(QLatin1String(objectName));
+        return widget;
+    }
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+  private:
+    void centreOnScreen();
+
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace quorvit::gui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SecondaryDialog.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quorvit::settings {
+struct Settings;
+}
+
+namespace quorvit::gui {
+
+// The settings dialog, the only writer of the settings file. It edits six keys
+// of Options; every showing fills it from the file again.
+class SettingsDialog : public SecondaryDialog {
+    Q_OBJECT
+  public:
+    // settings: the main window's, for the language of captions and messages.
+    SettingsDialog(QWidget *owner, const settings::Settings &settings);
+
+  public slots:
+    void enableOk();
+    // OK: stores the six keys and emits settingsSaved().
+    void store();
+    void cancel();
+
+  signals:
+    // The keys are stored. The window that applies them closes the dialog
+    // once they took effect; until then it stays open.
+    void settingsSaved();
+
+  protected:
+    void refresh() override;
+
+  private:
+    void buildControls();
+
+    const settings::Settings &m_settings;
+
+    QComboBox *m_languageBox = nullptr;
+    QRadioButton *m_russianButton = nullptr;
+    QRadioButton *m_englishButton = nullptr;
+    QLineEdit *m_urlEdit = nullptr;
+    QLineEdit *m_captionEdit = nullptr;
+    QLineEdit *m_fileNameEdit = nullptr;
+    QRadioButton *m_c350Button = nullptr;
+    QRadioButton *m_c550Button = nullptr;
+    QRadioButton *m_c650Button = nullptr;
+    QButtonGroup *m_models = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+};
+
+} // namespace quorvit::gui

@@ -1,0 +1,39 @@
+#include "WindowCaptions.h"
+
+#include "QtText.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QWidget>
+
+namespace quorvit::gui {
+
+void applyCaption(QWidget *window, std::string_view target, const QString &caption)
+{
+    if (target == settings::kWindowTitle) {
+        window->setWindowTitle(caption);
+        return;
+    }
+    const QString name = QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size()));
+    if (auto *menu = window->findChild<QMenu *>(name))
+        menu->setTitle(caption);
+    else if (auto *item = window->findChild<QAction *>(name))
+        item->setText(caption);
+    else if (auto *group = window->findChild<QGroupBox *>(name))
+        group->setTitle(caption);
+    else if (auto *button = window->findChild<QAbstractButton *>(name))
+        button->setText(caption);
+    else if (auto *label = window->findChild<QLabel *>(name))
+        label->setText(caption);
+}
+
+void applyCaptions(QWidget *window, const std::vector<settings::CaptionText> &captions)
+{
+    for (const settings::CaptionText &caption : captions)
+        applyCaption(window, caption.target, fromW1251(caption.text));
+}
+
+} // namespace quorvit::gui

@@ -1,0 +1,907 @@
+// The main window: set-up, captions, entry lists, generation, console and the
+// connection monitor, on the real window with a scripted phone.
+
+#include "FileDialog.h"
+#include "GuiTestSupport.h"
+#include "QtText.h"
+#include "WindowSet.h"
+#include "fakes/ScriptedPhone.h"
+#include "settings/CaptionTables.h"
+#include "settings/InterfaceTexts.h"
+#include "settings/Messages.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace quorvit::test;
+using namespace Qt::Literals::StringLiterals;
+using quorvit::EntryLists;
+using quorvit::gui::MainWindow;
+using quorvit::gui::WindowSet;
+using List = EntryLists::List;
+namespace MessageBox = quorvit::gui::MessageBox;
+namespace FileDialog = quorvit::gui::FileDialog;
+
+namespace {
+
+QString ru(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString builtIn(const std::string &w1251Text)
+{
+    return quorvit::gui::fromW1251(w1251Text);
+}
+
+QStringList memoRows(QPlainTextEdit *memo)
+{
+    return memo->toPlainText().split(u'\n');
+}
+
+template <typename T> bool lookUp(const QObject *parent, T *&member, const char *name)
+{
+    member = findNamed<T>(parent, name, __FILE__, __LINE__);
+    return member != nullptr;
+}
+
+// The window with its controls found by their object names, and the timers
+// stopped, so that every tick is the test's.
+struct Window {
+    ScriptedPhone phone;
+    std::unique_ptr<MainWindow> window;
+
+    QLabel *urlLabel, *captionLabel, *fileLabel;
+    QLineEdit *urlEdit, *captionEdit, *fileNameEdit;
+    QPushButton *addUrl, *addCaption, *addFile, *delUrl, *delCaption, *delFile;
+    QPushButton *autoUrl, *autoCaption, *splitFile, *browse, *resetButton;
+    QPlainTextEdit *urlList, *captionList, *fileList, *console;
+    QCheckBox *textToHtml;
+    QRadioButton *c350, *c550, *c650;
+    QPushButton *generateButton, *uploadButton, *deleteButton;
+    QProgressBar *progress;
+    QStatusBar *statusBar, *phoneStatusBar;
+    QTimer *phoneTimer, *consoleTimer;
+    QMenu *fileMenu, *phoneMenu, *helpMenu;
+    QAction *splitItem, *consItem, *optionsItem, *exitItem, *phoneDeleteItem, *phoneUploadItem, *manualItem, *aboutItem;
+
+    // Makes the window on a phone of that status; false when a control is
+    // missing (a failure that names it).
+    [[nodiscard]] bool make(int status = 0)
+    {
+        phone.status = status;
+        window = std::make_unique<MainWindow>(&phone);
+        const QObject *w = window.get();
+        const bool found =
+            lookUp(w, urlLabel, "Label1") && lookUp(w, captionLabel, "Label2") && lookUp(w, fileLabel, "Label3") &&
+            lookUp(w, urlEdit, "EditURL") && lookUp(w, captionEdit, "EditCaption") &&
+            lookUp(w, fileNameEdit, "EditFileName") && lookUp(w, addUrl, "AddURL") &&
+            lookUp(w, addCaption, "AddCaption") && lookUp(w, addFile, "AddFile") && lookUp(w, delUrl, "DelURL") &&
+            lookUp(w, delCaption, "DelCaption") && lookUp(w, delFile, "DelFile") && lookUp(w, autoUrl, "AutoURL") &&
+            lookUp(w, autoCaption, "AutoCaption") && lookUp(w, splitFile, "SplitFile") && lookUp(w, browse, "Browse") &&
+            lookUp(w, resetButton, "ResetAll") && lookUp(w, urlList, "MemoURL") &&
+            lookUp(w, captionList, "MemoCaption") && lookUp(w, fileList, "MemoFileName") &&
+            lookUp(w, console, "Console") && lookUp(w, textToHtml, "TextToHtml") && lookUp(w, c350, "C350") &&
+            lookUp(w, c550, "C550") && lookUp(w, c650, "c650") && lookUp(w, generateButton, "MakeFiles") &&
+            lookUp(w, uploadButton, "Upload") && lookUp(w, deleteButton, "Delete") && lookUp(w, progress, "Progress") &&
+            lookUp(w, statusBar, "StatusBar1") && lookUp(w, phoneStatusBar, "StatusBar2") &&
+            lookUp(w, phoneTimer, "Timer1") && lookUp(w, consoleTimer, "Timer2") && lookUp(w, fileMenu, "A1") &&
+            lookUp(w, phoneMenu, "PhoneMenu") && lookUp(w, helpMenu, "N2") && lookUp(w, splitItem, "Split") &&
+            lookUp(w, consItem, "Cons") && lookUp(w, optionsItem, "Options") && lookUp(w, exitItem, "Exit") &&
+            lookUp(w, phoneDeleteItem, "PhoneDelete") && lookUp(w, phoneUploadItem, "PhoneUpload") &&
+            lookUp(w, manualItem, "Manual") && lookUp(w, aboutItem, "About");
+        if (!found)
+            return false;
+        phoneTimer->stop();
+        consoleTimer->stop();
+        return true;
+    }
+    MainWindow *operator->() { return window.get(); }
+};
+
+QStringList consoleLines(const Window &w)
+{
+    return w.console->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+}
+
+const quorvit::settings::InterfaceTexts kBuiltIn;
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init()
+    {
+        m_home.emplace();
+        QVERIFY(m_home->isValid());
+    }
+    void cleanup() { m_home.reset(); }
+
+    void startsWithDefaultsWithoutSettingsFile();
+    void captionsComeFromTheLanguageSectionOnlyWhenPresent();
+    void rerunningSetUpKeepsCaptionsOfMissingKeys();
+    void workDirectoryThatCannotBeMadeSkipsTheSettings();
+    void tenAddsAndTenDels_data();
+    void tenAddsAndTenDels();
+    void enterKeyAddsOnlyWhenTheFieldAndListAllowIt();
+    void addFileNeedsAnExistingFile();
+    void textWindows1251CannotHoldIsRefused();
+    void browseFillsFreeRowsAndRestoresTheDirectory();
+    void cancelledBrowseChangesNothing();
+    void delFileEmptyingTheListGivesBackTextToHtml();
+    void generationRunLocksTheEntryControls();
+    void generationWithNothingToGenerate();
+    void missingSourceStopsTheProgram();
+    void resetAfterAC650Run();
+    void consoleSlidesAndReversesInMidSlide();
+    void monitorFollowsThePhone();
+    void uploadAndDeleteGoThroughThePhoneLink();
+    void enableResetAndManualSettings();
+    void manualOpensTheDocumentInTheWorkingDirectory();
+    void secondaryWindowsDisableTheMainWindow();
+    void missingDialogsAreIgnored();
+
+  private:
+    std::optional<TempHome> m_home;
+};
+
+void MainWindowTest::startsWithDefaultsWithoutSettingsFile()
+{
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w->windowTitle(), u"Quorvit"_s);
+    QVERIFY(w->centralWidget()->width() >= 529);
+    QVERIFY(w->centralWidget()->height() >= 370);
+
+    // Every caption of the table, built in.
+    for (const auto &entry : quorvit::settings::captionTable(quorvit::settings::CaptionWindow::Main)) {
+        const std::string name(entry.target);
+        FIND(QObject, control, w.window.get(), name.c_str());
+        QString shown;
+        if (auto *menu = qobject_cast<QMenu *>(control))
+            shown = menu->title();
+        else if (auto *action = qobject_cast<QAction *>(control))
+            shown = action->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            shown = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(control))
+            shown = label->text();
+        else
+            QFAIL(qPrintable(u"no caption on "_s + control->objectName()));
+        QCOMPARE(shown, builtIn(entry.builtIn));
+    }
+    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
+    QCOMPARE(w.c650->text(), u"C650"_s);
+
+    // Settings defaults applied.
+    QCOMPARE(w.urlEdit->text(), u"http://"_s);
+    QVERIFY(w.captionEdit->text().isEmpty());
+    QVERIFY(w.fileNameEdit->text().isEmpty());
+    QVERIFY(!w.textToHtml->isChecked());
+    QVERIFY(w.resetButton->isHidden());
+    QVERIFY(w.manualItem->isVisible());
+    QVERIFY(w.c350->isChecked());
+
+    // Initial states.
+    for (QWidget *off : {static_cast<QWidget *>(w.delUrl), static_cast<QWidget *>(w.delCaption),
+                         static_cast<QWidget *>(w.delFile), static_cast<QWidget *>(w.uploadButton),
+                         static_cast<QWidget *>(w.deleteButton), static_cast<QWidget *>(w.resetButton)})
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    QVERIFY(w.addUrl->isEnabled() && w.generateButton->isEnabled() && w.browse->isEnabled());
+    QCOMPARE(w.progress->minimum(), 0);
+    QCOMPARE(w.progress->maximum(), 10);
+    QCOMPARE(w.progress->value(), 0);
+    QCOMPARE(w.console->height(), 0);
+    QVERIFY(w.console->isReadOnly());
+    QVERIFY(w.phoneStatusBar->currentMessage().isEmpty());
+    QCOMPARE(w.phoneTimer->interval(), 1000);
+    QCOMPARE(w.consoleTimer->interval(), 10);
+    for (QAction *iconed : {w.splitItem, w.optionsItem, w.exitItem, w.manualItem})
+        QVERIFY(!iconed->icon().isNull());
+    const QList<QAction *> fileItems = w.fileMenu->actions();
+    QCOMPARE(fileItems.size(), 6);
+    QCOMPARE(fileItems[0], w.splitItem);
+    QVERIFY(fileItems[1]->isSeparator() && fileItems[4]->isSeparator());
+    QCOMPARE(fileItems[2], w.consItem);
+    QCOMPARE(fileItems[3], w.optionsItem);
+    QCOMPARE(fileItems[5], w.exitItem);
+    QCOMPARE(w.phoneMenu->actions(), (QList<QAction *>{w.phoneDeleteItem, w.phoneUploadItem}));
+    QCOMPARE(w.helpMenu->actions(), (QList<QAction *>{w.manualItem, w.aboutItem}));
+
+    // The start message, once on the status line and once in the console.
+    const QString start = ru("Укажите необходимые данные и нажмите \"Сгенерировать\"");
+    QCOMPARE(w.statusBar->currentMessage(), start);
+    QCOMPARE(consoleLines(w), QStringList{start});
+    QVERIFY(QDir(u"upload"_s).exists());
+    QVERIFY(QDir(u"temp"_s).exists());
+    QVERIFY(!QFile::exists(u"quorvit.ini"_s));
+    QCOMPARE(w->startDirectory(), QDir::currentPath());
+    QCOMPARE(w.phone.calls.front(), std::string("P2K_Init 0"));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void MainWindowTest::captionsComeFromTheLanguageSectionOnlyWhenPresent()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=Eng\r\n[Eng]\r\nGenerate=Make\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.generateButton->text(), u"Make"_s);
+    QCOMPARE(w.addUrl->text(), ru("Добавить URL"));
+    QCOMPARE(w.fileMenu->title(), ru("&Файл"));
+    QCOMPARE(w->texts().entryAdded, kBuiltIn.entryAdded);
+    QCOMPARE(w->texts().fileSplit, kBuiltIn.fileSplit);
+    QCOMPARE(w->texts().toEndOfPage, kBuiltIn.toEndOfPage);
+    QCOMPARE(w.statusBar->currentMessage(), ru("Укажите необходимые данные и нажмите \"Сгенерировать\""));
+}
+
+void MainWindowTest::rerunningSetUpKeepsCaptionsOfMissingKeys()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=A\r\nURL=stored\r\n"
+                                         "[A]\r\nGenerate=Build\r\nMenuFile=&File\r\nStartMessage=Go A\r\n"
+                                         "[B]\r\nAddURL=\r\nStartMessage=Перейти\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.generateButton->text(), u"Build"_s);
+    QCOMPARE(w.fileMenu->title(), u"&File"_s);
+
+    // State the set-up resets or keeps.
+    w.urlEdit->setText(u"typed"_s);
+    w->addUrl();
+    w->addUrl();
+    w->toggleConsole();
+    w->slideConsole();
+    const int initsBefore = static_cast<int>(std::count(w.phone.calls.begin(), w.phone.calls.end(), "P2K_Init 0"));
+
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=B\r\nURL=stored\r\n"
+                                         "[A]\r\nGenerate=Build\r\nMenuFile=&File\r\nStartMessage=Go A\r\n"
+                                         "[B]\r\nAddURL=\r\nStartMessage=Перейти\r\n"));
+    w->setUp();
+    QCOMPARE(w.generateButton->text(), u"Build"_s); // B lacks the key: A's caption stays
+    QCOMPARE(w.fileMenu->title(), u"&File"_s);
+    QCOMPARE(w.addUrl->text(), QString()); // present and empty
+    QCOMPARE(w.statusBar->currentMessage(), ru("Перейти"));
+    QCOMPARE(consoleLines(w).last(), ru("Перейти"));
+    QCOMPARE(w.urlEdit->text(), u"stored"_s);
+    QVERIFY(!w->consoleOpen());
+    QCOMPARE(std::count(w.phone.calls.begin(), w.phone.calls.end(), "P2K_Init 0"), initsBefore + 1);
+    // Counts back at 0, rows still shown, Del left as it was.
+    QCOMPARE(w->entries().count(List::Url), 0);
+    QCOMPARE(memoRows(w.urlList).mid(0, 2), (QStringList{u"typed"_s, u"typed"_s}));
+    QVERIFY(w.delUrl->isEnabled());
+    // The next Add writes the first row again.
+    w->addUrl();
+    QCOMPARE(memoRows(w.urlList).first(), u"stored"_s);
+    QCOMPARE(w->entries().count(List::Url), 1);
+}
+
+void MainWindowTest::workDirectoryThatCannotBeMadeSkipsTheSettings()
+{
+    QVERIFY(writeBytes(u"temp"_s, "a file in the way"));
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nURL=stored\r\nLanguage=A\r\n[A]\r\nGenerate=Build\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const auto box = MessageBox::shown().first();
+    QCOMPARE(box.title, u"Quorvit"_s);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith(u"I/O error "_s) && box.text.endsWith(u'.'), qPrintable(box.text));
+    QVERIFY(QDir(u"upload"_s).exists());
+    // Steps 6 to 8 skipped: no settings, no texts, no start message.
+    QVERIFY(w.urlEdit->text().isEmpty());
+    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
+    QVERIFY(w.statusBar->currentMessage().isEmpty());
+    QVERIFY(consoleLines(w).isEmpty());
+}
+
+void MainWindowTest::tenAddsAndTenDels_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::newRow("url") << static_cast<int>(List::Url);
+    QTest::newRow("caption") << static_cast<int>(List::Caption);
+}
+
+void MainWindowTest::tenAddsAndTenDels()
+{
+    QFETCH(int, list);
+    Window w;
+    QVERIFY(w.make());
+    const bool url = list == static_cast<int>(List::Url);
+    QLineEdit *edit = url ? w.urlEdit : w.captionEdit;
+    QPushButton *add = url ? w.addUrl : w.addCaption;
+    QPushButton *del = url ? w.delUrl : w.delCaption;
+    QPlainTextEdit *memo = url ? w.urlList : w.captionList;
+    w->show();
+
+    for (int i = 0; i < 10; ++i) {
+        edit->setText(ru("строка ") + QString::number(i));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(memoRows(memo).at(i), ru("строка ") + QString::number(i));
+        QVERIFY(del->isEnabled());
+        QCOMPARE(add->isEnabled(), i < 9);
+        QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryAdded));
+    }
+    QCOMPARE(w->entries().count(static_cast<List>(list)), 10);
+    QCOMPARE(consoleLines(w).size(), 11);
+    QCOMPARE(w->entries().row(static_cast<List>(list), 3), quorvit::w1251("строка 3"));
+    // The other lists are untouched.
+    QCOMPARE(w->entries().count(List::File), 0);
+    QVERIFY(!w.delFile->isEnabled());
+
+    for (int i = 9; i >= 0; --i) {
+        QTest::mouseClick(del, Qt::LeftButton);
+        QVERIFY(memoRows(memo).at(i).isEmpty());
+        if (i > 0)
+            QCOMPARE(memoRows(memo).at(i - 1), ru("строка ") + QString::number(i - 1));
+        QVERIFY(add->isEnabled());
+        QCOMPARE(del->isEnabled(), i > 0);
+        QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryRemoved));
+    }
+    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.entryRemoved));
+    QCOMPARE(consoleLines(w).size(), 21);
+
+    // An empty field reports nothingEntered and adds nothing.
+    edit->clear();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.nothingEntered));
+    QCOMPARE(w->entries().count(static_cast<List>(list)), 0);
+}
+
+void MainWindowTest::enterKeyAddsOnlyWhenTheFieldAndListAllowIt()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    // Empty field: nothing at all.
+    w.captionEdit->clear();
+    QTest::keyClick(w.captionEdit, Qt::Key_Return);
+    QCOMPARE(consoleLines(w).size(), 1);
+    QCOMPARE(w->entries().count(List::Caption), 0);
+
+    // Text: added exactly as a click, from Return, Enter, shifted or not.
+    w.captionEdit->setText(u"Ab"_s);
+    QTest::keyClick(w.captionEdit, Qt::Key_Return);
+    QTest::keyClick(w.captionEdit, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(w.captionEdit, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(w->entries().count(List::Caption), 3);
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryAdded));
+    // Other keys go to the field.
+    QTest::keyClick(w.captionEdit, Qt::Key_C);
+    QCOMPARE(w.captionEdit->text(), u"Abc"_s);
+    QCOMPARE(w->entries().count(List::Caption), 3);
+
+    // A full list: Enter does nothing and reports nothing.
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(w.captionEdit, Qt::Key_Return);
+    QCOMPARE(w->entries().count(List::Caption), 10);
+    QVERIFY(!w.addCaption->isEnabled());
+    const int lines = consoleLines(w).size();
+    w.statusBar->showMessage(u"marker"_s);
+    QTest::keyClick(w.captionEdit, Qt::Key_Return);
+    QCOMPARE(w->entries().count(List::Caption), 10);
+    QCOMPARE(consoleLines(w).size(), lines);
+    QCOMPARE(w.statusBar->currentMessage(), u"marker"_s);
+
+    // The file field adds a file on Enter.
+    QVERIFY(writeBytes(u"a.txt"_s, "text"));
+    w.fileNameEdit->setText(u"a.txt"_s);
+    QTest::keyClick(w.fileNameEdit, Qt::Key_Return);
+    QCOMPARE(w->entries().count(List::File), 1);
+    QCOMPARE(w->entries().row(List::File, 0), std::string("a.txt"));
+}
+
+void MainWindowTest::addFileNeedsAnExistingFile()
+{
+    Window w;
+    QVERIFY(w.make());
+    QDir().mkdir(u"folder"_s);
+    QVERIFY(writeBytes(u"книга.txt"_s, "text"));
+    struct Case {
+        QString name;
+        std::string message;
+        int count;
+    } const cases[] = {
+        {QString(), kBuiltIn.nothingEntered, 0},
+        {u"folder"_s, kBuiltIn.noSuchFile, 0},
+        {u"missing.txt"_s, kBuiltIn.noSuchFile, 0},
+        {ru("книга.txt"), kBuiltIn.entryAdded, 1},
+    };
+    for (const Case &c : cases) {
+        w.fileNameEdit->setText(c.name);
+        w->addFile();
+        QCOMPARE(w.statusBar->currentMessage(), builtIn(c.message));
+        QCOMPARE(w->entries().count(List::File), c.count);
+    }
+    // File rows stay native (UTF-8) paths.
+    QCOMPARE(w->entries().row(List::File, 0), std::string("книга.txt"));
+    QCOMPARE(memoRows(w.fileList).first(), ru("книга.txt"));
+    QVERIFY(w.delFile->isEnabled());
+}
+
+void MainWindowTest::textWindows1251CannotHoldIsRefused()
+{
+    Window w;
+    QVERIFY(w.make());
+    w.urlEdit->setText(u"page\u4e2d.htm"_s);
+    w->addUrl();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(MessageBox::shown().first().owned);
+    QVERIFY2(MessageBox::shown().first().text.contains(u"\u4e2d"_s), qPrintable(MessageBox::shown().first().text));
+    QVERIFY(MessageBox::shown().first().text.contains(u"U+4E2D"_s));
+    QCOMPARE(w->entries().count(List::Url), 0);
+    QVERIFY(!w.delUrl->isEnabled());
+    QCOMPARE(consoleLines(w).size(), 1);
+
+    // Cyrillic and the euro sign are Windows-1251.
+    w.urlEdit->setText(ru("Цена €"));
+    w->addUrl();
+    QCOMPARE(w->entries().row(List::Url, 0), quorvit::w1251("Цена €"));
+}
+
+void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
+{
+    Window w;
+    QVERIFY(w.make());
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(writeBytes(QString::number(i) + u".txt"_s, "x"));
+        w.fileNameEdit->setText(QString::number(i) + u".txt"_s);
+        w->addFile();
+    }
+    QStringList chosen;
+    for (int i = 0; i < 12; ++i)
+        chosen << m_home->path() + u"/pick"_s + QString::number(i) + u".txt"_s;
+    FileDialog::setNextFileNames(chosen);
+    // The dialog may leave the working directory elsewhere.
+    QDir().mkdir(u"elsewhere"_s);
+    QDir::setCurrent(u"elsewhere"_s);
+    const int lines = consoleLines(w).size();
+
+    w->browse();
+    QCOMPARE(FileDialog::askedCount(), 1);
+    QCOMPARE(FileDialog::lastFilter(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
+    QCOMPARE(QDir::currentPath(), w->startDirectory());
+    QCOMPARE(w.fileNameEdit->text(), chosen.first());
+    QCOMPARE(w->entries().count(List::File), 10);
+    const QStringList rows = memoRows(w.fileList);
+    QCOMPARE(rows.mid(0, 3), (QStringList{u"0.txt"_s, u"1.txt"_s, u"2.txt"_s}));
+    QCOMPARE(rows.mid(3, 7), chosen.mid(0, 7));
+    QVERIFY(!w.addFile->isEnabled());
+    QVERIFY(w.delFile->isEnabled());
+    QCOMPARE(consoleLines(w).size(), lines); // nothing reported
+}
+
+void MainWindowTest::cancelledBrowseChangesNothing()
+{
+    Window w;
+    QVERIFY(w.make());
+    FileDialog::setNextCancel();
+    QDir().mkdir(u"elsewhere"_s);
+    QDir::setCurrent(u"elsewhere"_s);
+    w.fileNameEdit->setText(u"kept"_s);
+    w->browse();
+    QCOMPARE(QDir::currentPath(), w->startDirectory());
+    QCOMPARE(w.fileNameEdit->text(), u"kept"_s);
+    QCOMPARE(w->entries().count(List::File), 0);
+    QVERIFY(w.addFile->isEnabled());
+    QVERIFY(!w.delFile->isEnabled());
+    QCOMPARE(consoleLines(w).size(), 1);
+
+    // A start directory that is gone: the standard error box, the rows kept.
+    const QString gone = m_home->path() + u"/gone"_s;
+    QDir().mkdir(gone);
+    QDir::setCurrent(gone);
+    w->setUp();
+    QDir::setCurrent(m_home->path());
+    QVERIFY(QDir(gone).removeRecursively());
+    MessageBox::clearShown();
+    FileDialog::setNextFileNames({u"/x/one.txt"_s});
+    w->browse();
+    QCOMPARE(w->entries().count(List::File), 1);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, u"Quorvit"_s);
+}
+
+void MainWindowTest::delFileEmptyingTheListGivesBackTextToHtml()
+{
+    Window w;
+    QVERIFY(w.make());
+    QVERIFY(writeBytes(u"a.txt"_s, "x"));
+    w.fileNameEdit->setText(u"a.txt"_s);
+    w->addFile();
+    w->addFile();
+    w.textToHtml->setChecked(false);
+    w.textToHtml->setEnabled(false); // as a split leaves it
+    w->removeFile();
+    QVERIFY(!w.textToHtml->isEnabled());
+    w->removeFile();
+    QVERIFY(w.textToHtml->isEnabled());
+    QVERIFY(!w.textToHtml->isChecked());
+}
+
+namespace {
+// Three files, a URL and a caption, added as a user would.
+[[nodiscard]] bool addThreeEntries(Window &w)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString name = u"src"_s + QString::number(i) + u".txt"_s;
+        if (!writeW1251(name, "Текст страницы."))
+            return false;
+        w.fileNameEdit->setText(name);
+        w->addFile();
+    }
+    w.urlEdit->setText(u"page1"_s);
+    w->addUrl();
+    w.captionEdit->setText(u"Ab"_s);
+    w->addCaption();
+    return w->entries().count(List::File) == 3 && w->entries().count(List::Url) == 1 &&
+           w->entries().count(List::Caption) == 1;
+}
+} // namespace
+
+void MainWindowTest::generationRunLocksTheEntryControls()
+{
+    Window w;
+    QVERIFY(w.make());
+    QVERIFY(addThreeEntries(w));
+    const int lines = consoleLines(w).size();
+    w->generate();
+
+    const QStringList console = consoleLines(w);
+    QCOMPARE(console.size(), lines + 3);
+    for (int i = lines; i < lines + 3; ++i)
+        QCOMPARE(console.at(i), builtIn(kBuiltIn.filesGenerated));
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.filesGenerated));
+    QCOMPARE(w.progress->value(), 3);
+    QVERIFY(w->generated());
+    for (QWidget *off : std::initializer_list<QWidget *>{
+             w.browse,   w.urlEdit,    w.captionEdit, w.fileNameEdit,   w.addUrl,     w.addCaption, w.addFile,
+             w.delUrl,   w.delCaption, w.delFile,     w.generateButton, w.textToHtml, w.urlList,    w.captionList,
+             w.fileList, w.autoUrl,    w.autoCaption, w.splitFile,      w.c350,       w.c550,       w.c650})
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    QVERIFY(!w.splitItem->isEnabled());
+    QVERIFY(w.resetButton->isEnabled());
+    QVERIFY(w.phoneUploadItem->isEnabled() && w.phoneDeleteItem->isEnabled());
+    // The lists keep their rows.
+    QCOMPARE(memoRows(w.urlList).first(), u"page1"_s);
+
+    QCOMPARE(readBytes(u"upload/c350.lst"_s), QByteArray("lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\nl_p2\r\n"));
+    QCOMPARE(readBytes(u"upload/no_rec"_s), QByteArray("0"));
+    QVERIFY(QFile::exists(u"upload/l_p2"_s));
+    QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    QCOMPARE(TempHome::fatalStops(), 0);
+}
+
+void MainWindowTest::generationWithNothingToGenerate()
+{
+    Window w;
+    QVERIFY(w.make());
+    QDir(u"upload"_s).removeRecursively();
+    w->generate();
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.nothingToGenerate));
+    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.nothingToGenerate));
+    QVERIFY(QDir(u"upload"_s).exists());
+    QVERIFY(QDir(u"upload"_s).isEmpty());
+    QVERIFY(!w->generated());
+    QVERIFY(w.generateButton->isEnabled());
+}
+
+void MainWindowTest::missingSourceStopsTheProgram()
+{
+    Window w;
+    QVERIFY(w.make());
+    QVERIFY(writeBytes(u"a.txt"_s, "x"));
+    w.fileNameEdit->setText(u"a.txt"_s);
+    w->addFile();
+    QFile::remove(u"a.txt"_s);
+    w->generate();
+    QCOMPARE(TempHome::fatalStops(), 1);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
+    QCOMPARE(MessageBox::shown().first().text, ru("Ошибка доступа к файлу! Выполнение программы прервано."));
+    QVERIFY(MessageBox::shown().first().owned);
+    QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+}
+
+void MainWindowTest::resetAfterAC650Run()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnableReset=1\r\nPhoneType=3\r\nTextToHTML=1\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    QVERIFY(w.c650->isChecked());
+    QVERIFY(!w.resetButton->isHidden());
+    QVERIFY(addThreeEntries(w));
+    w->generate();
+    QVERIFY(QFile::exists(u"upload/c650.lst"_s));
+    QVERIFY(w.resetButton->isEnabled());
+    QDir().mkdir(u"elsewhere"_s);
+    QDir::setCurrent(u"elsewhere"_s);
+
+    QTest::mouseClick(w.resetButton, Qt::LeftButton);
+    QCOMPARE(QDir::currentPath(), w->startDirectory());
+    QVERIFY(w.c350->isChecked());
+    QVERIFY(w.c350->isEnabled() && w.c550->isEnabled() && w.c650->isEnabled());
+    QVERIFY(w.textToHtml->isEnabled());
+    QVERIFY(!w.textToHtml->isChecked());
+    QCOMPARE(w.progress->value(), 0);
+    QVERIFY(!w.resetButton->isEnabled());
+    QVERIFY(!w->generated());
+    QVERIFY(w.splitItem->isEnabled());
+    for (QPushButton *on :
+         {w.browse, w.addUrl, w.addCaption, w.addFile, w.generateButton, w.autoUrl, w.autoCaption, w.splitFile})
+        QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+    for (QPushButton *off : {w.delUrl, w.delCaption, w.delFile})
+        QVERIFY(!off->isEnabled());
+    for (auto list : {List::Url, List::Caption, List::File}) {
+        QCOMPARE(w->entries().count(list), 0);
+        for (int i = 0; i < EntryLists::kRows; ++i)
+            QVERIFY(w->entries().row(list, i).empty());
+    }
+    QVERIFY(w.fileList->toPlainText().trimmed().isEmpty());
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.resetDone));
+    QCOMPARE(consoleLines(w).last(), builtIn(kBuiltIn.resetDone));
+
+    // The next run starts at page file 0 with a fresh index.
+    QFile::remove(u"upload/l_p0"_s);
+    QVERIFY(writeBytes(u"next.txt"_s, "x"));
+    w.fileNameEdit->setText(u"next.txt"_s);
+    w->addFile();
+    w->generate();
+    QVERIFY(QFile::exists(u"upload/l_p0"_s));
+    QCOMPARE(readBytes(u"upload/c350.lst"_s), QByteArray("lcd_in\r\nno_rec\r\nl_p0\r\n"));
+    QCOMPARE(w.progress->value(), 1);
+}
+
+void MainWindowTest::consoleSlidesAndReversesInMidSlide()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    w->slideConsole();
+    QCOMPARE(w.console->height(), 0);
+
+    w->toggleConsole();
+    for (int i = 1; i <= 5; ++i) {
+        w->slideConsole();
+        QCOMPARE(w.console->height(), 10 * i);
+    }
+    w->toggleConsole(); // reverses from 50
+    for (int i = 4; i >= 0; --i) {
+        w->slideConsole();
+        QCOMPARE(w.console->height(), 10 * i);
+    }
+    w->slideConsole();
+    QCOMPARE(w.console->height(), 0);
+
+    // Fully open: 20 steps, then it rests at 200 over the top of the window.
+    w.consItem->trigger();
+    for (int i = 0; i < 25; ++i)
+        w->slideConsole();
+    QCOMPARE(w.console->height(), 200);
+    QCOMPARE(w.console->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(w.console->width(), w->centralWidget()->width());
+    QVERIFY(w.console->isVisible());
+    // It lies above the entry controls.
+    QCOMPARE(w->centralWidget()->childAt(w.urlEdit->geometry().center()), w.console->viewport());
+
+    // The real timer slides it shut again.
+    w->toggleConsole();
+    w.consoleTimer->start();
+    QTRY_COMPARE_WITH_TIMEOUT(w.console->height(), 0, 5000);
+}
+
+void MainWindowTest::monitorFollowsThePhone()
+{
+    Window w;
+    QVERIFY(w.make(0));
+    const QString notConnected = ru("Телефон не подключен.");
+    w->pollPhone();
+    QCOMPARE(consoleLines(w).last(), notConnected);
+    QCOMPARE(w.phoneStatusBar->currentMessage(), notConnected);
+    QVERIFY(!w.uploadButton->isEnabled() && !w.deleteButton->isEnabled());
+    const int steady = consoleLines(w).size();
+    w->pollPhone();
+    w->pollPhone();
+    QCOMPARE(consoleLines(w).size(), steady);
+
+    w.phone.status = 1; // plugged in
+    w.phone.freeSpace = 1536;
+    w->pollPhone();
+    QStringList lines = consoleLines(w);
+    QCOMPARE(lines.size(), steady + 2);
+    QCOMPARE(lines.at(steady), ru("Подключение к телефону: OK"));
+    QCOMPARE(lines.at(steady + 1), ru("В памяти телефона свободно: 1 Кб"));
+    QCOMPARE(w.phoneStatusBar->currentMessage(), ru("Телефон подключен. В памяти телефона свободно: 1 Кб"));
+    QVERIFY(w.uploadButton->isEnabled() && w.deleteButton->isEnabled());
+    w.phone.freeSpace = 4096;
+    w->pollPhone();
+    QCOMPARE(consoleLines(w).size(), steady + 2);
+    QCOMPARE(w.phoneStatusBar->currentMessage(), ru("Телефон подключен. В памяти телефона свободно: 4 Кб"));
+
+    w.phone.status = 0; // unplugged
+    w->pollPhone();
+    QCOMPARE(consoleLines(w).size(), steady + 3);
+    QCOMPARE(consoleLines(w).last(), notConnected);
+    QVERIFY(!w.uploadButton->isEnabled() && !w.deleteButton->isEnabled());
+    // The menu items are never disabled.
+    QVERIFY(w.phoneUploadItem->isEnabled() && w.phoneDeleteItem->isEnabled());
+
+    // English messages after a set-up with EnError, and the state reported anew.
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnError=1\r\n"));
+    w->setUp();
+    w->pollPhone();
+    QCOMPARE(consoleLines(w).last(), u"Phone not connected."_s);
+    QCOMPARE(w.phoneStatusBar->currentMessage(), u"Phone not connected."_s);
+
+    // The real timer ticks by itself.
+    w.phone.status = 1;
+    w.phoneTimer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(w.uploadButton->isEnabled(), 5000);
+}
+
+void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
+{
+    Window w;
+    QVERIFY(w.make(0));
+    w->pollPhone();
+    // No phone: the menu item shows a box without owner; the window stays usable.
+    w.phoneUploadItem->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, u"Error!"_s);
+    QCOMPARE(MessageBox::shown().first().text, ru("Ошибка инициализации телефона!"));
+    QVERIFY(!MessageBox::shown().first().owned);
+    QCOMPARE(consoleLines(w).last(), ru("Ошибка инициализации телефона!"));
+    QVERIFY(w->isEnabled());
+
+    // A C550 set of one entry, uploaded with the button.
+    w.phone.status = 1;
+    w->pollPhone();
+    QVERIFY(writeBytes(u"a.txt"_s, "x"));
+    w.fileNameEdit->setText(u"a.txt"_s);
+    w->addFile();
+    w.c550->setChecked(true);
+    w->generate();
+    QVERIFY(w.uploadButton->isEnabled());
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(w.phone.files.count("/a/l_in") && w.phone.files.count("/a/no_rec") && w.phone.files.count("/a/l_p0"));
+    QCOMPARE(QByteArray::fromStdString(w.phone.files["/a/no_rec"]), QByteArray("0"));
+    QCOMPARE(consoleLines(w).last(), ru("Файл l_p0 успешно загружен"));
+
+    // Delete removes the fixed list; one console line for each of the 13 names.
+    const int before = consoleLines(w).size();
+    QTest::mouseClick(w.deleteButton, Qt::LeftButton);
+    const QStringList lines = consoleLines(w);
+    QCOMPARE(lines.size(), before + 13);
+    QCOMPARE(lines.at(before), ru("Файл /a/l_p0 успешно удален."));
+    QCOMPARE(lines.at(before + 1), ru("Ошибка удаления файла /a/l_p1!"));
+    QCOMPARE(lines.at(before + 12), ru("Файл /a/no_rec успешно удален."));
+    QVERIFY(w.phone.files.empty());
+}
+
+void MainWindowTest::enableResetAndManualSettings()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnableReset=0\r\nManual=0\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QVERIFY(addThreeEntries(w));
+    w->generate();
+    QVERIFY(w.resetButton->isEnabled());
+    QVERIFY(!w.resetButton->isVisible());
+    QVERIFY(!w.manualItem->isVisible());
+    QVERIFY(w.aboutItem->isVisible());
+
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnableReset=1\r\nManual=1\r\n"));
+    w->setUp();
+    QVERIFY(w.resetButton->isVisible());
+    QVERIFY(w.manualItem->isVisible());
+}
+
+namespace {
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+} // namespace
+
+void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
+{
+    Window w;
+    QVERIFY(w.make());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    w.manualItem->trigger();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
+    QVERIFY(MessageBox::shown().isEmpty()); // a missing manual is not reported
+}
+
+void MainWindowTest::secondaryWindowsDisableTheMainWindow()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QLineEdit, urlEdit, main, "EditURL");
+    FIND(QLineEdit, captionEdit, main, "EditCaption");
+    FIND(QLineEdit, fileNameEdit, main, "EditFileName");
+    FIND(QPushButton, autoUrl, main, "AutoURL");
+    FIND(QPushButton, autoCaption, main, "AutoCaption");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QAction, optionsItem, main, "Options");
+    FIND(QAction, aboutItem, main, "About");
+    FIND(QAction, splitItem, main, "Split");
+    FIND(QLineEdit, urlMask, windows.urlAutofill.get(), "Edit1");
+    FIND(QLineEdit, captionMask, windows.captionAutofill.get(), "Edit1");
+    FIND(QLineEdit, splitFileName, windows.split.get(), "EditFileName");
+    main->show();
+
+    urlEdit->setText(u"page%s.htm"_s);
+    captionEdit->setText(u"Cap %s"_s);
+    fileNameEdit->setText(u"book.txt"_s);
+    struct Case {
+        std::function<void()> open;
+        QWidget *window;
+        QLineEdit *copy;
+        QString expected;
+    } const cases[] = {
+        {[&] { QTest::mouseClick(autoUrl, Qt::LeftButton); }, windows.urlAutofill.get(), urlMask, u"page%s.htm"_s},
+        {[&] { QTest::mouseClick(autoCaption, Qt::LeftButton); }, windows.captionAutofill.get(), captionMask,
+         u"Cap %s"_s},
+        {[&] { QTest::mouseClick(splitFile, Qt::LeftButton); }, windows.split.get(), splitFileName, u"book.txt"_s},
+        {[&] { optionsItem->trigger(); }, windows.settings.get(), nullptr, QString()},
+        {[&] { aboutItem->trigger(); }, windows.about.get(), nullptr, QString()},
+    };
+    for (const Case &c : cases) {
+        c.open();
+        QVERIFY2(c.window->isVisible(), qPrintable(c.window->objectName()));
+        QVERIFY(c.window->isEnabled());
+        QVERIFY(!main->isEnabled());
+        if (c.copy)
+            QCOMPARE(c.copy->text(), c.expected);
+        c.window->close();
+        QVERIFY(!c.window->isVisible());
+        QVERIFY2(main->isEnabled(), qPrintable(c.window->objectName()));
+    }
+
+    // The menu item keeps the split dialog's last file name.
+    splitFileName->setText(u"last.txt"_s);
+    splitItem->trigger();
+    QCOMPARE(splitFileName->text(), u"last.txt"_s);
+    QVERIFY(windows.split->isVisible());
+    windows.split->close();
+}
+
+void MainWindowTest::missingDialogsAreIgnored()
+{
+    Window w;
+    QVERIFY(w.make());
+    for (auto open :
+         {&MainWindow::openUrlAutofill, &MainWindow::openCaptionAutofill, &MainWindow::openSplitForFileField,
+          &MainWindow::openSplit, &MainWindow::openSettings, &MainWindow::openAbout}) {
+        (w.window.get()->*open)();
+        QVERIFY(w->isEnabled());
+    }
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,340 @@
+// The split dialog on a real main window.
+
+#include "FileDialog.h"
+#include "GuiTestSupport.h"
+#include "WindowSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+
+#include <optional>
+
+using namespace quorvit::test;
+using quorvit::EntryLists;
+using quorvit::gui::MainWindow;
+using quorvit::gui::SplitDialog;
+using quorvit::gui::WindowSet;
+namespace MessageBox = quorvit::gui::MessageBox;
+namespace FileDialog = quorvit::gui::FileDialog;
+
+namespace {
+
+using List = EntryLists::List;
+
+struct Program : WindowSet {
+    Program() : WindowSet(nullptr) {}
+};
+
+// Adds files f0.txt, f1.txt, ... to the file list as a user would; false when
+// that did not give the count (or a control is missing, a failure of its own).
+[[nodiscard]] bool prefillFiles(MainWindow &main, int count)
+{
+    auto *edit = findNamed<QLineEdit>(&main, "EditFileName", __FILE__, __LINE__);
+    auto *add = findNamed<QPushButton>(&main, "AddFile", __FILE__, __LINE__);
+    if (!edit || !add)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i);
+        if (!writeBytes(name, "x"))
+            return false;
+        edit->setText(name);
+        add->click();
+    }
+    return main.entries().count(List::File) == count;
+}
+
+// Lines whose converted form is 100 bytes: 94 letters, "<br>", CR, LF.
+QByteArray hundredByteLines(int lines)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += QByteArray(94, 'x') + "\n";
+    return text;
+}
+
+QByteArray partHeader(int number)
+{
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>Part " +
+           QByteArray::number(number) + "</title></head><body><a href=\"#end\">" +
+           QStringLiteral("в конец >").toUtf8() + "</a><br>";
+}
+
+const QByteArray kPartFooter = "<a name=\"end\"></a></body></html>";
+
+QByteArray hundredByteBody(int lines)
+{
+    QByteArray body;
+    for (int i = 0; i < lines; ++i)
+        body += QByteArray(94, 'x') + "<br>\r\n";
+    return body;
+}
+
+} // namespace
+
+class SplitDialogTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init()
+    {
+        m_home.emplace();
+        QVERIFY(m_home->isValid());
+    }
+    void cleanup() { m_home.reset(); }
+
+    void initialStateAndSizeLabel();
+    void splitInto25PartsAtFileCount7();
+    void missingSourceEndsTheProgram_data();
+    void missingSourceEndsTheProgram();
+    void ioFailureKeepsTheDialogOpen();
+    void browsePicksAFileAndReturnsHome();
+    void openedByMenuKeepsAndByButtonCopiesTheName();
+    void closeBoxSplitsNothing();
+
+  private:
+    std::optional<TempHome> m_home;
+};
+
+void SplitDialogTest::initialStateAndSizeLabel()
+{
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"),
+                       "[Options]\r\nLanguage=Test\r\n"
+                       "[Test]\r\nPartSize2=KB\r\nBrowse=Pick a file...\r\nFile=Text file:\r\n"));
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLabel, fileLabel, &d, "Label1");
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QPushButton, browse, &d, "BrowseFiles");
+    FIND(QSlider, partSize, &d, "FilePartSize");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    FIND(QPushButton, split, &d, "SplitFile");
+    QCOMPARE(d.objectName(), QStringLiteral("TForm5"));
+    QCOMPARE(d.size(), QSize(346, 90));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Разрезание файла"));
+    QCOMPARE(fileName->text(), QStringLiteral("test.txt"));
+    QCOMPARE(partSize->minimum(), 5);
+    QCOMPARE(partSize->maximum(), 35);
+    QCOMPARE(partSize->value(), 5);
+    QCOMPARE(split->text(), QStringLiteral("Разрезать"));
+    QCOMPARE(browse->text(), QStringLiteral("Pick a file..."));
+    QCOMPARE(fileLabel->text(), QStringLiteral("Text file:"));
+    QCOMPARE(partSizeLabel->text(), QStringLiteral("Размер части: 5 KB"));
+    partSize->setValue(20);
+    QCOMPARE(partSizeLabel->text(), QStringLiteral("Размер части: 20 KB"));
+    // The file field follows its label and ends left of BrowseFiles.
+    QCOMPARE(fileName->x(), fileLabel->width() + 11);
+    QCOMPARE(fileName->x() + fileName->width(), 258);
+    QVERIFY(browse->x() >= 258);
+    QVERIFY(fileLabel->width() >= fileLabel->sizeHint().width());
+}
+
+void SplitDialogTest::splitInto25PartsAtFileCount7()
+{
+    Program p;
+    MainWindow *main = p.main.get();
+    FIND(QCheckBox, textToHtml, main, "TextToHtml");
+    FIND(QLineEdit, mainFileName, main, "EditFileName");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QPlainTextEdit, fileList, main, "MemoFileName");
+    FIND(QPushButton, addFile, main, "AddFile");
+    FIND(QPushButton, delFile, main, "DelFile");
+    FIND(QStatusBar, statusLine, main, "StatusBar1");
+    FIND(QPlainTextEdit, console, main, "Console");
+    SplitDialog &d = *p.split;
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QPushButton, split, &d, "SplitFile");
+    QVERIFY(prefillFiles(*main, 7));
+    textToHtml->setChecked(true);
+    // 24 full parts of 51 lines and a 25th of 10.
+    QVERIFY(writeBytes(QStringLiteral("book.txt"), hundredByteLines(24 * 51 + 10)));
+    mainFileName->setText(QStringLiteral("book.txt"));
+    splitFile->click();
+    QVERIFY(d.isVisible());
+    QVERIFY(!main->isEnabled());
+    QCOMPARE(fileName->text(), QStringLiteral("book.txt"));
+    QTest::mouseClick(split, Qt::LeftButton);
+
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(TempHome::fatalStops(), 0);
+    QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(51) + kPartFooter);
+    QCOMPARE(readBytes(QStringLiteral("temp/book/2/part10.htm")), partHeader(10) + hundredByteBody(51) + kPartFooter);
+    QCOMPARE(readBytes(QStringLiteral("temp/book/3/part5.htm")), partHeader(5) + hundredByteBody(10) + kPartFooter);
+    QVERIFY(!QFile::exists(QStringLiteral("temp/book/3/part6.htm")));
+    QVERIFY(!QFile::exists(QStringLiteral("temp/book/4")));
+    QVERIFY(!QFile::exists(QStringLiteral("temp/text.tmp")));
+    QVERIFY(QFileInfo(QStringLiteral("upload")).isDir());
+
+    EntryLists &lists = main->entries();
+    QCOMPARE(lists.count(List::File), 10);
+    QCOMPARE(lists.row(List::File, 6), std::string("f6.txt"));
+    QCOMPARE(lists.row(List::File, 7), std::string("temp/book/1/part1.htm"));
+    QCOMPARE(lists.row(List::File, 9), std::string("temp/book/1/part3.htm"));
+    QVERIFY(fileList->toPlainText().contains(QStringLiteral("temp/book/1/part3.htm")));
+    QVERIFY(!addFile->isEnabled());
+    QVERIFY(delFile->isEnabled());
+    QVERIFY(!textToHtml->isChecked());
+    QVERIFY(!textToHtml->isEnabled());
+    QCOMPARE(statusLine->currentMessage(), QStringLiteral("Файл успешно разрезан на части."));
+    QVERIFY(console->toPlainText().endsWith(QStringLiteral("Файл успешно разрезан на части.")));
+    QVERIFY(!d.isVisible());
+    QVERIFY(main->isEnabled());
+}
+
+void SplitDialogTest::missingSourceEndsTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Russian") << QByteArray() << QStringLiteral("missing.txt") << QStringLiteral("Ошибка!")
+                             << QStringLiteral("Ошибка доступа к файлу! Выполнение программы прервано.");
+    QTest::newRow("English, empty name") << QByteArray("[Options]\r\nEnError=1\r\n") << QString()
+                                         << QStringLiteral("Error!")
+                                         << QStringLiteral("File access denied. Program halted.");
+}
+
+void SplitDialogTest::missingSourceEndsTheProgram()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(QStringLiteral("quorvit.ini"), ini));
+    Program p;
+    MainWindow *main = p.main.get();
+    FIND(QPlainTextEdit, console, main, "Console");
+    FIND(QLineEdit, mainFileName, main, "EditFileName");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QCheckBox, textToHtml, main, "TextToHtml");
+    FIND(QPushButton, split, p.split.get(), "SplitFile");
+    const int consoleBefore = console->blockCount();
+    mainFileName->setText(name);
+    splitFile->click();
+    QTest::mouseClick(split, Qt::LeftButton);
+
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Shown box = MessageBox::shown().first();
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY(box.owned);
+    QCOMPARE(TempHome::fatalStops(), 1);
+    // Nothing after the box: no report, no rows, TextToHtml untouched.
+    QCOMPARE(console->blockCount(), consoleBefore);
+    QCOMPARE(main->entries().count(List::File), 0);
+    QVERIFY(textToHtml->isEnabledTo(main));
+}
+
+void SplitDialogTest::ioFailureKeepsTheDialogOpen()
+{
+    Program p;
+    MainWindow *main = p.main.get();
+    FIND(QLineEdit, mainFileName, main, "EditFileName");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QCheckBox, textToHtml, main, "TextToHtml");
+    FIND(QStatusBar, statusLine, main, "StatusBar1");
+    FIND(QPushButton, split, p.split.get(), "SplitFile");
+    QVERIFY(writeBytes(QStringLiteral("book.txt"), hundredByteLines(3)));
+    QVERIFY(QDir().mkpath(QStringLiteral("temp")));
+    // A file where the part directory must go.
+    QVERIFY(writeBytes(QStringLiteral("temp/book"), "in the way"));
+    mainFileName->setText(QStringLiteral("book.txt"));
+    splitFile->click();
+    QTest::mouseClick(split, Qt::LeftButton);
+
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quorvit"));
+    QVERIFY(MessageBox::shown().first().owned);
+    QCOMPARE(TempHome::fatalStops(), 0);
+    QVERIFY(p.split->isVisible());
+    QVERIFY(!main->isEnabled());
+    QCOMPARE(main->entries().count(List::File), 0);
+    QVERIFY(textToHtml->isEnabledTo(main));
+    QVERIFY(!statusLine->currentMessage().contains(QStringLiteral("разрезан")));
+
+    // With the obstacle gone the next split starts afresh.
+    QVERIFY(QFile::remove(QStringLiteral("temp/book")));
+    MessageBox::clearShown();
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(main->entries().count(List::File), 1);
+    QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(3) + kPartFooter);
+    QVERIFY(!p.split->isVisible());
+}
+
+void SplitDialogTest::browsePicksAFileAndReturnsHome()
+{
+    Program p;
+    FIND(QPushButton, browse, p.split.get(), "BrowseFiles");
+    FIND(QLineEdit, fileName, p.split.get(), "EditFileName");
+    const QString elsewhere = m_home->path() + QStringLiteral("/books/war.and.peace.txt");
+    FileDialog::setNextFileNames({elsewhere});
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(FileDialog::askedCount(), 1);
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    QCOMPARE(fileName->text(), elsewhere);
+    QCOMPARE(QDir::currentPath(), p.main->startDirectory());
+
+    FileDialog::setNextCancel();
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(fileName->text(), elsewhere);
+    QCOMPARE(QDir::currentPath(), p.main->startDirectory());
+}
+
+void SplitDialogTest::openedByMenuKeepsAndByButtonCopiesTheName()
+{
+    Program p;
+    MainWindow *main = p.main.get();
+    SplitDialog &d = *p.split;
+    FIND(QLineEdit, mainFileName, main, "EditFileName");
+    FIND(QAction, splitItem, main, "Split");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QSlider, partSize, &d, "FilePartSize");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    mainFileName->setText(QStringLiteral("from-main.txt"));
+    splitItem->trigger();
+    QVERIFY(d.isVisible());
+    QVERIFY(!main->isEnabled());
+    QCOMPARE(fileName->text(), QStringLiteral("test.txt"));
+    QCOMPARE(d.focusWidget(), fileName);
+    fileName->setText(QStringLiteral("typed.txt"));
+    partSize->setValue(12);
+    d.close();
+    QVERIFY(main->isEnabled());
+
+    splitItem->trigger();
+    QCOMPARE(fileName->text(), QStringLiteral("typed.txt"));
+    QCOMPARE(partSize->value(), 12);
+    QCOMPARE(partSizeLabel->text(), QStringLiteral("Размер части: 12 Кб"));
+    d.close();
+
+    splitFile->click();
+    QCOMPARE(fileName->text(), QStringLiteral("from-main.txt"));
+    QVERIFY(!main->isEnabled());
+    d.close();
+}
+
+void SplitDialogTest::closeBoxSplitsNothing()
+{
+    Program p;
+    FIND(QLineEdit, mainFileName, p.main.get(), "EditFileName");
+    FIND(QPushButton, splitFile, p.main.get(), "SplitFile");
+    QVERIFY(writeBytes(QStringLiteral("book.txt"), hundredByteLines(3)));
+    mainFileName->setText(QStringLiteral("book.txt"));
+    splitFile->click();
+    p.split->close();
+    QVERIFY(p.main->isEnabled());
+    QVERIFY(!QFile::exists(QStringLiteral("temp/book")));
+    QCOMPARE(p.main->entries().count(List::File), 0);
+}
+
+QTEST_MAIN(SplitDialogTest)
+#include "SplitDialogTest.moc"
