@@ -782,16 +782,19 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     QTest::mouseClick(w.uploadButton, Qt::LeftButton);
     QVERIFY(w.phone.files.count("/a/l_in") && w.phone.files.count("/a/no_rec") && w.phone.files.count("/a/l_p0"));
     QCOMPARE(QByteArray::fromStdString(w.phone.files["/a/no_rec"]), QByteArray("0"));
-    QCOMPARE(consoleLines(w).last(), ru("Файл l_p0 успешно загружен"));
+    // The index goes last; a summary line ends the upload.
+    QCOMPARE(consoleLines(w).at(consoleLines(w).size() - 2), ru("Файл l_in успешно загружен"));
+    QCOMPARE(consoleLines(w).last(), ru("Загружено файлов: 3, 68 байт; ошибок: 0."));
 
-    // Delete removes the fixed list; one console line for each of the 13 names.
+    // Delete removes the fixed list: a line for each name deleted, one for
+    // the names the phone did not hold.
     const int before = consoleLines(w).size();
     QTest::mouseClick(w.deleteButton, Qt::LeftButton);
     const QStringList lines = consoleLines(w);
-    QCOMPARE(lines.size(), before + 13);
+    QCOMPARE(lines.size(), before + 4);
     QCOMPARE(lines.at(before), ru("Файл /a/l_p0 успешно удален."));
-    QCOMPARE(lines.at(before + 1), ru("Ошибка удаления файла /a/l_p1!"));
-    QCOMPARE(lines.at(before + 12), ru("Файл /a/no_rec успешно удален."));
+    QCOMPARE(lines.at(before + 2), ru("Файл /a/no_rec успешно удален."));
+    QVERIFY(lines.at(before + 3).startsWith(ru("Нет в телефоне (удалять нечего): /a/l_p1, ")));
     QVERIFY(w.phone.files.empty());
 }
 
