@@ -93,7 +93,8 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     connectControls();
     createMenus();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
-    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
+    // A fatal stop may come while an upload's box waits: the upload must end there.
+    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console, [this] { m_phone.stop(); });
     fitClientArea();
 
     setUp();
@@ -691,9 +692,12 @@ void MainWindow::toggleConsole()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
-    // The hidden or open secondary windows must not keep the program alive.
-    if (event->isAccepted())
+    // The hidden or open secondary windows must not keep the program alive,
+    // and an upload or removal whose box is open now ends before its next file.
+    if (event->isAccepted()) {
+        m_phone.stop();
         QCoreApplication::quit();
+    }
 }
 
 void MainWindow::openManual()

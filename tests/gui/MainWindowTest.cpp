@@ -6,6 +6,7 @@
 #include "QtText.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/UploadSet.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Messages.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,6 +157,7 @@ class MainWindowTest : public QObject {
     void consoleSlidesAndReversesInMidSlide();
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
+    void fatalStopOrExitDuringAnUploadBoxEndsTheUpload();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
     void secondaryWindowsDisableTheMainWindow();
@@ -796,6 +799,78 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     QCOMPARE(lines.at(before + 2), ru("Файл /a/no_rec успешно удален."));
     QVERIFY(lines.at(before + 3).startsWith(ru("Нет в телефоне (удалять нечего): /a/l_p1, ")));
     QVERIFY(w.phone.files.empty());
+}
+
+// A box of the upload leaves the window usable. A fatal stop (here: a split
+// of a missing file) or File -> Exit while it waits ends the upload: nothing
+// more reaches the phone, no more lines follow, none starts again.
+void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
+{
+    struct Case {
+        const char *name;
+        std::function<void(WindowSet &)> act;
+        int fatalStops;
+    };
+    const Case cases[] = {
+        {"a fatal stop from the split",
+         [](WindowSet &windows) {
+             FIND(QPushButton, openSplit, windows.main.get(), "SplitFile");
+             FIND(QLineEdit, splitFileName, windows.split.get(), "EditFileName");
+             FIND(QPushButton, splitButton, windows.split.get(), "SplitFile");
+             QTest::mouseClick(openSplit, Qt::LeftButton);
+             QVERIFY(windows.split->isVisible());
+             splitFileName->setText(u"missing.txt"_s);
+             QTest::mouseClick(splitButton, Qt::LeftButton);
+         },
+         1},
+        {"File -> Exit",
+         [](WindowSet &windows) {
+             FIND(QAction, exitItem, windows.main.get(), "Exit");
+             exitItem->trigger();
+         },
+         0},
+    };
+    // A set an earlier session generated: the entry controls are not locked.
+    QVERIFY(QDir().mkpath(u"upload"_s));
+    writeUploadSet("upload", quorvit::PhoneModel::C550, {"first", "second"});
+    for (const Case &c : cases) {
+        ScriptedPhone phone;
+        phone.status = 1;
+        WindowSet windows(&phone);
+        MainWindow *main = windows.main.get();
+        FIND(QRadioButton, c550, main, "C550");
+        FIND(QPushButton, uploadButton, main, "Upload");
+        FIND(QPlainTextEdit, console, main, "Console");
+        main->pollPhone();
+        c550->setChecked(true);
+        phone.failCreate = {"/a/l_p0"}; // its box is where the user acts
+        const int stopsBefore = TempHome::fatalStops();
+        int linesAtTheBox = -1;
+        MessageBox::setWhileOpen([&](const MessageBox::Shown &) {
+            if (linesAtTheBox >= 0)
+                return;
+            linesAtTheBox = console->toPlainText().split(u'\n', Qt::SkipEmptyParts).size();
+            c.act(windows);
+        });
+        QTest::mouseClick(uploadButton, Qt::LeftButton);
+        MessageBox::setWhileOpen({});
+
+        QVERIFY2(linesAtTheBox > 0, c.name);
+        const auto creates = std::count_if(phone.calls.begin(), phone.calls.end(),
+                                           [](const std::string &call) { return call.rfind("File_Create", 0) == 0; });
+        QCOMPARE(creates, 1);
+        QVERIFY2(phone.files.empty(), c.name);
+        QCOMPARE(console->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), linesAtTheBox);
+        QCOMPARE(TempHome::fatalStops(), stopsBefore + c.fatalStops);
+
+        // Nothing starts again.
+        const std::size_t calls = phone.calls.size();
+        main->upload();
+        main->deleteFromPhone();
+        QVERIFY2(std::none_of(phone.calls.begin() + static_cast<std::ptrdiff_t>(calls), phone.calls.end(),
+                              [](const std::string &call) { return call.rfind("File_", 0) == 0; }),
+                 c.name);
+    }
 }
 
 void MainWindowTest::enableResetAndManualSettings()
