@@ -400,6 +400,9 @@ void MainWindow::applySettings()
 {
     const settings::SettingsFile file;
     m_settings = settings::Settings::load(file);
+    // A file too large to be read gives the built-in settings, and the user is told.
+    if (const auto problem = file.readProblem(m_settings.messageLanguage()))
+        standardError(*m_reporter, *problem);
     m_urlEdit->setText(fromW1251(m_settings.url));
     m_captionEdit->setText(fromW1251(m_settings.caption));
     m_fileNameEdit->setText(fromW1251(m_settings.fileName));

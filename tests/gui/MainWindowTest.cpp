@@ -158,6 +158,7 @@ class MainWindowTest : public QObject {
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
     void fatalStopOrExitDuringAnUploadBoxEndsTheUpload();
+    void settingsFileTooLargeIsToldAndNotRead();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
     void secondaryWindowsDisableTheMainWindow();
@@ -871,6 +872,20 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
                               [](const std::string &call) { return call.rfind("File_", 0) == 0; }),
                  c.name);
     }
+}
+
+void MainWindowTest::settingsFileTooLargeIsToldAndNotRead()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nURL=stored\r\n"));
+    QVERIFY(QFile::resize(u"quorvit.ini"_s, 16 * 1024 * 1024 + 1));
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.urlEdit->text(), u"http://"_s);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, u"Quorvit"_s);
+    QCOMPARE(MessageBox::shown().first().text,
+             ru("Файл настроек ./quorvit.ini больше 16 МиБ (16777216 байт) и не читается; используются встроенные "
+                "настройки."));
 }
 
 void MainWindowTest::enableResetAndManualSettings()
