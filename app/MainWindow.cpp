@@ -93,7 +93,8 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     connectControls();
     createMenus();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
-    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
+    // A fatal stop may come while an upload's box waits: the upload must end there.
+    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console, [this] { m_phone.stop(); });
     fitClientArea();
 
     setUp();
@@ -403,6 +404,9 @@ void MainWindow::applySettings()
 {
     const settings::SettingsFile file;
     m_settings = settings::Settings::load(file);
+    // A file too large to be read gives the built-in settings, and the user is told.
+    if (const auto problem = file.readProblem(m_settings.messageLanguage()))
+        standardError(*m_reporter, *problem);
     m_urlEdit->setText(fromW1251(m_settings.url));
     m_captionEdit->setText(fromW1251(m_settings.caption));
     m_fileNameEdit->setText(fromW1251(m_settings.fileName));
@@ -739,9 +743,12 @@ void MainWindow::toggleConsole()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
-    // The hidden or open secondary windows must not keep the program alive.
-    if (event->isAccepted())
+    // The hidden or open secondary windows must not keep the program alive,
+    // and an upload or removal whose box is open now ends before its next file.
+    if (event->isAccepted()) {
+        m_phone.stop();
         QCoreApplication::quit();
+    }
 }
 
 void MainWindow::openManual()

@@ -8,13 +8,17 @@ namespace quorvit::gui::MessageBox {
 namespace {
 bool g_testMode = false;
 QVector<Shown> g_shown;
+std::function<void(const Shown &)> g_whileOpen;
 } // namespace
 
 void error(QWidget *owner, const QString &title, const QString &text)
 {
     g_shown.append(Shown{title, text, QMessageBox::Critical, owner != nullptr});
-    if (g_testMode)
+    if (g_testMode) {
+        if (g_whileOpen)
+            g_whileOpen(g_shown.last());
         return;
+    }
     if (owner) {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
         box.exec();
@@ -35,6 +39,11 @@ void error(QWidget *owner, const QString &title, const QString &text)
 void setTestMode(bool on)
 {
     g_testMode = on;
+}
+
+void setWhileOpen(std::function<void(const Shown &)> action)
+{
+    g_whileOpen = std::move(action);
 }
 
 const QVector<Shown> &shown()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box reaches the user through here, so that tests can see what
@@ -24,6 +26,9 @@ void error(QWidget *owner, const QString &title, const QString &text);
 
 // Test hook: when on, boxes are recorded and answered at once.
 void setTestMode(bool on);
+// Test hook: in test mode, runs while each box is "open", as the user's
+// doings while a real box waits (other windows and menus stay usable then).
+void setWhileOpen(std::function<void(const Shown &)> action);
 const QVector<Shown> &shown();
 void clearShown();
 

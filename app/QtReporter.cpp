@@ -11,9 +11,10 @@
 
 namespace quorvit::gui {
 
-QtReporter::QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console)
+QtReporter::QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console,
+                       std::function<void()> stopWork)
     : m_mainWindow(mainWindow), m_statusLine(statusLine), m_console(console),
-      m_logPath(qEnvironmentVariable("QUORVIT_CONSOLE_LOG"))
+      m_logPath(qEnvironmentVariable("QUORVIT_CONSOLE_LOG")), m_stopWork(std::move(stopWork))
 {
 }
 
@@ -48,6 +49,8 @@ void QtReporter::errorBox(const std::string &title, const std::string &text, Box
 
 void QtReporter::fatalStop()
 {
+    if (m_stopWork)
+        m_stopWork();
     gui::fatalStop();
 }
 

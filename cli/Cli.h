@@ -25,4 +25,8 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runBook(int argc, char **argv, std::ostream &out, std::ostream &err);
 
+// Says on err what keeps the settings file from being read (a file too large);
+// the command then goes on with the built-in settings.
+void warnAboutSettingsFile(std::ostream &err);
+
 } // namespace quorvit::cli

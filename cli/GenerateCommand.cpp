@@ -111,6 +111,7 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (optind < argc)
         return usage(std::string("unexpected argument '") + argv[optind] + "'");
 
+    warnAboutSettingsFile(err);
     const settings::SettingsFile settingsFile;
     settings::Settings settings = settings::Settings::load(settingsFile);
     if (sourceEncoding)

@@ -24,7 +24,9 @@ constexpr const char *kUploadUsage = "Usage: quorvit-cli [-C DIR] upload [--mode
                                      "\n"
                                      "Removes any earlier set from the phone, then copies the set of the model\n"
                                      "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
-                                     "The list is checked first: a bad or missing list changes nothing on the phone.\n"
+                                     "The set is checked first: a bad or missing list, a page or index that is not\n"
+                                     "whole, or a set larger than the phone's free space changes nothing on the phone.\n"
+                                     "Pages go first and the index last; a summary line ends the upload.\n"
                                      "\n"
                                      "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
                                      "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
@@ -147,6 +149,7 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kUploadUsage;
         return kSuccess;
     }
+    warnAboutSettingsFile(err);
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
     LoadedPhone device(phoneOf(*options, settings));
@@ -163,11 +166,12 @@ int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kDeleteUsage;
         return kSuccess;
     }
+    warnAboutSettingsFile(err);
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
     LoadedPhone device(phoneOf(*options, settings));
-    // Names the set does not hold are reported as the phone answers; that is
-    // no failure of the removal.
+    // Names the phone does not hold are one console line, no failure; a name
+    // that could not be deleted is a console line too.
     const bool removed = device.link.removeSet(modelOf(*options, settings), settings.messageLanguage(), reporter);
     return removed && !reporter.failed() ? kSuccess : kFailure;
 }
@@ -181,6 +185,7 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         out << kStatusUsage;
         return kSuccess;
     }
+    warnAboutSettingsFile(err);
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     const MessageLanguage language = settings.messageLanguage();
     CliReporter reporter(out, err);

@@ -40,9 +40,11 @@ int usageError(std::ostream &err, const std::string &message)
     return kUsage;
 }
 
-// What every action works on: the file, and where problems are told.
+// What every action works on: the file, its content as read once, and where
+// problems are told.
 struct Context {
     settings::SettingsFile file;
+    settings::SettingsContent content;
     MessageLanguage language;
     std::ostream &out;
     std::ostream &err;
@@ -88,7 +90,7 @@ int listSections(const Context &context, const Args &args)
 {
     if (!args.empty())
         return usageError(context.err, "sections takes no arguments");
-    for (const std::string &name : context.file.sectionNames())
+    for (const std::string &name : context.content.sectionNames())
         context.out << cp1251::toUtf8(name) << '\n';
     return kSuccess;
 }
@@ -100,7 +102,7 @@ int hasKey(const Context &context, const Args &args)
     const auto names = sectionAndKey(context, args);
     if (!names)
         return kFailure;
-    context.out << (context.file.hasKey(names->section, names->key) ? "true" : "false") << '\n';
+    context.out << (context.content.hasKey(names->section, names->key) ? "true" : "false") << '\n';
     return kSuccess;
 }
 
@@ -126,7 +128,7 @@ int getText(const Context &context, const Args &args)
             return kFailure;
         fallback = std::move(*converted);
     }
-    context.out << cp1251::toUtf8(context.file.readText(names->section, names->key, fallback)) << '\n';
+    context.out << cp1251::toUtf8(context.content.readText(names->section, names->key, fallback)) << '\n';
     return kSuccess;
 }
 
@@ -144,7 +146,7 @@ int getInteger(const Context &context, const Args &args)
             return usageError(context.err, std::string("the default '") + args[2] + "' is no 32-bit integer");
         fallback = *parsed;
     }
-    context.out << context.file.readInteger(names->section, names->key, fallback) << '\n';
+    context.out << context.content.readInteger(names->section, names->key, fallback) << '\n';
     return kSuccess;
 }
 
@@ -163,7 +165,7 @@ int getFlag(const Context &context, const Args &args)
                               std::string("the default '") + args[2] + "' is no flag (1, 0, true, false)");
         fallback = *parsed;
     }
-    context.out << (context.file.readFlag(names->section, names->key, fallback) ? 1 : 0) << '\n';
+    context.out << (context.content.readFlag(names->section, names->key, fallback) ? 1 : 0) << '\n';
     return kSuccess;
 }
 
@@ -221,6 +223,13 @@ std::optional<int> parseCommandLine(int argc, char **argv, std::ostream &out, st
 
 } // namespace
 
+void warnAboutSettingsFile(std::ostream &err)
+{
+    const settings::SettingsFile file;
+    if (const auto problem = file.readProblem(settings::Settings::load(file).messageLanguage()))
+        err << "quorvit-cli: " << cp1251::toUtf8(*problem) << '\n';
+}
+
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
     std::string action;
@@ -228,8 +237,16 @@ int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (auto status = parseCommandLine(argc, argv, out, err, action, args))
         return *status;
 
-    Context context{settings::SettingsFile{}, MessageLanguage::Russian, out, err};
-    context.language = settings::Settings::load(context.file).messageLanguage();
+    Context context{settings::SettingsFile{}, {}, MessageLanguage::Russian, out, err};
+    context.content = context.file.read();
+    context.language = settings::Settings::load(context.content).messageLanguage();
+    if (action != "set") {
+        // A file that is not read gives no answer rather than the defaults.
+        if (const auto problem = context.file.readProblem(context.language)) {
+            err << "quorvit-cli: settings: " << cp1251::toUtf8(*problem) << '\n';
+            return kFailure;
+        }
+    }
     if (action == "sections")
         return listSections(context, args);
     if (action == "has")

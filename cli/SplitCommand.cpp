@@ -93,6 +93,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
         return kUsage;
     }
 
+    warnAboutSettingsFile(err);
     const settings::SettingsFile settingsFile;
     const settings::Settings settings = settings::Settings::load(settingsFile);
     const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);

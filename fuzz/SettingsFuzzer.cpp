@@ -5,8 +5,10 @@
 // What the format can hold (a write of it must read back unchanged): names and
 // text without CR or LF; a section name without "]"; a key without "=" that
 // does not begin, after blanks, with ";" or "["; a text of at most 2047 bytes.
-// Blanks around names are not part of them. Surrounding blanks and quotes of a
-// text are kept (the writer quotes such a text).
+// Blanks (space, tab, vertical tab, 0x1A) around names are not part of them.
+// Surrounding blanks and quotes of a text are kept (the writer quotes such a
+// text). A file of any bytes, a byte order mark at its start included, keeps
+// every byte but those of the key written.
 #include "FuzzCheck.h"
 #include "settings/SettingsFile.h"
 
@@ -24,11 +26,16 @@ using quorvit::settings::SettingsFile;
 
 namespace {
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\x1A';
+}
+
 std::string_view trimmed(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -123,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(!error.has_value());
 
-    // Exactly one file: the temporary one was renamed over it.
-    FUZZ_CHECK(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()) == 1);
+    // The file and its lock file: the temporary one was renamed over it.
+    FUZZ_CHECK(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()) == 2);
 
     if (holds && text.size() <= SettingsFile::kMaxValue)
         FUZZ_CHECK(file.readText(section, key, "default") == text);

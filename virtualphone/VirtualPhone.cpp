@@ -225,13 +225,18 @@ P2K_EXPORT std::int32_t File_Delete(const char *phonePath)
     const auto components = quorvit::virtualphone::vp_resolve(phonePath);
     if (!components)
         return -1;
+    // A missing file (or folder on the way) is told apart from a failure.
+    constexpr std::int32_t kNoSuchFile = 2;
     const int folder = openParent(p, *components, false);
     if (folder < 0)
-        return -1;
+        return errno == ENOENT ? kNoSuchFile : -1;
     const std::string &name = components->back();
     struct stat st {};
-    const bool removed = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                         ::unlinkat(folder, name.c_str(), 0) == 0;
+    std::int32_t result = -1;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        result = errno == ENOENT ? kNoSuchFile : -1;
+    else if (S_ISREG(st.st_mode) && ::unlinkat(folder, name.c_str(), 0) == 0)
+        result = 0;
     ::close(folder);
-    return removed ? 0 : -1;
+    return result;
 }

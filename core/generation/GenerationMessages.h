@@ -39,6 +39,12 @@ inline constexpr Bilingual BookCut{
     "Чтобы прочитать её целиком, разрежьте её на части по главам.",
     "Entry %1: the book is longer than one page; only its beginning is on the page (%2 of %3 bytes of text). "
     "To read all of it, split it into parts by chapter."};
+// %1 entry number, %2 the source file, %3 the file of the run that it is.
+inline constexpr Bilingual SourceIsOutput{
+    "Элемент %1: исходный файл %2 — это файл %3, который генерация перезаписывает. Выберите другой файл. "
+    "Файлы не созданы.",
+    "Entry %1: its source file %2 is %3, which the generation writes itself. Choose another file. "
+    "No files were generated."};
 // %1 folder or file name, %2 the system's reason.
 inline constexpr Bilingual CannotCreateFolder{"Не удалось создать папку %1: %2. Генерация остановлена",
                                               "Cannot create the folder %1: %2. Generation stopped"};

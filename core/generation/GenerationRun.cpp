@@ -3,6 +3,7 @@
 #include "BookPage.h"
 #include "GenerationMessages.h"
 #include "IndexRecords.h"
+#include "OutputFile.h"
 #include "PageBody.h"
 #include "SourcePage.h"
 #include "settings/Messages.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quorvit::generation {
@@ -27,6 +29,7 @@ namespace {
 const fs::path kUploadDir = "upload";
 const fs::path kTempDir = "temp";
 const fs::path kScratch = kTempDir / "p2ktemp.tmp";
+constexpr PhoneModel kModels[] = {PhoneModel::C350, PhoneModel::C550, PhoneModel::C650};
 constexpr std::size_t kChunk = 64 * 1024;
 
 // An input/output failure: the run stops, the standard error box tells why.
@@ -58,34 +61,55 @@ std::string lastReason()
     return errno != 0 ? std::string(std::strerror(errno)) : std::string("input/output error");
 }
 
-[[noreturn]] void failWrite(const fs::path &path)
+[[noreturn]] void failWrite(const fs::path &path, const std::error_code &error)
 {
-    throw IoFailure{&msg::CannotWriteFile, displayName(path), lastReason()};
+    throw IoFailure{&msg::CannotWriteFile, displayName(path), error.message()};
 }
 
-std::ofstream openForWriting(const fs::path &path, std::ios::openmode mode = std::ios::trunc)
+// Outputs are made afresh, never written through a link that stands under their name.
+OutputFile createOutput(const fs::path &path)
 {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
-    if (!out)
-        failWrite(path);
-    return out;
+    std::error_code ec;
+    OutputFile file = OutputFile::create(path, ec);
+    if (ec)
+        failWrite(path, ec);
+    return file;
 }
 
-void writeBytes(std::ofstream &out, std::string_view bytes, const fs::path &path)
+void writeBytes(OutputFile &out, std::string_view bytes, const fs::path &path)
 {
-    errno = 0;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        failWrite(path);
+    std::error_code ec;
+    if (!out.write(bytes, ec))
+        failWrite(path, ec);
 }
 
-void closeFile(std::ofstream &out, const fs::path &path)
+void closeFile(OutputFile &out, const fs::path &path)
 {
-    errno = 0;
-    out.close();
-    if (!out)
-        failWrite(path);
+    std::error_code ec;
+    if (!out.close(ec))
+        failWrite(path, ec);
+}
+
+// The page body goes into the scratch file as the writer produces it.
+class OutputSink : public ByteSink {
+  public:
+    OutputSink(OutputFile &file, const fs::path &path) : m_file(file), m_path(path) {}
+    void write(const char *data, std::size_t size) override { writeBytes(m_file, std::string_view(data, size), m_path); }
+
+  private:
+    OutputFile &m_file;
+    const fs::path &m_path;
+};
+
+fs::path listPath(PhoneModel model)
+{
+    return kUploadDir / std::string(listFileName(model));
+}
+
+// The list is written under this name and renamed into place when whole.
+fs::path listTempPath(PhoneModel model)
+{
+    return kUploadDir / ("." + std::string(listFileName(model)) + ".tmp");
 }
 
 void makeFolder(const fs::path &path)
@@ -98,13 +122,18 @@ void makeFolder(const fs::path &path)
         throw IoFailure{&msg::CannotCreateFolder, displayName(path), ec.message()};
 }
 
-// Erases the scratch file when it goes out of scope, whatever ended the entry.
+// Erases the scratch file when it goes out of scope, whatever ended the
+// entry; only once the run has begun to write, so that a run refused by its
+// checks leaves the folder as it was.
 class ScratchGuard {
   public:
-    ~ScratchGuard()
+    ~ScratchGuard() { erase(); }
+    void arm() { m_armed = true; }
+    void erase()
     {
         std::error_code ec;
-        fs::remove(kScratch, ec);
+        if (m_armed)
+            fs::remove(kScratch, ec);
     }
     void eraseNow()
     {
@@ -113,6 +142,9 @@ class ScratchGuard {
         if (ec)
             throw IoFailure{&msg::CannotRemoveFile, displayName(kScratch), ec.message()};
     }
+
+  private:
+    bool m_armed = false;
 };
 
 // One entry as the checks found it.
@@ -146,11 +178,12 @@ class Run {
     }
 
     Check plan(std::vector<EntryPlan> &plans);
-    void removeListFile();
+    void removeListFiles();
     // One entry: its index record, its page body into the scratch file, then
     // its page file.
     void writeEntry(const EntryPlan &plan);
     void writeListFile(std::int32_t entries);
+    void closeIndex();
 
     void fatal(const Bilingual &message)
     {
@@ -172,9 +205,12 @@ class Run {
 
   private:
     void writeIndexRecord(const EntryPlan &plan);
-    std::uintmax_t writeBody(const EntryPlan &plan, encoding::SourceText &source, std::ofstream &scratch);
-    std::uintmax_t writeBookBody(const EntryPlan &plan, std::ofstream &scratch);
-    void writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize);
+    std::uint64_t writeBody(const EntryPlan &plan, encoding::SourceText &source, OutputFile &scratch);
+    void writeBookBody(const EntryPlan &plan, OutputFile &scratch);
+    void writePage(OutputFile &page, const fs::path &pagePath, const OutputFile &scratch);
+    fs::path indexPath() const { return kUploadDir / (m_request.model == PhoneModel::C350 ? "lcd_in" : "l_in"); }
+    std::vector<fs::path> outputs() const;
+    std::optional<fs::path> writtenByTheRun(const fs::path &source) const;
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
     bool sourceReadable(const fs::path &source) const;
@@ -191,6 +227,7 @@ class Run {
     const GenerationRequest &m_request;
     Reporter &m_reporter;
     MessageLanguage m_language;
+    OutputFile m_index; // open from the first entry to the last
 };
 
 std::optional<std::string> Run::fillDefault(std::string row, const std::string &pattern, std::int32_t index,
@@ -214,6 +251,34 @@ bool Run::sourceReadable(const fs::path &source) const
         return false;
     std::ifstream in(source, std::ios::binary);
     return in.is_open();
+}
+
+// Every name the run writes or removes.
+std::vector<fs::path> Run::outputs() const
+{
+    std::vector<fs::path> names = {indexPath(), kUploadDir / "no_rec", kScratch};
+    for (std::int32_t i = 0; i < m_request.lists.count(EntryLists::List::File); ++i)
+        names.push_back(kUploadDir / ("l_p" + std::to_string(i)));
+    for (const PhoneModel model : kModels) {
+        names.push_back(listPath(model));
+        names.push_back(listTempPath(model));
+    }
+    return names;
+}
+
+// The output that is the same file as the source (device and inode), if any:
+// the run would empty or remove it before reading it.
+std::optional<fs::path> Run::writtenByTheRun(const fs::path &source) const
+{
+    struct stat read {};
+    if (::stat(source.c_str(), &read) != 0)
+        return std::nullopt;
+    for (const fs::path &output : outputs()) {
+        struct stat written {};
+        if (::lstat(output.c_str(), &written) == 0 && written.st_dev == read.st_dev && written.st_ino == read.st_ino)
+            return output;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
@@ -296,6 +361,11 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         entry.reading = *reading;
         if (!isBook && m_request.textToHtml && m_request.encodingFound)
             m_request.encodingFound(entry.sourceRow, entry.reading);
+        if (const auto output = writtenByTheRun(entry.source)) {
+            refuse(msg::fill(m_language, msg::SourceIsOutput,
+                             {std::to_string(entry.index + 1), displayName(entry.source), displayName(*output)}));
+            return Check::Refused;
+        }
         if (auto refusal = recordRefusal(entry)) {
             refuse(*refusal);
             return Check::Refused;
@@ -351,74 +421,71 @@ void Run::writeEntry(const EntryPlan &plan)
 {
     // Every file the entry needs is opened before its index record is written.
     const fs::path pagePath = kUploadDir / ("l_p" + std::to_string(plan.index));
-    std::ofstream page = openForWriting(pagePath);
+    OutputFile page = createOutput(pagePath);
     if (plan.index == 0) {
         const fs::path noRecPath = kUploadDir / "no_rec";
-        std::ofstream noRec = openForWriting(noRecPath);
+        OutputFile noRec = createOutput(noRecPath);
         writeBytes(noRec, "0", noRecPath);
         closeFile(noRec, noRecPath);
     }
-    std::ofstream scratch = openForWriting(kScratch);
+    OutputFile scratch = createOutput(kScratch);
     errno = 0;
     encoding::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
     if (!source.isOpen())
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
 
     writeIndexRecord(plan);
-    const std::uintmax_t bodySize = plan.book ? writeBookBody(plan, scratch) : writeBody(plan, source, scratch);
-    writePage(page, pagePath, bodySize);
+    if (plan.book)
+        writeBookBody(plan, scratch);
+    else
+        writeBody(plan, source, scratch);
+    writePage(page, pagePath, scratch);
+    closeFile(scratch, kScratch);
     if (!plan.unmappable.empty())
         m_reporter.console(plan.unmappable);
     if (plan.bookCut)
         m_reporter.console(*plan.bookCut);
 }
 
-// The book's page body into the scratch file; returns its size.
-std::uintmax_t Run::writeBookBody(const EntryPlan &plan, std::ofstream &scratch)
+// The book's page body into the scratch file.
+void Run::writeBookBody(const EntryPlan &plan, OutputFile &scratch)
 {
     const PageBodyOptions options = bodyOptions(plan.caption, true);
-    StreamSink sink(scratch);
+    OutputSink sink(scratch, kScratch);
     if (const auto error = writeBookPage(plan.sourceRow, options, plan.bookTextBytes, sink))
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), error->detail};
-    closeFile(scratch, kScratch);
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(kScratch, ec);
-    if (ec)
-        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), ec.message()};
-    return size;
 }
 
-// The first entry starts the index file afresh; later ones are appended.
+// The first entry starts the index file afresh; later ones follow it.
 void Run::writeIndexRecord(const EntryPlan &plan)
 {
     const std::int32_t n = plan.index;
-    const bool c350 = m_request.model == PhoneModel::C350;
-    const fs::path indexPath = kUploadDir / (c350 ? "lcd_in" : "l_in");
+    const fs::path path = indexPath();
+    if (n == 0)
+        m_index = createOutput(path);
     std::string bytes;
-    if (c350) {
-        if (n != 0) {
-            std::error_code ec;
-            const std::uintmax_t length = fs::file_size(indexPath, ec);
-            if (ec)
-                throw IoFailure{&msg::CannotReadFile, displayName(indexPath), ec.message()};
-            bytes.assign(lcdInPadding(length), ' ');
-        }
+    if (m_request.model == PhoneModel::C350) {
+        bytes.assign(lcdInPadding(m_index.size()), ' ');
         bytes += lcdInRecord(n, plan.url, captionUtf16(plan.caption));
     } else {
         bytes = lInRecord(n, plan.url, cp1251::toUtf8(plan.caption));
         if (n == m_request.lists.count(EntryLists::List::File) - 1)
             bytes += kLInEnd;
     }
-    std::ofstream index = openForWriting(indexPath, n == 0 ? std::ios::trunc : std::ios::app);
-    writeBytes(index, bytes, indexPath);
-    closeFile(index, indexPath);
+    writeBytes(m_index, bytes, path);
+}
+
+void Run::closeIndex()
+{
+    if (m_index.isOpen())
+        closeFile(m_index, indexPath());
 }
 
 // The page body into the scratch file; returns its size.
-std::uintmax_t Run::writeBody(const EntryPlan &plan, encoding::SourceText &source, std::ofstream &scratch)
+std::uint64_t Run::writeBody(const EntryPlan &plan, encoding::SourceText &source, OutputFile &scratch)
 {
     const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
-    StreamSink sink(scratch);
+    OutputSink sink(scratch, kScratch);
     PageBodyWriter writer(options, sink);
     errno = 0;
     const SourceFeed fed = feedPageBody(source, writer);
@@ -428,63 +495,65 @@ std::uintmax_t Run::writeBody(const EntryPlan &plan, encoding::SourceText &sourc
         throw IoFailure{
             &msg::CannotReadFile, displayName(plan.source),
             encoding::problemMessage(m_language, *source.problem(), plan.reading.encoding, plan.source.string())};
-    if (!scratch)
-        failWrite(kScratch);
     writer.finish();
-    closeFile(scratch, kScratch);
-
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(kScratch, ec);
-    if (ec)
-        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), ec.message()};
-    return size;
+    return scratch.size();
 }
 
 // The page file: header, the body from the scratch file, 0xFF.
-void Run::writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize)
+void Run::writePage(OutputFile &page, const fs::path &pagePath, const OutputFile &scratch)
 {
-    if (bodySize > static_cast<std::uintmax_t>(m_request.settings.maxSize))
+    const std::uint64_t bodySize = scratch.size();
+    if (bodySize > static_cast<std::uint64_t>(m_request.settings.maxSize))
         throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
-    std::ifstream body(kScratch, std::ios::binary);
-    if (!body)
-        throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
     const auto header = pageHeader(static_cast<std::uint16_t>(bodySize));
     writeBytes(page, std::string_view(header.data(), header.size()), pagePath);
     std::vector<char> chunk(kChunk);
-    while (body) {
-        body.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(body.gcount());
-        if (body.bad())
-            throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
-        if (got == 0)
-            break;
+    for (std::uint64_t offset = 0; offset < bodySize;) {
+        std::error_code ec;
+        const std::size_t got = scratch.readAt(offset, chunk.data(), chunk.size(), ec);
+        if (ec || got == 0)
+            throw IoFailure{&msg::CannotReadFile, displayName(kScratch),
+                            ec ? ec.message() : std::string("input/output error")};
         writeBytes(page, std::string_view(chunk.data(), got), pagePath);
+        offset += got;
     }
     writeBytes(page, "\xFF", pagePath);
     closeFile(page, pagePath);
 }
 
-// An older list file would name a set this run is about to overwrite: if the
-// run stops half-way, an upload must find no list rather than a broken set.
-void Run::removeListFile()
+// The page files and no_rec are shared by every model: an older list of any
+// model would name a set this run is about to overwrite. If the run stops
+// half-way, an upload must find no list rather than a broken set.
+void Run::removeListFiles()
 {
-    const fs::path path = kUploadDir / std::string(listFileName(m_request.model));
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec)
-        throw IoFailure{&msg::CannotRemoveFile, displayName(path), ec.message()};
+    for (const PhoneModel model : kModels) {
+        for (const fs::path &path : {listPath(model), listTempPath(model)}) {
+            std::error_code ec;
+            if (!removeName(path, ec))
+                throw IoFailure{&msg::CannotRemoveFile, displayName(path), ec.message()};
+        }
+    }
 }
 
+// Written last, under a temporary name renamed into place once it is whole:
+// a list exists only for a complete set.
 void Run::writeListFile(std::int32_t entries)
 {
-    const fs::path path = kUploadDir / std::string(listFileName(m_request.model));
+    const fs::path path = listPath(m_request.model);
+    const fs::path temp = listTempPath(m_request.model);
     std::string lines = m_request.model == PhoneModel::C350 ? "lcd_in\r\n" : "l_in\r\n";
     lines += "no_rec\r\n";
     for (std::int32_t i = 0; i < entries; ++i)
         lines += "l_p" + std::to_string(i) + "\r\n";
-    std::ofstream out = openForWriting(path);
-    writeBytes(out, lines, path);
-    closeFile(out, path);
+    OutputFile out = createOutput(temp);
+    writeBytes(out, lines, temp);
+    std::error_code ec;
+    if (!out.sync(ec))
+        failWrite(temp, ec);
+    closeFile(out, temp);
+    fs::rename(temp, path, ec);
+    if (ec)
+        failWrite(path, ec);
 }
 
 } // namespace
@@ -509,7 +578,8 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         case Check::Ok: break;
         }
 
-        run.removeListFile();
+        scratch.arm();
+        run.removeListFiles();
         std::int32_t done = 0;
         for (const EntryPlan &plan : plans) {
             run.writeEntry(plan);
@@ -519,16 +589,15 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
             if (entryDone)
                 entryDone(done);
         }
+        run.closeIndex();
         run.writeListFile(done);
         return GenerationOutcome::Done;
     } catch (const FatalFailure &failure) {
-        std::error_code ec;
-        fs::remove(kScratch, ec);
+        scratch.erase();
         run.fatal(*failure.message);
         return GenerationOutcome::Halted;
     } catch (const IoFailure &failure) {
-        std::error_code ec;
-        fs::remove(kScratch, ec);
+        scratch.erase();
         run.ioError(failure);
         return GenerationOutcome::IoError;
     }

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The per-entry records of the two index files and the caption forms they use.
 namespace quorvit::generation {
@@ -31,5 +33,12 @@ std::string lInRecord(std::int32_t entryIndex, std::string_view url, std::string
 
 // What follows the last record of l_in.
 inline constexpr std::string_view kLInEnd = "\xFF\xFF";
+
+// The entry numbers of the records of a whole index file, in file order:
+// lcd_in (records at slot boundaries, spaces between) or l_in (records, then
+// 0xFF 0xFF). Nothing when the bytes are no whole index of that form, as a
+// stopped run leaves them.
+std::optional<std::vector<std::int32_t>> lcdInEntries(std::string_view bytes);
+std::optional<std::vector<std::int32_t>> lInEntries(std::string_view bytes);
 
 } // namespace quorvit::generation

@@ -144,4 +144,15 @@ std::array<char, 24> pageHeader(std::uint16_t dataSize)
     return header;
 }
 
+bool isWholePage(std::string_view bytes)
+{
+    if (bytes.size() < 25)
+        return false;
+    const auto dataSize = static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[22]) << 8) |
+                                                     static_cast<unsigned char>(bytes[23]));
+    const auto header = pageHeader(dataSize);
+    return bytes.substr(0, header.size()) == std::string_view(header.data(), header.size()) &&
+           bytes.size() == std::size_t{dataSize} + 25 && static_cast<unsigned char>(bytes.back()) == 0xFF;
+}
+
 } // namespace quorvit::generation

@@ -94,4 +94,8 @@ std::uint64_t makePageBody(std::istream &source, std::ostream &out, const PageBo
 // body size as a 16-bit big-endian number.
 std::array<char, 24> pageHeader(std::uint16_t dataSize);
 
+// Whether bytes are a whole page file: the header, as many body bytes as it
+// names, and the closing 0xFF. A page a stopped run left fails.
+bool isWholePage(std::string_view bytes);
+
 } // namespace quorvit::generation

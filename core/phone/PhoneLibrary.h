@@ -26,8 +26,12 @@ class PhoneLibrary {
     virtual std::int32_t writeFile(const void *data, std::uint32_t count) = 0;
     // The result is not used.
     virtual std::int32_t closeFile() = 0;
-    // 0 = deleted.
+    // 0 = deleted; kNoSuchFile = there was no such file; anything else = failure.
     virtual std::int32_t deleteFile(const char *phonePath) = 0;
 };
+
+// What deleteFile answers for a name the phone does not hold. A library that
+// cannot tell this apart from a failure answers with some other value.
+inline constexpr std::int32_t kNoSuchFile = 2;
 
 } // namespace quorvit::phone

@@ -1,12 +1,19 @@
 #include "phone/PhoneLink.h"
 
+#include "generation/IndexRecords.h"
+#include "generation/PageBody.h"
 #include "phone/PhoneMessages.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace quorvit::phone {
@@ -18,6 +25,9 @@ constexpr std::array<const char *, 13> kRemovalList = {"l_p0", "l_p1", "l_p2", "
                                                        "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
 
 using Fill = std::pair<std::string_view, std::string>;
+
+// A list names at most a few dozen files; anything much larger is no list.
+constexpr std::size_t kMaxListSize = 64 * 1024;
 
 // Fills {placeholders} in one pass, so that a filled-in value is never read
 // as a placeholder itself.
@@ -49,30 +59,72 @@ std::string shown(const std::filesystem::path &path)
 }
 
 // Reads at most limit + 1 bytes, so that a huge file costs nothing to refuse.
-enum class ReadResult { Ok, Missing, NotPlainFile, Unreadable, TooLarge };
+// A link is never followed: the set is the files of the folder itself.
+enum class ReadResult { Ok, Missing, Link, NotPlainFile, Unreadable, TooLarge };
 
 ReadResult readSmallFile(const std::filesystem::path &path, std::size_t limit, std::vector<unsigned char> &bytes)
 {
     bytes.clear();
-    std::error_code ec;
-    const auto state = std::filesystem::status(path, ec);
-    if (state.type() == std::filesystem::file_type::not_found)
-        return ReadResult::Missing;
-    if (ec)
-        return ReadResult::Unreadable;
-    if (state.type() != std::filesystem::file_type::regular)
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    if (S_ISLNK(st.st_mode))
+        return ReadResult::Link;
+    if (!S_ISREG(st.st_mode))
         return ReadResult::NotPlainFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ReadResult::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ELOOP ? ReadResult::Link : ReadResult::Unreadable;
+    ReadResult result = ReadResult::Ok;
+    if (::fstat(fd, &st) != 0)
+        result = ReadResult::Unreadable;
+    else if (!S_ISREG(st.st_mode))
+        result = ReadResult::NotPlainFile;
     bytes.resize(limit + 1);
-    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return ReadResult::Unreadable;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit)
-        return ReadResult::TooLarge;
-    return ReadResult::Ok;
+    std::size_t got = 0;
+    while (result == ReadResult::Ok && got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = ReadResult::Unreadable;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    if (result == ReadResult::Ok && got > limit)
+        result = ReadResult::TooLarge;
+    return result;
+}
+
+// "l_p" and the entry number: the name of a page file.
+std::optional<std::int32_t> pageNumber(std::string_view name)
+{
+    if (!name.starts_with("l_p") || name.size() < 4 || name.size() > 12 || (name[3] == '0' && name.size() > 4))
+        return std::nullopt;
+    std::int32_t number = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+bool isIndexName(std::string_view name)
+{
+    return name == "lcd_in" || name == "l_in";
+}
+
+std::string numberList(std::vector<std::int32_t> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    std::string out;
+    for (const std::int32_t n : numbers)
+        out += (out.empty() ? "" : ", ") + std::to_string(n);
+    return out.empty() ? "-" : out;
 }
 
 class BusyGuard {
@@ -86,10 +138,14 @@ class BusyGuard {
     bool &m_flag;
 };
 
-void phoneError(Reporter &reporter, MessageLanguage language, const Bilingual &box, const Bilingual &line)
+// The box lets the event loop run: the program may have been stopped by the
+// time it returns, and then says nothing more.
+void phoneError(Reporter &reporter, MessageLanguage language, const Bilingual &box, const Bilingual &line,
+                const bool &stopped)
 {
     reporter.errorBox(std::string(msg::PhoneErrorTitle), text(language, box), BoxOwner::None);
-    reporter.console(text(language, line));
+    if (!stopped)
+        reporter.console(text(language, line));
 }
 
 std::string freeMemoryLine(MessageLanguage language, std::int32_t freeSpace)
@@ -177,6 +233,7 @@ PhoneTick PhoneLink::poll(MessageLanguage language, Reporter &reporter)
         }
         tick.buttonsEnabled = true;
     } else {
+        m_knownOnPhone.clear();
         if (m_statusChanged)
             reporter.console(text(language, msg::NotConnected));
         m_statusChanged = false;
@@ -191,13 +248,13 @@ bool PhoneLink::removeSet(PhoneModel model, MessageLanguage language, Reporter &
 {
     // A message box lets the event loop run; the library keeps one current
     // file, so a second action must not start inside this one.
-    if (m_busy)
+    if (m_busy || m_stopped)
         return false;
     BusyGuard guard(m_busy);
     noteLibraryProblem(language, reporter);
     m_phonePathPrefix = std::string(quorvit::phonePathPrefix(model));
     if (status() != 1) {
-        phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError);
+        phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError, m_stopped);
         return false;
     }
     removeFiles(language, reporter);
@@ -208,76 +265,102 @@ void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
 {
     if (status() != 1)
         return;
+    std::string notOnPhone;
     for (const char *name : kRemovalList) {
+        if (m_stopped)
+            return;
         const std::string path = m_phonePathPrefix + name;
-        if (m_library->deleteFile(path.c_str()) == 0)
+        const std::int32_t result = m_library->deleteFile(path.c_str());
+        if (result == 0 || result == kNoSuchFile)
+            m_knownOnPhone[path] = 0;
+        else
+            m_knownOnPhone.erase(path);
+        if (result == 0)
             reporter.console(text(language, msg::DeletedPrefix) + path + text(language, msg::DeletedSuffix));
+        else if (result == kNoSuchFile)
+            notOnPhone += (notOnPhone.empty() ? "" : ", ") + path;
         else
             reporter.console(text(language, msg::DeleteErrorPrefix) + path + text(language, msg::DeleteErrorSuffix));
     }
+    // Names the phone does not hold are no failure: one line for them all.
+    if (!notOnPhone.empty())
+        reporter.console(text(language, msg::NotOnPhone) + notOnPhone);
 }
 
 bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter)
 {
-    if (m_busy)
+    if (m_busy || m_stopped)
         return false;
     BusyGuard guard(m_busy);
     noteLibraryProblem(language, reporter);
     if (status() != 1) {
-        phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError);
+        phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError, m_stopped);
         return false;
     }
     m_phonePathPrefix = std::string(quorvit::phonePathPrefix(model));
 
-    // Every line is checked before the old set is removed, so that a bad set
+    // Everything is checked before the old set is removed, so that a bad set
     // never leaves the phone empty.
-    const auto lines = checkedList(m_uploadDirectory / listFileName(model), language, reporter);
-    if (!lines)
+    const auto set = checkedSet(model, language, reporter);
+    if (!set || !setFits(*set, language, reporter))
         return false;
 
     removeFiles(language, reporter);
-    bool allUploaded = true;
-    for (const std::string &line : *lines) {
-        const UploadOutcome outcome = uploadFile(m_uploadDirectory, line, language, reporter);
-        if (outcome != UploadOutcome::Uploaded)
-            allUploaded = false;
+    std::size_t uploaded = 0;
+    std::int64_t bytes = 0;
+    for (const SetFile &file : *set) {
+        if (m_stopped)
+            return false;
+        const UploadOutcome outcome = uploadFile(m_uploadDirectory, file.name, language, reporter);
+        if (outcome == UploadOutcome::Uploaded) {
+            ++uploaded;
+            bytes += file.size;
+        }
         if (outcome == UploadOutcome::ReadFailed)
             break;
     }
-    return allUploaded;
+    if (m_stopped)
+        return false;
+    reporter.console(fill(text(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
+                                                                {"{bytes}", std::to_string(bytes)},
+                                                                {"{failures}", std::to_string(set->size() - uploaded)}}));
+    return uploaded == set->size();
 }
 
-std::optional<std::vector<std::string>> PhoneLink::checkedList(const std::filesystem::path &listFile,
-                                                               MessageLanguage language, Reporter &reporter)
+std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel model, MessageLanguage language,
+                                                                      Reporter &reporter)
 {
+    const std::filesystem::path listFile = m_uploadDirectory / listFileName(model);
     const std::string listShown = shown(listFile);
     auto refuse = [&](const Bilingual &message, std::initializer_list<Fill> values) {
         const std::string whole = fill(text(language, message), values) + text(language, msg::NothingChanged);
         standardError(reporter, whole, BoxOwner::MainWindow);
-        reporter.console(whole);
+        if (!m_stopped)
+            reporter.console(whole);
     };
 
-    std::error_code ec;
-    const auto listState = std::filesystem::status(listFile, ec);
-    if (listState.type() == std::filesystem::file_type::not_found) {
-        reporter.errorBox(text(language, quorvit::msg::FatalTitle), text(language, quorvit::msg::FileAccessDenied), BoxOwner::MainWindow);
+    std::vector<unsigned char> bytes;
+    switch (readSmallFile(listFile, kMaxListSize, bytes)) {
+    case ReadResult::Ok: break;
+    case ReadResult::Missing:
+        reporter.errorBox(text(language, quorvit::msg::FatalTitle), text(language, quorvit::msg::FileAccessDenied),
+                          BoxOwner::MainWindow);
         reporter.fatalStop();
         return std::nullopt;
+    default: refuse(msg::ListUnreadable, {{"{list}", listShown}}); return std::nullopt;
     }
-    std::string content;
-    bool readable = !ec && listState.type() == std::filesystem::file_type::regular;
-    if (readable) {
-        std::ifstream in(listFile, std::ios::binary);
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        readable = in.is_open() && !in.bad();
-    }
-    if (!readable) {
-        refuse(msg::ListUnreadable, {{"{list}", listShown}});
+    // A list whose write failed is empty: uploading it would only empty the phone.
+    if (bytes.empty()) {
+        refuse(msg::ListEmpty, {{"{list}", listShown}});
         return std::nullopt;
     }
 
-    std::vector<std::string> lines = splitListLines(content);
-    std::vector<unsigned char> bytes;
+    const std::vector<std::string> lines = splitListLines(std::string(bytes.begin(), bytes.end()));
+    const std::string indexName = model == PhoneModel::C350 ? "lcd_in" : "l_in";
+    std::vector<SetFile> pages, others, indexes;
+    std::vector<std::int32_t> pageNumbers;
+    std::optional<std::vector<std::int32_t>> indexed;
+    std::optional<std::size_t> indexLine;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string &name = lines[i];
         const std::initializer_list<Fill> values = {
@@ -293,19 +376,100 @@ std::optional<std::vector<std::string>> PhoneLink::checkedList(const std::filesy
         switch (readSmallFile(m_uploadDirectory / name, kMaxFileSize, bytes)) {
         case ReadResult::Ok: break;
         case ReadResult::Missing: refuse(msg::LineMissing, values); return std::nullopt;
+        case ReadResult::Link: refuse(msg::LineIsLink, values); return std::nullopt;
         case ReadResult::NotPlainFile: refuse(msg::LineNotPlainFile, values); return std::nullopt;
         case ReadResult::Unreadable: refuse(msg::LineUnreadable, values); return std::nullopt;
         case ReadResult::TooLarge: refuse(msg::LineTooLarge, values); return std::nullopt;
         }
+        const std::string_view content(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        const SetFile file{name, static_cast<std::int64_t>(bytes.size())};
+        if (const auto number = pageNumber(name)) {
+            if (!generation::isWholePage(content)) {
+                refuse(msg::PageNotWhole, values);
+                return std::nullopt;
+            }
+            pageNumbers.push_back(*number);
+            pages.push_back(file);
+        } else if (isIndexName(name)) {
+            if (name == indexName) {
+                indexed = model == PhoneModel::C350 ? generation::lcdInEntries(content)
+                                                    : generation::lInEntries(content);
+                if (!indexed) {
+                    refuse(msg::IndexNotWhole, values);
+                    return std::nullopt;
+                }
+                indexLine = i;
+            }
+            indexes.push_back(file);
+        } else {
+            others.push_back(file);
+        }
     }
-    return lines;
+
+    // The index must name exactly the pages that go with it.
+    if (!pageNumbers.empty() && !indexed) {
+        refuse(msg::NoIndex, {{"{list}", listShown}, {"{name}", indexName}});
+        return std::nullopt;
+    }
+    if (indexed) {
+        std::vector<std::int32_t> listed = pageNumbers;
+        std::vector<std::int32_t> named = *indexed;
+        std::sort(listed.begin(), listed.end());
+        std::sort(named.begin(), named.end());
+        if (listed != named) {
+            refuse(msg::IndexMismatch, {{"{list}", listShown},
+                                        {"{line}", std::to_string(*indexLine + 1)},
+                                        {"{name}", indexName},
+                                        {"{indexed}", numberList(named)},
+                                        {"{pages}", numberList(listed)}});
+            return std::nullopt;
+        }
+    }
+
+    // Pages first and the index last: a stopped upload never leaves an index
+    // that names pages the phone lacks.
+    std::vector<SetFile> set = std::move(pages);
+    set.insert(set.end(), others.begin(), others.end());
+    set.insert(set.end(), indexes.begin(), indexes.end());
+    return set;
+}
+
+bool PhoneLink::setFits(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter)
+{
+    std::int64_t needed = 0;
+    for (const SetFile &file : set)
+        needed += file.size;
+    // The library tells no file's size: what the removal frees is known only
+    // for the files this program put there or found missing.
+    std::int64_t freed = 0;
+    bool allKnown = true;
+    for (const char *name : kRemovalList) {
+        const auto known = m_knownOnPhone.find(m_phonePathPrefix + name);
+        if (known == m_knownOnPhone.end())
+            allKnown = false;
+        else
+            freed += known->second;
+    }
+    m_freeSpace = m_library->volumeInfo(m_volumeInfo.data());
+    const std::int64_t available = std::int64_t{m_freeSpace} + freed;
+    if (needed <= available)
+        return true;
+    std::string message = fill(text(language, msg::SetTooLarge),
+                               {{"{needed}", std::to_string(needed)}, {"{free}", std::to_string(available)}});
+    if (!allKnown)
+        message += text(language, msg::OldSetUnknown);
+    message += text(language, msg::NothingChanged);
+    standardError(reporter, message, BoxOwner::MainWindow);
+    if (!m_stopped)
+        reporter.console(message);
+    return false;
 }
 
 PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &directory, const std::string &fileName,
                                                  MessageLanguage language, Reporter &reporter)
 {
     if (status() != 1) {
-        phoneError(reporter, language, msg::ConnectBox, msg::ConnectLine);
+        phoneError(reporter, language, msg::ConnectBox, msg::ConnectLine, m_stopped);
         return UploadOutcome::Failed;
     }
     const std::filesystem::path local = directory / fileName;
@@ -321,16 +485,18 @@ PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &dire
     // assumed beyond it.
     const auto size = static_cast<std::int32_t>(m_uploadBuffer.size());
     if (size > m_freeSpace) {
-        phoneError(reporter, language, msg::NoSpace, msg::NoSpace);
+        phoneError(reporter, language, msg::NoSpace, msg::NoSpace, m_stopped);
         return UploadOutcome::Failed;
     }
 
     bool uploaded = false;
     const std::string phonePath = m_phonePathPrefix + fileName;
+    m_knownOnPhone.erase(phonePath);
     if (m_library->createFile(phonePath.c_str(), 0) == -1) {
-        phoneError(reporter, language, msg::CreateError, msg::CreateError);
+        phoneError(reporter, language, msg::CreateError, msg::CreateError, m_stopped);
     } else if (m_library->writeFile(m_uploadBuffer.data(), static_cast<std::uint32_t>(size)) == 0) {
         reporter.console(text(language, msg::UploadedPrefix) + fileName + text(language, msg::UploadedSuffix));
+        m_knownOnPhone[phonePath] = size;
         uploaded = true;
     } else {
         reporter.console(text(language, msg::WriteErrorPrefix) + fileName);

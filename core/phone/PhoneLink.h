@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,20 @@ class PhoneLink {
     PhoneTick poll(MessageLanguage language, Reporter &reporter);
 
     // Uploads the model's set from the upload folder, after removing any
-    // earlier set. Returns true when every file of the set reached the phone.
-    // Does nothing (and returns false) inside a running upload or removal.
+    // earlier set. The set is checked whole before the phone is touched: the
+    // list, every file it names, its pages and index, and its size against
+    // the free space the phone will have after the removal. Pages go first,
+    // the index last, and one summary line ends the upload. Returns true
+    // when every file of the set reached the phone. Does nothing (and
+    // returns false) inside a running upload or removal.
     bool upload(PhoneModel model, MessageLanguage language, Reporter &reporter);
     // Removes a set of the model from the phone. Returns true when the removal ran.
     bool removeSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
+
+    // The program is ending: a running upload or removal stops before its
+    // next file, without another word, and none starts again.
+    void stop() { m_stopped = true; }
+    bool stopped() const { return m_stopped; }
 
     // Says once, on the console, that the phone library could not be loaded.
     void noteLibraryProblem(MessageLanguage language, Reporter &reporter);
@@ -59,6 +69,10 @@ class PhoneLink {
 
   private:
     enum class UploadOutcome { Uploaded, Failed, ReadFailed };
+    struct SetFile {
+        std::string name;
+        std::int64_t size = 0;
+    };
 
     std::int32_t status();
     // Removes the fixed list of 13 names below the path prefix; silent when
@@ -70,15 +84,23 @@ class PhoneLink {
     // Reads the whole file into the upload buffer. Refuses files the phone
     // cannot take in one write (65536 bytes or more).
     bool readUploadFile(const std::filesystem::path &path);
-    // The list file's lines once every one of them has passed the checks;
-    // otherwise the problem has been reported and nothing is returned.
-    std::optional<std::vector<std::string>> checkedList(const std::filesystem::path &listFile, MessageLanguage language,
-                                                        Reporter &reporter);
+    // The set's files in upload order (pages, other files, the index) once
+    // the list and every file it names have passed the checks; otherwise the
+    // problem has been reported and nothing is returned.
+    std::optional<std::vector<SetFile>> checkedSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
+    // Whether the set fits into the free space the phone will have once the
+    // removal list is gone; a refusal has been reported when not.
+    bool setFits(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter);
 
     PhoneLibrary *m_library;
     std::string m_libraryProblem;
     bool m_libraryProblemShown = false;
     bool m_busy = false;
+    bool m_stopped = false;
+    // What this program knows is on the phone under a path: the bytes it
+    // uploaded there, 0 where a removal found nothing. Forgotten when the
+    // phone goes, since another phone may come.
+    std::map<std::string, std::int64_t> m_knownOnPhone;
     std::filesystem::path m_uploadDirectory = "upload";
     std::string m_phonePathPrefix;
     std::int32_t m_freeSpace = 0;

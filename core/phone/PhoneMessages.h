@@ -2,8 +2,8 @@
 
 #include "settings/Messages.h"
 
-// The phone link's messages. The placeholders {list}, {line}, {name} and
-// {path} are filled in before a text is shown.
+// The phone link's messages. The placeholders in braces ({list}, {line},
+// {name}, {path}, ...) are filled in before a text is shown.
 namespace quorvit::phone::msg {
 
 // Title of the phone link's boxes: English in both languages.
@@ -35,12 +35,18 @@ inline constexpr Bilingual ConnectedStatusPrefix{"Телефон подключ�
                                                  "Phone connected. Free phone memory: "};
 inline constexpr Bilingual ConnectOk{"Подключение к телефону: OK", "Connect to phone: OK"};
 inline constexpr Bilingual NotConnected{"Телефон не подключен.", "Phone not connected."};
+// One line for every name of the removal list the phone does not hold.
+inline constexpr Bilingual NotOnPhone{"Нет в телефоне (удалять нечего): ", "Not on the phone (nothing to delete): "};
+// The last line of an upload that ran.
+inline constexpr Bilingual UploadSummary{"Загружено файлов: {files}, {bytes} байт; ошибок: {failures}.",
+                                         "Files uploaded: {files}, {bytes} bytes; failures: {failures}."};
 inline constexpr Bilingual LibraryMissing{"Библиотека доступа к телефону не найдена: ",
                                           "Phone access library not found: "};
 
 // Checks of the list file, made before anything on the phone is touched.
 inline constexpr Bilingual ListUnreadable{"Не удалось прочитать файл списка {list}.",
                                           "The list file {list} cannot be read."};
+inline constexpr Bilingual ListEmpty{"Файл списка {list} пуст.", "The list file {list} is empty."};
 inline constexpr Bilingual LineEmpty{"Строка {line} файла списка {list} пуста.",
                                      "Line {line} of the list file {list} is empty."};
 inline constexpr Bilingual LineBadName{
@@ -49,6 +55,33 @@ inline constexpr Bilingual LineBadName{
 inline constexpr Bilingual LineMissing{"Файл «{name}» из строки {line} файла списка {list} отсутствует в папке upload.",
                                        "The file \"{name}\" of line {line} of the list file {list} is missing from "
                                        "the folder upload."};
+inline constexpr Bilingual LineIsLink{
+    "«{name}» из строки {line} файла списка {list} является ссылкой; загружаются только файлы самой папки upload.",
+    "\"{name}\" of line {line} of the list file {list} is a link; only files of the folder upload itself are "
+    "uploaded."};
+inline constexpr Bilingual PageNotWhole{
+    "Файл страницы «{name}» из строки {line} файла списка {list} неполон: его длина не совпадает с размером в его "
+    "заголовке.",
+    "The page file \"{name}\" of line {line} of the list file {list} is not whole: its length does not match the "
+    "size in its header."};
+inline constexpr Bilingual IndexNotWhole{
+    "Файл индекса «{name}» из строки {line} файла списка {list} неполон или не подходит для этой модели.",
+    "The index file \"{name}\" of line {line} of the list file {list} is not whole or not one of this model."};
+inline constexpr Bilingual NoIndex{"Файл списка {list} называет страницы, но не файл индекса «{name}».",
+                                   "The list file {list} names pages but not the index file \"{name}\"."};
+inline constexpr Bilingual IndexMismatch{
+    "Файл индекса «{name}» из строки {line} файла списка {list} называет страницы {indexed}, а в списке есть "
+    "страницы {pages}.",
+    "The index file \"{name}\" of line {line} of the list file {list} names the pages {indexed}, but the list holds "
+    "the pages {pages}."};
+// The whole set against the free space after the removal.
+inline constexpr Bilingual SetTooLarge{
+    "Набору нужно {needed} байт, а после удаления старого набора в телефоне будет свободно {free} байт.",
+    "The set needs {needed} bytes, but the phone will have {free} bytes free once the old set is removed."};
+// Follows SetTooLarge when the sizes of the old set's files are not known.
+inline constexpr Bilingual OldSetUnknown{
+    " Размер файлов, которые уже есть в телефоне, неизвестен: сначала удалите старый набор (Удалить).",
+    " The size of the files already on the phone is not known: remove the old set first (Delete)."};
 inline constexpr Bilingual LineNotPlainFile{"«{name}» из строки {line} файла списка {list} не является обычным файлом.",
                                             "\"{name}\" of line {line} of the list file {list} is not a plain file."};
 inline constexpr Bilingual LineUnreadable{"Не удалось прочитать файл «{name}» из строки {line} файла списка {list}.",

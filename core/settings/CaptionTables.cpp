@@ -2,6 +2,7 @@
 
 #include "InterfaceTexts.h"
 #include "Messages.h"
+#include "SettingsFile.h"
 
 namespace quorvit::settings {
 
@@ -126,8 +127,10 @@ const std::vector<Caption> &captionTable(CaptionWindow window)
     return main;
 }
 
-std::vector<CaptionText> readCaptions(const SettingsFile &file, std::string_view language, CaptionWindow window)
+std::vector<CaptionText> readCaptions(const SettingsFile &settingsFile, std::string_view language,
+                                      CaptionWindow window)
 {
+    const SettingsContent file = settingsFile.read();
     std::vector<CaptionText> texts;
     for (const Caption &caption : captionTable(window)) {
         if (caption.read == CaptionRead::WithDefault)

@@ -16,8 +16,9 @@ InterfaceTexts::InterfaceTexts()
 {
 }
 
-InterfaceTexts InterfaceTexts::load(const SettingsFile &file, std::string_view language)
+InterfaceTexts InterfaceTexts::load(const SettingsFile &settingsFile, std::string_view language)
 {
+    const SettingsContent file = settingsFile.read();
     InterfaceTexts texts;
     const auto read = [&](std::string_view key, std::string &target) {
         target = readWithDefault(file, language, key, target);
@@ -35,15 +36,27 @@ InterfaceTexts InterfaceTexts::load(const SettingsFile &file, std::string_view l
     return texts;
 }
 
-std::string readWithDefault(const SettingsFile &file, std::string_view language, std::string_view key,
+std::string readWithDefault(const SettingsContent &file, std::string_view language, std::string_view key,
                             std::string_view builtIn)
 {
     return file.readText(language, key, builtIn);
 }
 
-std::optional<std::string> readIfPresent(const SettingsFile &file, std::string_view language, std::string_view key)
+std::optional<std::string> readIfPresent(const SettingsContent &file, std::string_view language,
+                                         std::string_view key)
 {
     return file.readTextIfPresent(language, key);
+}
+
+std::string readWithDefault(const SettingsFile &file, std::string_view language, std::string_view key,
+                            std::string_view builtIn)
+{
+    return readWithDefault(file.read(), language, key, builtIn);
+}
+
+std::optional<std::string> readIfPresent(const SettingsFile &file, std::string_view language, std::string_view key)
+{
+    return readIfPresent(file.read(), language, key);
 }
 
 } // namespace quorvit::settings

@@ -6,6 +6,7 @@
 
 namespace quorvit::settings {
 
+class SettingsContent;
 class SettingsFile;
 
 // The texts of the language section that the program reports or writes,
@@ -32,9 +33,14 @@ struct InterfaceTexts {
 
 // The two lookup rules on the language section.
 // Read with default: the stored text, or the built-in text when the key is absent.
-std::string readWithDefault(const SettingsFile &file, std::string_view language, std::string_view key,
+std::string readWithDefault(const SettingsContent &file, std::string_view language, std::string_view key,
                             std::string_view builtIn);
 // Read if present: the stored text only when the key exists (an empty value included).
+std::optional<std::string> readIfPresent(const SettingsContent &file, std::string_view language,
+                                         std::string_view key);
+// The same on the file as it stands now: one read per lookup.
+std::string readWithDefault(const SettingsFile &file, std::string_view language, std::string_view key,
+                            std::string_view builtIn);
 std::optional<std::string> readIfPresent(const SettingsFile &file, std::string_view language, std::string_view key);
 
 } // namespace quorvit::settings

@@ -14,6 +14,11 @@ std::int32_t clampMaxSize(std::int32_t value)
 
 Settings Settings::load(const SettingsFile &file)
 {
+    return load(file.read());
+}
+
+Settings Settings::load(const SettingsContent &file)
+{
     Settings s;
     s.url = file.readText("Options", "URL", "http://");
     s.caption = file.readText("Options", "Caption", "");

@@ -10,6 +10,7 @@
 
 namespace quorvit::settings {
 
+class SettingsContent;
 class SettingsFile;
 
 // The values of the section Options that the program works with. Texts are
@@ -43,6 +44,7 @@ struct Settings {
     // Reads the keys of Options in their order, with defaults and the MaxSize
     // clamping; an encoding name it does not know counts as "auto".
     static Settings load(const SettingsFile &file);
+    static Settings load(const SettingsContent &file);
 
     MessageLanguage messageLanguage() const
     {

@@ -9,8 +9,9 @@ namespace {
 constexpr std::string_view kOptions = "Options";
 }
 
-SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &file)
+SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFile)
 {
+    const SettingsContent file = settingsFile.read();
     SettingsDialogOptions options;
     options.language = file.readText(kOptions, "Language", kDefaultLanguage);
     options.englishMessages = file.readFlag(kOptions, "EnError", false);

@@ -1,200 +1,161 @@
 #include "SettingsFile.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
+#include <chrono>
 #include <fcntl.h>
-#include <limits>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvit::settings {
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+// Lock waits are bounded, so that a process holding the lock forever cannot
+// hang the window: a reader then reads without it, a writer fails.
+constexpr auto kReadLockWait = std::chrono::seconds(2);
+constexpr auto kWriteLockWait = std::chrono::seconds(10);
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+constexpr Bilingual kTooLarge{"Файл настроек {file} больше 16 МиБ ({limit} байт) и не читается; используются "
+                              "встроенные настройки.",
+                              "The settings file {file} is larger than 16 MiB ({limit} bytes) and is not read; "
+                              "the built-in settings are used."};
 
-// Lower case of a Windows-1251 byte: Latin, the Russian alphabet, Ё and the
-// other Cyrillic letters of the code page.
-unsigned char foldCase(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF))
-        return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-    case 0x80: return 0x90; // Ђ
-    case 0x81: return 0x83; // Ѓ
-    case 0x8A: return 0x9A; // Љ
-    case 0x8C: return 0x9C; // Њ
-    case 0x8D: return 0x9D; // Ќ
-    case 0x8E: return 0x9E; // Ћ
-    case 0x8F: return 0x9F; // Џ
-    case 0xA1: return 0xA2; // Ў
-    case 0xA3: return 0xBC; // Ј
-    case 0xA5: return 0xB4; // Ґ
-    case 0xA8: return 0xB8; // Ё
-    case 0xAA: return 0xBA; // Є
-    case 0xAF: return 0xBF; // Ї
-    case 0xB2: return 0xB3; // І
-    case 0xBD: return 0xBE; // Ѕ
-    default: return c;
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
     }
-}
 
-bool sameName(std::string_view a, std::string_view b)
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// Takes an flock within the time given; the lock goes with the descriptor.
+bool lockWithin(int fd, int operation, Clock::duration wait)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
+    const auto deadline = Clock::now() + wait;
+    auto pause = std::chrono::microseconds(200);
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
     return true;
 }
 
-// One line of the file, as offsets into its bytes.
-struct Line {
-    enum class Kind { Other, Section, Key };
-    Kind kind = Kind::Other;
-    std::size_t begin = 0;      // first byte of the line
-    std::size_t contentEnd = 0; // first byte of the line end (or of the file's end)
-    std::size_t end = 0;        // first byte after the line end
-    std::string_view name;      // section or key name, trimmed
-    std::size_t valueBegin = 0; // key lines: the value's bytes, trimmed
-    std::size_t valueEnd = 0;
-};
-
-std::vector<Line> parseLines(const std::string &bytes)
+// The file a path names after following its symbolic links, also when the
+// last one dangles. Nothing for a loop or an unreadable link.
+std::optional<fs::path> resolveLinks(fs::path path)
 {
-    std::vector<Line> lines;
-    const std::string_view all(bytes);
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        Line line;
-        line.begin = pos;
-        std::size_t eol = all.find_first_of("\r\n", pos);
-        if (eol == std::string_view::npos) {
-            line.contentEnd = line.end = all.size();
-        } else {
-            line.contentEnd = eol;
-            line.end = (all[eol] == '\r' && eol + 1 < all.size() && all[eol + 1] == '\n') ? eol + 2 : eol + 1;
-        }
-        pos = line.end;
-
-        const std::string_view raw = all.substr(line.begin, line.contentEnd - line.begin);
-        const std::string_view text = trimmed(raw);
-        if (text.empty() || text.front() == ';') {
-            // blank or comment
-        } else if (text.front() == '[') {
-            const std::size_t close = text.find(']');
-            if (close != std::string_view::npos) {
-                line.kind = Line::Kind::Section;
-                line.name = trimmed(text.substr(1, close - 1));
-            }
-        } else if (const std::size_t eq = raw.find('='); eq != std::string_view::npos) {
-            line.kind = Line::Kind::Key;
-            line.name = trimmed(raw.substr(0, eq));
-            const std::string_view value = trimmed(raw.substr(eq + 1));
-            line.valueBegin = value.empty() ? line.contentEnd
-                                            : static_cast<std::size_t>(value.data() - all.data());
-            line.valueEnd = line.valueBegin + value.size();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-enum class ReadResult { Read, Missing, Failed };
-
-// The whole file into bytes. Anything but a readable regular file is a failure.
-ReadResult readFile(const fs::path &path, std::string &bytes)
-{
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!ok)
-        bytes.clear();
-    return ok ? ReadResult::Read : ReadResult::Failed;
-}
-
-// The whole file, or an empty text when it is missing or cannot be read.
-std::string readAll(const fs::path &path)
-{
-    std::string bytes;
-    readFile(path, bytes);
-    return bytes;
-}
-
-// Where a section's lines stand: the index of its header, and one past its last line.
-struct SectionRange {
-    std::size_t header;
-    std::size_t end;
-};
-
-// Of sections with the same name the first is the one in force.
-std::optional<SectionRange> findSection(const std::vector<Line> &lines, std::string_view section)
-{
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != Line::Kind::Section || !sameName(lines[i].name, section))
-            continue;
-        std::size_t end = i + 1;
-        while (end < lines.size() && lines[end].kind != Line::Kind::Section)
-            ++end;
-        return SectionRange{i, end};
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return path;
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec)
+            return std::nullopt;
+        path = to.is_absolute() ? to : path.parent_path() / to;
     }
     return std::nullopt;
 }
 
-const Line *findKey(const std::vector<Line> &lines, std::string_view section, std::string_view key)
+fs::path folderOf(const fs::path &file)
 {
-    const auto range = findSection(lines, trimmed(section));
-    if (!range)
-        return nullptr;
-    key = trimmed(key);
-    for (std::size_t i = range->header + 1; i < range->end; ++i) {
-        if (lines[i].kind == Line::Kind::Key && sameName(lines[i].name, key))
-            return &lines[i];
-    }
-    return nullptr;
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// The text of a value: without matching enclosing quotes, at most kMaxValue bytes.
-std::string valueText(std::string_view value)
+fs::path lockPathOf(const fs::path &target)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value.substr(0, SettingsFile::kMaxValue));
+    return folderOf(target) / ("." + target.filename().string() + ".lock");
+}
+
+// The lock file, opened for locking: created where the folder allows it.
+// Anything but a regular file there is not used.
+FileDescriptor openLockFile(const fs::path &target, bool create)
+{
+    const fs::path path = lockPathOf(target);
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    FileDescriptor fd(create ? ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666) : -1);
+    if (!fd)
+        fd = FileDescriptor(::open(path.c_str(), O_RDONLY | flags));
+    struct stat st {};
+    if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)))
+        fd.reset();
+    return fd;
+}
+
+FileDescriptor openWithoutBlocking(const fs::path &path, int flags)
+{
+    return FileDescriptor(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+}
+
+// The content behind an open descriptor (or the state of a failed open).
+SettingsContent readOpened(const FileDescriptor &fd, int openErrno)
+{
+    using State = SettingsContent::State;
+    if (!fd)
+        return SettingsContent({}, openErrno == ENOENT || openErrno == ENOTDIR ? State::Missing : State::Unreadable);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return SettingsContent({}, State::Unreadable);
+    if (!S_ISREG(st.st_mode))
+        return SettingsContent({}, State::NotRegular);
+    if (static_cast<std::uint64_t>(st.st_size) > SettingsFile::kMaxFileSize)
+        return SettingsContent({}, State::TooLarge);
+
+    // One read of the whole file, a little more in case it grew since fstat.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    while (true) {
+        if (got == bytes.size()) {
+            if (bytes.size() > SettingsFile::kMaxFileSize)
+                return SettingsContent({}, State::TooLarge);
+            bytes.resize(std::min<std::size_t>(bytes.size() * 2, SettingsFile::kMaxFileSize + 1));
+        }
+        const ssize_t n = ::pread(fd.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return SettingsContent({}, State::Unreadable);
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return SettingsContent(std::move(bytes));
 }
 
 bool holdsLineEnd(std::string_view s)
@@ -206,19 +167,19 @@ bool holdsLineEnd(std::string_view s)
 // where it can be, in double quotes where trimming or unquoting would alter it.
 std::string storedValue(std::string_view text)
 {
-    const bool needsQuotes =
-        !text.empty() && (isBlank(text.front()) || isBlank(text.back()) ||
-                          (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()));
+    const bool needsQuotes = !text.empty() && (isSettingsBlank(text.front()) || isSettingsBlank(text.back()) ||
+                                               (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+                                                text.back() == text.front()));
     if (!needsQuotes)
         return std::string(text);
     return '"' + std::string(text) + '"';
 }
 
-bool writeAllFd(int fd, const std::string &bytes)
+bool writeAllAt(int fd, const std::string &bytes, off_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -253,61 +214,69 @@ void removeOrphans(const fs::path &dir, const std::string &name)
         const fs::path candidate = it->path();
         if (!isTemporaryOf(candidate.filename().string(), name))
             continue;
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        const FileDescriptor fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             ::unlink(candidate.c_str());
-        ::close(fd);
     }
 }
 
+void syncFolder(const fs::path &dir)
+{
+    const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        ::fsync(fd.get());
+}
+
+enum class Replaced { Done, NotAllowed, Failed };
+
 // Replaces target by a file holding bytes: a temporary file beside it, synced,
 // then renamed over it, so that the old file stays whole until the new one is.
-bool replaceFile(const fs::path &target, const std::string &bytes)
+// NotAllowed when the folder takes no new file or the old owner cannot be
+// kept; the caller then writes in place.
+Replaced replaceFile(const fs::path &target, const std::string &bytes, const struct stat *old)
 {
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode))
-        return false;
-
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path dir = folderOf(target);
     std::random_device seed;
     std::mt19937 rng(seed());
     fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
         temp = dir / ("." + target.filename().string() + "." + std::to_string(rng() % 1000000u) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+        fd = FileDescriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd && errno != EEXIST)
+            return errno == EACCES || errno == EPERM || errno == EROFS ? Replaced::NotAllowed : Replaced::Failed;
     }
-    if (fd < 0)
-        return false;
+    if (!fd)
+        return Replaced::Failed;
     // Held until the rename: marks the file as in use for removeOrphans.
-    (void)::flock(fd, LOCK_EX);
+    (void)::flock(fd.get(), LOCK_EX);
 
-    bool ok = writeAllFd(fd, bytes);
-    if (ok && existed) {
-        // Keep the old file's permissions and, where allowed, its owner.
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-            (void)!::fchown(fd, old.st_uid, old.st_gid);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    const auto drop = [&](Replaced outcome) {
         ::unlink(temp.c_str());
-    ::close(fd); // the data is synced; closing cannot lose it now
-    if (!ok)
-        return false;
-    removeOrphans(dir, target.filename().string());
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+        return outcome;
+    };
+    if (old) {
+        struct stat made {};
+        if (::fstat(fd.get(), &made) != 0)
+            return drop(Replaced::Failed);
+        if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+            ::fchown(fd.get(), old->st_uid, old->st_gid) != 0)
+            return drop(Replaced::NotAllowed);
+        if (::fchmod(fd.get(), old->st_mode & 07777) != 0)
+            return drop(Replaced::Failed);
     }
-    return true;
+    if (!writeAllAt(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
+        return drop(Replaced::Failed);
+    fd.reset();
+    removeOrphans(dir, target.filename().string());
+    syncFolder(dir);
+    return Replaced::Done;
+}
+
+// Rewrites an open file from its start: longer content first, then the cut.
+bool rewriteInPlace(int fd, const std::string &bytes)
+{
+    return writeAllAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 bool digitValue(char c, bool hex, unsigned &out)
@@ -331,7 +300,7 @@ bool digitValue(char c, bool hex, unsigned &out)
 
 std::optional<std::int32_t> parseInteger(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -369,61 +338,72 @@ SettingsFile::SettingsFile(std::filesystem::path path, std::string displayName)
 {
 }
 
+SettingsContent SettingsFile::read() const
+{
+    // A writer that rewrites the file in place holds the lock until it is
+    // whole; a replaced file is whole at any moment.
+    FileDescriptor lock;
+    const FileDescriptor fd = openWithoutBlocking(m_path, O_RDONLY);
+    const int openErrno = fd ? 0 : errno;
+    if (fd) {
+        lock = openLockFile(resolveLinks(m_path).value_or(m_path), false);
+        (void)lockWithin(lock ? lock.get() : fd.get(), LOCK_SH, kReadLockWait);
+    }
+    return readOpened(fd, openErrno);
+}
+
+std::optional<std::string> SettingsFile::readProblem(MessageLanguage language) const
+{
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) <= kMaxFileSize)
+        return std::nullopt;
+    std::string message = text(language, kTooLarge);
+    message.replace(message.find("{file}"), 6, m_displayName);
+    message.replace(message.find("{limit}"), 7, std::to_string(kMaxFileSize));
+    return message;
+}
+
 std::optional<std::string> SettingsFile::readTextIfPresent(std::string_view section, std::string_view key) const
 {
-    const std::string bytes = readAll(m_path);
-    const auto lines = parseLines(bytes);
-    const Line *line = findKey(lines, section, key);
-    if (!line)
-        return std::nullopt;
-    return valueText(std::string_view(bytes).substr(line->valueBegin, line->valueEnd - line->valueBegin));
+    return read().readTextIfPresent(section, key);
 }
 
 std::string SettingsFile::readText(std::string_view section, std::string_view key, std::string_view defaultText) const
 {
-    if (auto text = readTextIfPresent(section, key))
-        return std::move(*text);
-    return std::string(defaultText.substr(0, kMaxValue));
+    return read().readText(section, key, defaultText);
 }
 
 std::int32_t SettingsFile::readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
-    const auto text = readTextIfPresent(section, key);
-    if (!text)
-        return defaultValue;
-    return parseInteger(*text).value_or(defaultValue);
+    return read().readInteger(section, key, defaultValue);
 }
 
 bool SettingsFile::readFlag(std::string_view section, std::string_view key, bool defaultValue) const
 {
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return read().readFlag(section, key, defaultValue);
 }
 
 bool SettingsFile::hasKey(std::string_view section, std::string_view key) const
 {
-    return readTextIfPresent(section, key).has_value();
+    return read().hasKey(section, key);
 }
 
 std::vector<std::string> SettingsFile::sectionNames() const
 {
-    const std::string bytes = readAll(m_path);
-    std::vector<std::string> names;
-    for (const Line &line : parseLines(bytes)) {
-        if (line.kind == Line::Kind::Section)
-            names.emplace_back(line.name);
-    }
-    return names;
+    return read().sectionNames();
 }
 
 bool SettingsFile::canStore(std::string_view section, std::string_view key, std::string_view text)
 {
-    section = trimmed(section);
-    key = trimmed(key);
+    section = trimmedSettingsName(section);
+    key = trimmedSettingsName(key);
     if (holdsLineEnd(section) || holdsLineEnd(key) || holdsLineEnd(text))
         return false;
     if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
         return false;
-    // A key line that begins like a comment or a section header would not read back as a key.
+    // Kept out although they would read back: a key line that begins like a
+    // comment or a section header would mislead whoever edits the file.
     if (!key.empty() && (key.front() == ';' || key.front() == '['))
         return false;
     return true;
@@ -434,53 +414,54 @@ std::optional<std::string> SettingsFile::writeText(std::string_view section, std
     const std::string failure = "Unable to write to " + m_displayName;
     if (!canStore(section, key, text))
         return failure;
-    section = trimmed(section);
-    key = trimmed(key);
 
-    // Write through a symbolic link to the file it names.
-    fs::path target = m_path;
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (ec)
-            return failure;
-        target = resolved;
-    }
-
-    std::string bytes;
-    if (readFile(target, bytes) == ReadResult::Failed)
+    // A symbolic link stays; the file it names is written.
+    const auto target = resolveLinks(m_path);
+    if (!target)
         return failure;
 
-    const auto lines = parseLines(bytes);
-    const std::string value = storedValue(text);
-    const std::string newLine = std::string(key) + "=" + value + "\r\n";
-    // A new line goes after the last line; that one may lack its line end.
-    const auto lineEndBefore = [&](std::size_t at) {
-        return (at > 0 && at == bytes.size() && bytes.back() != '\n' && bytes.back() != '\r') ? std::string("\r\n")
-                                                                                             : std::string();
-    };
+    // Every writer takes the lock before it reads, so that no change made
+    // between its read and its write is lost. Where no lock file can be kept
+    // the file itself is locked, and then it is never renamed.
+    FileDescriptor lock = openLockFile(*target, true);
+    if (lock && !lockWithin(lock.get(), LOCK_EX, kWriteLockWait))
+        return failure;
 
-    if (const auto range = findSection(lines, section)) {
-        const Line *existing = nullptr;
-        std::size_t lastKey = range->header;
-        for (std::size_t i = range->header + 1; i < range->end; ++i) {
-            if (lines[i].kind != Line::Kind::Key)
-                continue;
-            if (!existing && sameName(lines[i].name, key))
-                existing = &lines[i];
-            lastKey = i;
-        }
-        if (existing) {
-            bytes.replace(existing->valueBegin, existing->valueEnd - existing->valueBegin, value);
-        } else {
-            const std::size_t at = lines[lastKey].end;
-            bytes.insert(at, lineEndBefore(at) + newLine);
-        }
-    } else {
-        bytes += lineEndBefore(bytes.size()) + "[" + std::string(section) + "]\r\n" + newLine;
+    FileDescriptor readFd = openWithoutBlocking(*target, O_RDONLY);
+    const int openErrno = readFd ? 0 : errno;
+    FileDescriptor writeFd;
+    struct stat old {};
+    if (readFd) {
+        if (::fstat(readFd.get(), &old) != 0 || !S_ISREG(old.st_mode))
+            return failure;
+        // The file's own permission decides, not the folder's.
+        writeFd = openWithoutBlocking(*target, O_WRONLY);
+        if (!writeFd)
+            return failure;
+        if (!lock && !lockWithin(writeFd.get(), LOCK_EX, kWriteLockWait))
+            return failure;
+    } else if (!lock) {
+        return failure; // a folder that takes no lock file takes no new file either
     }
 
-    if (!replaceFile(target, bytes))
+    const SettingsContent content = readOpened(readFd, openErrno);
+    switch (content.state()) {
+    case SettingsContent::State::Read:
+    case SettingsContent::State::Missing: break;
+    case SettingsContent::State::TooLarge:
+        return failure + ": it is larger than " + std::to_string(kMaxFileSize) + " bytes";
+    default: return failure;
+    }
+    const std::string bytes = content.withValue(section, key, storedValue(text));
+
+    if (lock) {
+        switch (replaceFile(*target, bytes, writeFd ? &old : nullptr)) {
+        case Replaced::Done: return std::nullopt;
+        case Replaced::Failed: return failure;
+        case Replaced::NotAllowed: break;
+        }
+    }
+    if (!writeFd || !rewriteInPlace(writeFd.get(), bytes))
         return failure;
     return std::nullopt;
 }

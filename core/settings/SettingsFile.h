@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/Messages.h"
+#include "settings/SettingsContent.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,13 +13,34 @@
 namespace quorvit::settings {
 
 // The settings file: an INI file of Windows-1251 bytes. Every lookup reads the
-// file's current content; nothing is cached. Section and key names match
-// without regard to letter case (Latin and Cyrillic). A write changes only the
-// bytes of the key it writes and replaces the file atomically.
+// file's current content; nothing is cached. An operation of several lookups
+// reads once through read(). Section and key names match without regard to
+// letter case (Latin and Cyrillic).
+//
+// Only a regular file of at most kMaxFileSize bytes is read; anything else
+// (a FIFO, a device, a folder, a larger file) reads as empty and refuses
+// writes. Opening never blocks.
+//
+// A write is one locked step: read, change, write, under an advisory lock on
+// ".<name>.lock" beside the file, which is never renamed, so that concurrent
+// writers (the window, the command line) all keep their changes. It changes
+// only the bytes of the key it writes. It replaces the file atomically
+// (temporary file, fsync, rename) where the folder allows it and the file's
+// owner and group can be kept; otherwise it rewrites the file in place. Mode,
+// owner and group stay as they were. A file the user may not write is
+// refused. A symbolic link stays: the write goes to the file it names, which
+// is created where its folder exists.
 class SettingsFile {
 public:
     // path: where the file is; displayName: how messages name it.
     explicit SettingsFile(std::filesystem::path path = "quorvit.ini", std::string displayName = "./quorvit.ini");
+
+    // The file's content, read once.
+    SettingsContent read() const;
+    // What the user must be told before the file's values are used: that it
+    // is too large to be read (Windows-1251, in the message language).
+    // Nothing for a file that reads normally or is missing.
+    std::optional<std::string> readProblem(MessageLanguage language) const;
 
     std::string readText(std::string_view section, std::string_view key, std::string_view defaultText) const;
     std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
@@ -42,6 +66,8 @@ public:
 
     // A text value is returned with at most this many bytes.
     static constexpr std::size_t kMaxValue = 2047;
+    // A larger file is not read.
+    static constexpr std::uint64_t kMaxFileSize = 16 * 1024 * 1024;
 
 private:
     std::filesystem::path m_path;

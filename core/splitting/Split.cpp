@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace quorvit::splitting {
@@ -50,9 +51,14 @@ std::optional<std::size_t> lastIndexOf(std::string_view text, std::size_t count,
     return static_cast<std::size_t>(static_cast<const char *>(at) - text.data());
 }
 
-// Creates a directory unless it is there; the error text on failure.
-std::optional<std::string> makeDirectory(const std::string &path)
+// Creates a directory unless it is there; the error text on failure. Below
+// temp/ a symbolic link in its place is removed first, so that no part goes
+// through it to a folder elsewhere.
+std::optional<std::string> makeDirectory(const std::string &path, bool replaceLink = true)
 {
+    struct stat st {};
+    if (replaceLink && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+        return detail::lastReason();
     std::error_code ec;
     std::filesystem::create_directory(path, ec);
     if (ec)
@@ -62,13 +68,30 @@ std::optional<std::string> makeDirectory(const std::string &path)
     return std::nullopt;
 }
 
-bool sourceExists(const std::string &fileName)
+// Only a regular file is split: a FIFO would hang the split and a device
+// such as /dev/zero would fill the disk.
+bool sourceIsPlainFile(const std::string &fileName)
 {
     if (fileName.empty())
         return false;
     std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return std::filesystem::is_regular_file(fileName, ec);
+}
+
+// A file below the split's folder that is the source itself (the same device
+// and inode): writing the parts would replace it.
+std::optional<std::string> ownPartThatIsTheSource(const std::string &fileName, const std::string &folder)
+{
+    struct stat source {};
+    if (::stat(fileName.c_str(), &source) != 0)
+        return std::nullopt;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat file {};
+        if (::lstat(it->path().c_str(), &file) == 0 && file.st_dev == source.st_dev && file.st_ino == source.st_ino)
+            return it->path().generic_string();
+    }
+    return std::nullopt;
 }
 
 // The converted text, made from the source as the split takes it: a window
@@ -445,7 +468,9 @@ std::string baseName(std::string_view fileName)
 {
     if (const auto slash = fileName.rfind('/'); slash != std::string_view::npos)
         fileName.remove_prefix(slash + 1);
-    return std::string(fileName.substr(0, fileName.find('.')));
+    const std::string_view base = fileName.substr(0, fileName.find('.'));
+    // ".hidden" would leave nothing and put the parts straight into temp/.
+    return std::string(base.empty() ? fileName : base);
 }
 
 std::size_t cutLength(std::string_view rest, std::size_t partBytes)
@@ -476,7 +501,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     SplitResult result;
     const auto makeDirectories = [&](std::initializer_list<std::string> directories) {
         for (const std::string &directory : directories) {
-            if (auto reason = makeDirectory(directory)) {
+            if (auto reason = makeDirectory(directory, directory.starts_with("temp/"))) {
                 standardError(reporter,
                               detail::ioMessage(request.language, msg::SplitCannotCreateDirectory, directory, *reason),
                               BoxOwner::Dialog);
@@ -489,11 +514,19 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     // A book's own folder waits until the book proved readable.
     if (!makeDirectories({"upload", "temp"}) || (!book && !makeDirectories({"temp/" + base})))
         return result;
-    if (!sourceExists(request.fileName)) {
+    if (!sourceIsPlainFile(request.fileName)) {
         reporter.errorBox(text(request.language, msg::FatalTitle), text(request.language, msg::FileAccessDenied),
                           BoxOwner::Dialog);
         reporter.fatalStop();
         result.status = SplitStatus::Halted;
+        return result;
+    }
+    if (const auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base)) {
+        std::string message = text(request.language, msg::SplitSourceIsOwnPart);
+        message.replace(message.find("{source}"), 8, cp1251::fromUtf8Lossy(request.fileName));
+        message.replace(message.find("{part}"), 6, cp1251::fromUtf8Lossy(*part));
+        standardError(reporter, message, BoxOwner::Dialog);
+        result.status = SplitStatus::Failed;
         return result;
     }
     if (!book) {

@@ -6,15 +6,44 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 namespace quorvit::splitting::detail {
 
 File::File(const std::string &path, Mode mode)
-    : m_fd(mode == Mode::Read ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
-                              : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 {
+    if (mode == Mode::Read) {
+        // Never waits on a FIFO put in the source's place since it was checked.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+            errno = EINVAL;
+        }
+        return;
+    }
+    // An old part of its own is emptied; anything else under the name (a
+    // link, a file with other names, a FIFO) is removed and the part made
+    // afresh, so that nothing is written through it.
+    const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    m_fd = ::open(path.c_str(), flags);
+    if (m_fd >= 0) {
+        struct stat st {};
+        if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+            if (::ftruncate(m_fd, 0) != 0)
+                close();
+            return;
+        }
+        close();
+    } else if (errno != ENOENT && errno != ELOOP && errno != ENXIO) {
+        return;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return;
+    m_fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
 }
 
 File::~File()

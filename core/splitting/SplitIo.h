@@ -15,8 +15,8 @@ namespace quorvit::splitting::detail {
 class File {
   public:
     enum class Mode {
-        Read,
-        Write, // created, or emptied when it exists
+        Read,  // a regular file only
+        Write, // created afresh: whatever stood under the name is removed first
     };
     File(const std::string &path, Mode mode);
     ~File();

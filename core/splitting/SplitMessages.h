@@ -12,4 +12,9 @@ inline constexpr Bilingual SplitCannotCreateFile{"Не удалось созда
 inline constexpr Bilingual SplitCannotRead{"Не удалось прочитать файл ", "Cannot read the file "};
 inline constexpr Bilingual SplitCannotWrite{"Не удалось записать файл ", "Cannot write the file "};
 
+// A whole message; {source} and {part} are filled in.
+inline constexpr Bilingual SplitSourceIsOwnPart{
+    "Исходный файл {source} — это файл {part}, который разрезание перезаписывает. Выберите другой файл.",
+    "The source file {source} is {part}, which the split writes itself. Choose another file."};
+
 } // namespace quorvit::msg

@@ -1,10 +1,12 @@
 // The phone link from end to end: the built quorvit-cli with the built
 // libp2kapi.so beside it, over a phone folder.
 
+#include "fakes/UploadSet.h"
 #include "settings/Messages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -87,38 +89,39 @@ const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "
 
 } // namespace
 
+// Every name of the removal list below the prefix, but those given.
+std::string notOnPhone(const std::string &prefix, const std::vector<std::string> &held = {})
+{
+    std::string line;
+    for (const std::string name : kRemovalNames) {
+        if (std::find(held.begin(), held.end(), name) == held.end())
+            line += (line.empty() ? "" : ", ") + prefix + name;
+    }
+    return line;
+}
+
 TEST_F(PhoneCli, UploadAndDeleteAC550Set)
 {
     write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=2\r\n");
-    const std::pair<const char *, std::string> set[] = {
-        {"l_in", std::string("\x01\x00\x00\x00\x05l_p0\x00", 10)},
-        {"no_rec", std::string(4, '\0')},
-        {"l_p0", std::string(2000, '\xE9') + "\r\n\x1A"},
-    };
-    std::string list;
-    for (const auto &[name, bytes] : set) {
-        write(fs::path("upload") / name, bytes);
-        list += std::string(name) + "\r\n";
-    }
-    write("upload/c550.lst", list);
+    const std::int64_t total =
+        quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C550, {std::string(2000, '\xE9'), "x"});
     write("upload/c350.lst", "no_rec\r\n");
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload");
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.err, "");
-    std::vector<std::string> expected;
-    for (const char *name : kRemovalNames)
-        expected.push_back(std::string("File delete error: /a/") + name);
+    std::vector<std::string> expected{"Not on the phone (nothing to delete): " + notOnPhone("/a/")};
     std::int64_t used = 0;
-    for (const auto &[name, bytes] : set) {
+    for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
         expected.push_back("Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb");
         expected.push_back(std::string("File ") + name + " uploaded");
-        used += static_cast<std::int64_t>(bytes.size());
+        used += static_cast<std::int64_t>(fs::file_size(m_dir / "upload" / name));
     }
+    expected.push_back("Files uploaded: 4, " + std::to_string(total) + " bytes; failures: 0.");
     EXPECT_EQ(linesOf(upload.out), expected);
-    for (const auto &[name, bytes] : set)
-        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), bytes) << name;
+    for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"})
+        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), readAll(m_dir / "upload" / name)) << name;
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "phone"), fs::directory_iterator()), 1);
 
     const CliRun status = cli("status");
@@ -127,33 +130,32 @@ TEST_F(PhoneCli, UploadAndDeleteAC550Set)
 
     const CliRun removal = cli("delete");
     EXPECT_EQ(removal.status, 0) << removal.err;
-    std::vector<std::string> removed;
-    for (const std::string name : kRemovalNames) {
-        const bool held = name == "l_p0" || name == "l_in" || name == "no_rec";
-        removed.push_back(held ? "File /a/" + name + " deleted from phone." : "File delete error: /a/" + name);
-    }
-    EXPECT_EQ(linesOf(removal.out), removed);
+    EXPECT_EQ(linesOf(removal.out),
+              (std::vector<std::string>{"File /a/l_p0 deleted from phone.", "File /a/l_p1 deleted from phone.",
+                                        "File /a/l_in deleted from phone.", "File /a/no_rec deleted from phone.",
+                                        "Not on the phone (nothing to delete): " +
+                                            notOnPhone("/a/", {"l_p0", "l_p1", "l_in", "no_rec"})}));
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 }
 
 TEST_F(PhoneCli, C350SetLandsAtThePhoneRootInRussian)
 {
-    write("upload/c350.lst", "lcd_in\r\nno_rec\r\nl_p0");
-    write("upload/lcd_in", "index");
-    write("upload/no_rec", std::string(4, '\0'));
-    write("upload/l_p0", "page");
+    quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C350, {"page"});
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload --model C350");
     EXPECT_EQ(upload.status, 0) << upload.err;
     const auto lines = linesOf(upload.out);
-    ASSERT_EQ(lines.size(), 19u) << upload.out;
-    EXPECT_EQ(lines[0], "Ошибка удаления файла l_p0!");
-    EXPECT_EQ(lines[13], "В памяти телефона свободно: 1757 Кб");
-    EXPECT_EQ(lines[14], "Файл lcd_in успешно загружен");
-    EXPECT_EQ(lines[18], "Файл l_p0 успешно загружен");
-    EXPECT_EQ(readAll(m_dir / "phone" / "lcd_in"), "index");
-    EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), "page");
+    ASSERT_EQ(lines.size(), 8u) << upload.out;
+    EXPECT_EQ(lines[0], "Нет в телефоне (удалять нечего): " + notOnPhone(""));
+    EXPECT_EQ(lines[1], "В памяти телефона свободно: 1757 Кб");
+    EXPECT_EQ(lines[2], "Файл l_p0 успешно загружен");
+    EXPECT_EQ(lines[6], "Файл lcd_in успешно загружен");
+    EXPECT_EQ(lines[7], "Загружено файлов: 3, " +
+                            std::to_string(fs::file_size(m_dir / "upload" / "lcd_in") + 1 + 29) +
+                            " байт; ошибок: 0.");
+    EXPECT_EQ(readAll(m_dir / "phone" / "lcd_in"), readAll(m_dir / "upload" / "lcd_in"));
+    EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), readAll(m_dir / "upload" / "l_p0"));
     EXPECT_FALSE(fs::exists(m_dir / "phone" / "a"));
 
     const CliRun removal = cli("delete --model=c350");

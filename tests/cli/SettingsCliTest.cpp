@@ -132,6 +132,26 @@ TEST_F(SettingsCli, Failures)
     EXPECT_EQ(r.err, "quorvit-cli: Unable to write to ./quorvit.ini\n");
 }
 
+TEST_F(SettingsCli, FileOverTheLimitGivesNoAnswer)
+{
+    std::ofstream(m_dir / "quorvit.ini", std::ios::binary) << "[Options]\r\nEnError=1\r\n";
+    fs::resize_file(m_dir / "quorvit.ini", 16 * 1024 * 1024 + 1);
+    const std::string message = "quorvit-cli: settings: Файл настроек ./quorvit.ini больше 16 МиБ (16777216 байт) и "
+                                "не читается; используются встроенные настройки.\n";
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"settings", "get", "Options", "EnError"},
+          std::vector<std::string>{"settings", "sections"}}) {
+        const Result r = cli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, message);
+    }
+    const Result r = cli({"settings", "set", "Options", "URL", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvit-cli: Unable to write to ./quorvit.ini: it is larger than 16777216 bytes\n");
+    EXPECT_EQ(fs::file_size(m_dir / "quorvit.ini"), 16u * 1024 * 1024 + 1);
+}
+
 TEST_F(SettingsCli, UsageErrors)
 {
     for (const auto &args : std::vector<std::vector<std::string>>{

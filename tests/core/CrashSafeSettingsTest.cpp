@@ -33,12 +33,12 @@ std::string value(int k, char generation)
     return std::string(1, generation) + std::to_string(k) + std::string(300, generation);
 }
 
-// Files beside quorvit.ini: what a killed writer left.
+// Files beside quorvit.ini and its lock file: what a killed writer left.
 std::vector<std::string> strays(const fs::path &dir)
 {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename() != "quorvit.ini")
+        if (entry.path().filename() != "quorvit.ini" && entry.path().filename() != ".quorvit.ini.lock")
             names.push_back(entry.path().filename().string());
     }
     return names;
@@ -113,6 +113,42 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
         EXPECT_EQ(strays(m_dir), std::vector<std::string>{});
     }
     EXPECT_GE(kills, 10);
+}
+
+// Two writers of different keys at the same moment: the read, change and
+// write of each is one locked step, so no update is lost.
+TEST_F(CrashSafeSettingsTest, ConcurrentWritersKeepEveryUpdate)
+{
+    constexpr int kRounds = 200;
+    const char *writers[] = {"First", "Second"};
+    std::vector<pid_t> children;
+    for (const char *writer : writers) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            SettingsFile file(m_path);
+            int failures = 0;
+            for (int round = 0; round < kRounds; ++round)
+                failures += file.writeText("Options", writer + std::to_string(round), std::to_string(round)) ? 1 : 0;
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const SettingsFile file(m_path);
+    const auto content = file.read();
+    int missing = 0;
+    for (const char *writer : writers) {
+        for (int round = 0; round < kRounds; ++round)
+            missing += content.readText("Options", writer + std::to_string(round), "") == std::to_string(round) ? 0 : 1;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(file.sectionNames(), std::vector<std::string>{"Options"});
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -286,18 +288,20 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
     expectStandardBox(reporter, "Unable to write to ./quorvit.ini");
     EXPECT_EQ(reporter.boxes[0].text, "Unable to write to ./quorvit.ini.");
     EXPECT_EQ(bytesOf("quorvit.ini"), before);
-    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"quorvit.ini"}));
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{".quorvit.ini.lock", "quorvit.ini"}));
     liftImmutable("quorvit.ini");
 
-    // A folder that takes no new file: no temporary file, no rename.
+    // A folder that takes no new file: no temporary file, no rename, the
+    // file rewritten in place.
     makeImmutable(".");
-    EXPECT_EQ(file.writeText("Options", "URL", "http://new"), "Unable to write to ./quorvit.ini");
-    EXPECT_EQ(bytesOf("quorvit.ini"), before);
-    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"quorvit.ini"}));
-    liftImmutable(".");
-
+    struct stat old {}, now {};
+    ASSERT_EQ(::stat("quorvit.ini", &old), 0);
     EXPECT_FALSE(file.writeText("Options", "URL", "http://new").has_value());
-    EXPECT_EQ(file.readText("Options", "URL", ""), "http://new");
+    EXPECT_EQ(bytesOf("quorvit.ini"), "[Options]\r\nURL=http://new\r\n");
+    ASSERT_EQ(::stat("quorvit.ini", &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{".quorvit.ini.lock", "quorvit.ini"}));
+    liftImmutable(".");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // its message, and every other file on the phone stays as it was.
 #include "PhoneModel.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/UploadSet.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneLink.h"
 #include "phone/PhoneMessages.h"
@@ -121,15 +122,15 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // A C550 set of four files in upload/.
-    void writeSet(std::size_t pageSize = 40)
+    // A C550 set of four files in upload/: l_in, no_rec, l_p0 and l_p1.
+    // Returns its size in bytes.
+    std::int64_t writeSet(std::size_t firstBody = 15)
     {
-        writeFile("upload/c550.lst", "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
-        writeFile("upload/l_in", "index bytes");
-        writeFile("upload/no_rec", "0");
-        writeFile("upload/l_p0", std::string(pageSize, 'p'));
-        writeFile("upload/l_p1", "page one");
+        return test::writeUploadSet("upload", PhoneModel::C550, {std::string(firstBody, 'p'), "page one"});
     }
+    static std::string page0(std::size_t firstBody = 15) { return test::pageFile(std::string(firstBody, 'p')); }
+    static std::string page1() { return test::pageFile("page one"); }
+    static std::string index() { return test::indexFile(PhoneModel::C550, {0, 1}); }
 
     static std::string uploaded(const std::string &name)
     {
@@ -164,15 +165,16 @@ TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     EXPECT_EQ(reporter.fatalStops, 0);
-    EXPECT_TRUE(has(reporter.lines, uploaded("l_in")));
-    EXPECT_TRUE(has(reporter.lines, uploaded("no_rec")));
-    ASSERT_EQ(reporter.boxes.size(), 2u); // l_p0 and l_p1
+    EXPECT_TRUE(has(reporter.lines, uploaded("l_p0")));
+    EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
+    ASSERT_EQ(reporter.boxes.size(), 2u); // no_rec and l_in
     for (const auto &box : reporter.boxes)
         expectPhoneBox(box, phone::msg::ConnectBox);
     EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), text(En, phone::msg::ConnectLine)), 2);
 
+    // The pages went first: no index names a page the phone lacks.
     const std::map<std::string, std::string> expected{
-        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')}, {"a/l_in", "index bytes"}, {"a/no_rec", "0"}};
+        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')}, {"a/l_p0", page0()}, {"a/l_p1", page1()}};
     EXPECT_EQ(filesBelow("phone-away"), expected);
 }
 
@@ -190,31 +192,42 @@ TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
     EXPECT_TRUE(has(reporter.lines, text(En, phone::msg::CreateError)));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p0")));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
-    const std::map<std::string, std::string> expected{{"a/notes.txt", "keep me"},     {"ringtone", std::string(300, 'r')},
-                                                      {"a/l_in", "index bytes"},       {"a/l_p0", std::string(40, 'p')},
-                                                      {"a/l_p1", "page one"},          {"a/no_rec/inside", "folder content"}};
+    EXPECT_TRUE(has(reporter.lines, uploaded("l_in")));
+    EXPECT_TRUE(has(reporter.lines, "File delete error: /a/no_rec"));
+    const std::map<std::string, std::string> expected{
+        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')}, {"a/l_in", index()},
+        {"a/l_p0", page0()},        {"a/l_p1", page1()},                 {"a/no_rec/inside", "folder content"}};
     EXPECT_EQ(filesBelow("phone"), expected);
 }
 
-TEST_F(FaultPhoneTest, PhoneTooFullForOneFileRefusesItAndTakesTheRest)
+// A set too large for the phone changes nothing. The library tells no file's
+// size, so an old set this program did not put there counts for nothing
+// until a removal has found out; after Delete the same set goes up.
+TEST_F(FaultPhoneTest, SetTooLargeForThePhoneChangesNothingUntilTheOldSetIsGone)
 {
-    // Room for what is there, l_in, no_rec and l_p1, but not for l_p0.
-    writeSet(2000);
-    const std::size_t room = 7 + 300 + 11 + 1 + 8 + 500;
-    ::setenv("P2KAPI_CAPACITY", std::to_string(room).c_str(), 1);
+    const std::int64_t needed = writeSet(2000);
+    writeFile("phone/a/l_p0", std::string(1500, 'o'));
+    const std::int64_t used = 7 + 300 + 1500;
+    ::setenv("P2KAPI_CAPACITY", std::to_string(used + needed - 1).c_str(), 1);
     PhoneLink link(s_library);
     link.start();
     PhoneReporter reporter;
+    const auto before = filesBelow("phone");
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
-
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    expectPhoneBox(reporter.boxes[0], phone::msg::NoSpace);
-    EXPECT_TRUE(has(reporter.lines, text(En, phone::msg::NoSpace)));
-    EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
-    const std::map<std::string, std::string> expected{{"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')},
-                                                      {"a/l_in", "index bytes"},   {"a/no_rec", "0"},
-                                                      {"a/l_p1", "page one"}};
-    EXPECT_EQ(filesBelow("phone"), expected);
+    EXPECT_EQ(reporter.boxes[0].text, "The set needs " + std::to_string(needed) + " bytes, but the phone will have " +
+                                          std::to_string(needed - 1) +
+                                          " bytes free once the old set is removed. The size of the files already on "
+                                          "the phone is not known: remove the old set first (Delete). The upload did "
+                                          "not start; nothing on the phone was changed.");
+    EXPECT_EQ(filesBelow("phone"), before);
+
+    ASSERT_TRUE(link.removeSet(PhoneModel::C550, En, reporter));
+    reporter = {};
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(reporter.lines.back(), "Files uploaded: 4, " + std::to_string(needed) + " bytes; failures: 0.");
+    EXPECT_EQ(bytesOf("phone/a/l_p0"), page0(2000));
 }
 
 struct BadList {
@@ -261,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FaultPhoneTest, Windows1251NameInTheListReachesThePhoneAsItsBytes)
 {
     writeSet();
-    writeFile("upload/c550.lst", "l_in\r\n\xF4\xE0\xE9\xEB\r\n");
+    writeFile("upload/c550.lst", "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n\xF4\xE0\xE9\xEB\r\n");
     writeFile("upload/\xF4\xE0\xE9\xEB", "cyrillic name");
     PhoneLink link(s_library);
     link.start();

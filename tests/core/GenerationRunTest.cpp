@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quorvit;
 using namespace quorvit::settings;
 using namespace quorvit::generation;
@@ -367,15 +369,134 @@ TEST_F(Generation, WriteFailureMidRunStopsAndErasesTheScratchFile)
     entry(0, "p1", "c", "a.txt");
     entry(1, "p2", "c", "a.txt");
     fs::create_directories("upload/l_p1"); // cannot be opened as a file
-    writeFile("upload/c350.lst", "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n"); // an older run's set
+    // Older runs' sets of every model name the pages this run overwrites.
+    writeFile("upload/c350.lst", "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
+    writeFile("upload/c550.lst", "l_in\r\nno_rec\r\nl_p0\r\n");
+    writeFile("upload/c650.lst", "l_in\r\nno_rec\r\nl_p0\r\n");
     EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::IoError);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text.rfind(w1251("Не удалось записать файл upload/l_p1: "), 0), 0u);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.filesGenerated});
     EXPECT_EQ(done, std::vector<int>{1});
-    EXPECT_FALSE(fs::exists("upload/c350.lst"));
+    // No list of any model is left to name the half-written set.
+    EXPECT_EQ(snapshot("upload"), (std::map<std::string, std::string>{
+                                      {"l_p0", upload("l_p0")}, {"l_p1", "<dir>"}, {"lcd_in", upload("lcd_in")},
+                                      {"no_rec", "0"}}));
     EXPECT_TRUE(scratchGone());
+}
+
+TEST_F(Generation, ListIsWrittenLastUnderATemporaryName)
+{
+    writeFile("a.txt", "a");
+    entry(0, "p1", "c", "a.txt");
+    writeFile("upload/c550.lst", "l_in\r\nno_rec\r\nl_p0\r\n");
+    writeFile("upload/.c350.lst.tmp", "half a list");
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+    EXPECT_EQ(upload("c350.lst"), "lcd_in\r\nno_rec\r\nl_p0\r\n");
+    EXPECT_FALSE(fs::exists("upload/c550.lst"));
+    EXPECT_FALSE(fs::exists("upload/.c350.lst.tmp"));
+}
+
+struct LinkedOutputCase {
+    const char *name;
+    const char *output; // where a link to a file outside stands
+    bool hardLink = false;
+};
+
+class GenerationLinkedOutput : public Generation, public ::testing::WithParamInterface<LinkedOutputCase> {};
+
+// Outputs are made afresh: a link under an output's name is replaced, and
+// the file it names stays as it was.
+TEST_P(GenerationLinkedOutput, FileOutsideStays)
+{
+    fs::create_directories("upload");
+    fs::create_directories("temp");
+    fs::create_directories("elsewhere");
+    writeFile("elsewhere/precious", "keep");
+    writeFile("a.txt", hex("C4 E0 0A"));
+    const fs::path output = GetParam().output;
+    if (GetParam().hardLink)
+        fs::create_hard_link("elsewhere/precious", output);
+    else
+        fs::create_symlink(fs::absolute("elsewhere/precious"), output);
+    entry(0, "page1", "Ab", "a.txt");
+    EXPECT_EQ(run(PhoneModel::C350, true), GenerationOutcome::Done);
+    EXPECT_EQ(readFile("elsewhere/precious"), "keep");
+    EXPECT_FALSE(fs::is_symlink(output));
+    EXPECT_EQ(showHex(upload("l_p0")), showHex(fixture("da_html_c350.l_p0")));
+    EXPECT_EQ(upload("c350.lst"), fixture("one_entry.c350.lst"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, GenerationLinkedOutput,
+    ::testing::Values(LinkedOutputCase{"Page", "upload/l_p0"}, LinkedOutputCase{"NoRec", "upload/no_rec"},
+                      LinkedOutputCase{"Index", "upload/lcd_in"}, LinkedOutputCase{"Scratch", "temp/p2ktemp.tmp"},
+                      LinkedOutputCase{"List", "upload/c350.lst"},
+                      LinkedOutputCase{"TemporaryList", "upload/.c350.lst.tmp"},
+                      LinkedOutputCase{"OtherModelsList", "upload/c650.lst"},
+                      LinkedOutputCase{"HardLinkedPage", "upload/l_p0", true}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+struct OwnOutputCase {
+    const char *name;
+    const char *source;                        // the second entry's source
+    std::function<void()> prepare = [] {};     // makes it
+};
+
+class GenerationOwnOutput : public Generation, public ::testing::WithParamInterface<OwnOutputCase> {};
+
+// A source that is one of the files the run writes (or removes) would be
+// emptied before it is read: refused, nothing written.
+TEST_P(GenerationOwnOutput, IsRefused)
+{
+    fs::create_directories("upload");
+    fs::create_directories("temp");
+    writeFile("a.txt", "a");
+    writeFile("upload/l_p0", "an old page");
+    writeFile("upload/l_p1", "an old page");
+    writeFile("upload/no_rec", "0");
+    writeFile("upload/lcd_in", "an old index");
+    writeFile("upload/c550.lst", "l_in\r\n");
+    writeFile("temp/p2ktemp.tmp", "left by a killed run");
+    GetParam().prepare();
+    const auto before = snapshot(".");
+    settings.englishMessages = true;
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "p2", "c", GetParam().source);
+    EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Refused);
+    EXPECT_EQ(snapshot("."), before);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text.rfind(std::string("Entry 2: its source file ") + GetParam().source + " is ", 0),
+              0u)
+        << reporter.boxes[0].text;
+    EXPECT_TRUE(reporter.boxes[0].text.ends_with(
+        ", which the generation writes itself. Choose another file. No files were generated."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, GenerationOwnOutput,
+    ::testing::Values(OwnOutputCase{"Scratch", "temp/p2ktemp.tmp"}, OwnOutputCase{"FirstPage", "upload/l_p0"},
+                      OwnOutputCase{"OwnPage", "upload/l_p1"}, OwnOutputCase{"NoRec", "upload/no_rec"},
+                      OwnOutputCase{"Index", "upload/lcd_in"}, OwnOutputCase{"OtherModelsList", "upload/c550.lst"},
+                      OwnOutputCase{"LinkToTheIndex", "index-link",
+                                    [] { fs::create_symlink("upload/lcd_in", "index-link"); }},
+                      OwnOutputCase{"HardLinkToAPage", "page-copy",
+                                    [] { fs::create_hard_link("upload/l_p0", "page-copy"); }}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(Generation, OwnOutputRefusedInRussian)
+{
+    fs::create_directories("temp");
+    writeFile("temp/p2ktemp.tmp", "x");
+    entry(0, "p1", "c", "temp/p2ktemp.tmp");
+    EXPECT_EQ(run(PhoneModel::C550), GenerationOutcome::Refused);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text,
+              w1251("Элемент 1: исходный файл temp/p2ktemp.tmp — это файл temp/p2ktemp.tmp, который генерация "
+                    "перезаписывает. Выберите другой файл. Файлы не созданы."));
+    EXPECT_EQ(readFile("temp/p2ktemp.tmp"), "x");
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "phone/PhoneLink.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/TempFolder.h"
+#include "fakes/UploadSet.h"
 #include "phone/PhoneMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <unistd.h>
 
 using namespace quorvit;
@@ -25,15 +28,30 @@ std::string languageName(MessageLanguage language)
     return language == En ? "English" : "Russian";
 }
 
-// The 13 removal lines a phone that holds none of the names answers with.
-std::vector<std::string> failedRemovalLines(const std::string &prefix, MessageLanguage language)
+// The removal's console lines: one per name deleted or failed, in list
+// order, then one line for every name the phone did not hold.
+std::vector<std::string> removalLines(const std::string &prefix, MessageLanguage language,
+                                      const std::set<std::string> &deleted = {},
+                                      const std::set<std::string> &failed = {})
 {
     std::vector<std::string> lines;
+    std::string missing;
     for (const char *name :
          {"l_p0", "l_p1", "l_p2", "l_p3", "l_p4", "l_p5", "l_p6", "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"}) {
-        lines.push_back(language == En ? "File delete error: " + prefix + name
-                                       : w1251("Ошибка удаления файла ") + prefix + name + "!");
+        const std::string path = prefix + name;
+        if (deleted.count(name))
+            lines.push_back(language == En ? "File " + path + " deleted from phone."
+                                           : w1251("Файл ") + path + w1251(" успешно удален."));
+        else if (failed.count(name))
+            lines.push_back(language == En ? "File delete error: " + path
+                                           : w1251("Ошибка удаления файла ") + path + "!");
+        else
+            missing += (missing.empty() ? "" : ", ") + path;
     }
+    if (!missing.empty())
+        lines.push_back((language == En ? std::string("Not on the phone (nothing to delete): ")
+                                        : w1251("Нет в телефоне (удалять нечего): ")) +
+                        missing);
     return lines;
 }
 
@@ -215,24 +233,21 @@ struct RemovalCase {
 
 class PhoneRemoval : public ::testing::TestWithParam<RemovalCase> {};
 
-TEST_P(PhoneRemoval, ThirteenLinesForEveryName)
+TEST_P(PhoneRemoval, NamesThePhoneDoesNotHoldAreOneLine)
 {
     const auto [model, language, name] = GetParam();
     const std::string prefix(phonePathPrefix(model));
     ScriptedPhone phone;
-    phone.files = {{prefix + "l_p0", "x"}, {prefix + "no_rec", "y"}, {"/b/l_p1", "z"}};
+    phone.files = {{prefix + "l_p0", "x"}, {prefix + "l_p1", "x"}, {prefix + "no_rec", "y"}, {"/b/l_p1", "z"}};
+    phone.failDelete = {prefix + "l_p1"};
     PhoneLink link(&phone);
     PhoneReporter reporter;
     EXPECT_TRUE(link.removeSet(model, language, reporter));
 
-    std::vector<std::string> expected = failedRemovalLines(prefix, language);
-    expected.front() = language == En ? "File " + prefix + "l_p0 deleted from phone."
-                                      : w1251("Файл ") + prefix + "l_p0" + w1251(" успешно удален.");
-    expected.back() = language == En ? "File " + prefix + "no_rec deleted from phone."
-                                     : w1251("Файл ") + prefix + "no_rec" + w1251(" успешно удален.");
-    EXPECT_EQ(reporter.lines, expected);
+    EXPECT_EQ(reporter.lines, removalLines(prefix, language, {"l_p0", "no_rec"}, {"l_p1"}));
     EXPECT_TRUE(reporter.boxes.empty());
-    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/b/l_p1", "z"}}));
+    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{prefix + "l_p1", "x"}, {"/b/l_p1", "z"}}));
+    EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
     EXPECT_EQ(phone.fileCalls().front(), "File_Delete " + prefix + "l_p0");
     EXPECT_EQ(phone.fileCalls().back(), "File_Delete " + prefix + "no_rec");
 }
@@ -243,6 +258,26 @@ INSTANTIATE_TEST_SUITE_P(ModelsAndLanguages, PhoneRemoval,
                                            RemovalCase{PhoneModel::C550, En, "C550English"},
                                            RemovalCase{PhoneModel::C650, Ru, "C650Russian"}),
                          [](const auto &p) { return std::string(p.param.name); });
+
+TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
+{
+    ScriptedPhone phone;
+    phone.files = {{"/a/l_p0", "x"}};
+    phone.failDelete = {"/a/l_in"};
+    PhoneLink link(&phone);
+    PhoneReporter english, russian;
+    link.removeSet(PhoneModel::C550, En, english);
+    phone.files = {{"/a/l_p0", "x"}};
+    link.removeSet(PhoneModel::C550, Ru, russian);
+    const std::string missing = "/a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, /a/l_p7, /a/l_p8, /a/l_p9, "
+                                "/a/lcd_in, /a/no_rec";
+    EXPECT_EQ(english.lines, (std::vector<std::string>{"File /a/l_p0 deleted from phone.",
+                                                       "File delete error: /a/l_in",
+                                                       "Not on the phone (nothing to delete): " + missing}));
+    EXPECT_EQ(russian.lines, (std::vector<std::string>{w1251("Файл /a/l_p0 успешно удален."),
+                                                       w1251("Ошибка удаления файла /a/l_in!"),
+                                                       w1251("Нет в телефоне (удалять нечего): ") + missing}));
+}
 
 TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
 {
@@ -293,49 +328,49 @@ TEST(PhoneListLines, BareNames)
 
 // --- upload ---
 
-TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAInOrder)
+TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAPagesFirstIndexLast)
 {
-    write("c550.lst", "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
-    write("l_in", std::string("\x01\x00\x02", 3));
-    write("no_rec", std::string(1, '\0'));
-    write("l_p0", "page zero");
-    write("l_p1", std::string(3000, '\xE0'));
+    const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"page zero", std::string(3000, 'p')});
     phone.freeSpace = 1800000;
     EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
 
-    std::vector<std::string> expected = failedRemovalLines("/a/", En);
-    for (const char *name : {"l_in", "no_rec", "l_p0", "l_p1"}) {
+    std::vector<std::string> expected = removalLines("/a/", En);
+    for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
         expected.push_back("Free phone memory: 1757 Kb");
         expected.push_back(std::string("File ") + name + " uploaded");
     }
+    expected.push_back("Files uploaded: 4, " + std::to_string(total) + " bytes; failures: 0.");
     EXPECT_EQ(reporter.lines, expected);
     EXPECT_TRUE(reporter.boxes.empty());
-    const std::vector<std::string> uploadCalls = tail(phone.fileCalls(), 13);
+    const std::vector<std::string> uploadCalls = tail(phone.fileCalls(), 14);
     EXPECT_EQ(uploadCalls,
-              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_in 0", "File_Write 3", "File_Close",
+              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_p0 0", "File_Write 34", "File_Close",
+                                        "File_VolInfo", "File_Create /a/l_p1 0", "File_Write 3025", "File_Close",
                                         "File_VolInfo", "File_Create /a/no_rec 0", "File_Write 1", "File_Close",
-                                        "File_VolInfo", "File_Create /a/l_p0 0", "File_Write 9", "File_Close",
-                                        "File_VolInfo", "File_Create /a/l_p1 0", "File_Write 3000", "File_Close"}));
-    EXPECT_EQ(phone.files["/a/l_in"], std::string("\x01\x00\x02", 3));
-    EXPECT_EQ(phone.files["/a/l_p1"], std::string(3000, '\xE0'));
+                                        "File_VolInfo", "File_Create /a/l_in 0", "File_Write 22", "File_Close"}));
+    // The whole set is measured against the free space before the removal.
+    EXPECT_EQ(phone.fileCalls().front(), "File_VolInfo");
+    EXPECT_EQ(phone.files["/a/l_p1"], test::pageFile(std::string(3000, 'p')));
+    EXPECT_EQ(phone.files["/a/l_in"], test::indexFile(PhoneModel::C550, {0, 1}));
     EXPECT_EQ(link.phonePathPrefix(), "/a/");
 }
 
 TEST_F(PhoneUpload, C350SetGoesToTheRootInRussian)
 {
-    write("c350.lst", "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1");
-    for (const char *name : {"lcd_in", "no_rec", "l_p0", "l_p1"})
-        write(name, name);
+    const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C350, {"a", "b"});
     phone.freeSpace = 2048;
     EXPECT_TRUE(link.upload(PhoneModel::C350, Ru, reporter));
-    std::vector<std::string> expected = failedRemovalLines("", Ru);
-    for (const char *name : {"lcd_in", "no_rec", "l_p0", "l_p1"}) {
+    std::vector<std::string> expected = removalLines("", Ru);
+    for (const char *name : {"l_p0", "l_p1", "no_rec", "lcd_in"}) {
         expected.push_back(w1251("В памяти телефона свободно: 2 Кб"));
         expected.push_back(w1251("Файл ") + name + w1251(" успешно загружен"));
     }
+    expected.push_back(w1251("Загружено файлов: 4, ") + std::to_string(total) + w1251(" байт; ошибок: 0."));
     EXPECT_EQ(reporter.lines, expected);
-    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{
-                               {"lcd_in", "lcd_in"}, {"no_rec", "no_rec"}, {"l_p0", "l_p0"}, {"l_p1", "l_p1"}}));
+    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"lcd_in", test::indexFile(PhoneModel::C350, {0, 1})},
+                                                               {"no_rec", "0"},
+                                                               {"l_p0", test::pageFile("a")},
+                                                               {"l_p1", test::pageFile("b")}}));
 }
 
 TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
@@ -371,28 +406,25 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
     }
 }
 
-TEST_F(PhoneUpload, EmptyListOnlyRemoves)
-{
-    write("c550.lst", "");
-    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
-    EXPECT_EQ(reporter.lines, failedRemovalLines("/a/", En));
-    EXPECT_EQ(countCalls(phone, "File_Create"), 0u);
-}
-
 struct BadListCase {
     const char *name;
     std::string list;
     const char *english; // the message for the failing line
+    std::function<void(const fs::path &upload)> prepare = {};
 };
 
 class PhoneUploadBadList : public PhoneUpload, public ::testing::WithParamInterface<BadListCase> {};
 
+// A set that is not whole never reaches the phone: the old set stays.
 TEST_P(PhoneUploadBadList, NothingOnThePhoneIsTouched)
 {
-    write("l_in", "index");
+    test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
     write("big", std::string(65536, 'b'));
+    write("outside", "a file of the machine");
     fs::create_directory(upload() / "folder");
     write("c550.lst", GetParam().list);
+    if (GetParam().prepare)
+        GetParam().prepare(upload());
     phone.files = {{"/a/l_p0", "old"}};
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
@@ -419,12 +451,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadListCase{"Dot", ".\r\n",
                     "Line 1 of the list file {list} (\".\") is not the name of a file in the folder upload."},
         BadListCase{"EmptyLine", "l_in\r\n\r\nl_in\r\n", "Line 2 of the list file {list} is empty."},
+        BadListCase{"EmptyList", "", "The list file {list} is empty."},
         BadListCase{"MissingFile", "l_in\r\nl_p7",
                     "The file \"l_p7\" of line 2 of the list file {list} is missing from the folder upload."},
         BadListCase{"Folder", "folder\r\n", "\"folder\" of line 1 of the list file {list} is not a plain file."},
         BadListCase{"TooLarge", "l_in\r\nbig\r\n",
                     "The file \"big\" of line 2 of the list file {list} holds 65536 bytes or more; the phone takes at "
-                    "most 65535 bytes per file."}),
+                    "most 65535 bytes per file."},
+        BadListCase{"LinkOutOfTheFolder", "l_in\r\nno_rec\r\n",
+                    "\"no_rec\" of line 2 of the list file {list} is a link; only files of the folder upload itself "
+                    "are uploaded.",
+                    [](const fs::path &upload) {
+                        fs::remove(upload / "no_rec");
+                        fs::create_symlink(upload / "outside", upload / "no_rec");
+                    }},
+        BadListCase{"DanglingLink", "dangling\r\n",
+                    "\"dangling\" of line 1 of the list file {list} is a link; only files of the folder upload "
+                    "itself are uploaded.",
+                    [](const fs::path &upload) { fs::create_symlink("nowhere", upload / "dangling"); }},
+        BadListCase{"PageCutShort", "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n",
+                    "The page file \"l_p1\" of line 4 of the list file {list} is not whole: its length does not match "
+                    "the size in its header.",
+                    [](const fs::path &upload) { fs::resize_file(upload / "l_p1", 20); }},
+        BadListCase{"PageWithoutItsEnd", "l_in\r\nl_p0\r\nl_p1\r\n",
+                    "The page file \"l_p0\" of line 2 of the list file {list} is not whole: its length does not match "
+                    "the size in its header.",
+                    [](const fs::path &upload) { fs::resize_file(upload / "l_p0", fs::file_size(upload / "l_p0") - 1); }},
+        BadListCase{"EmptyPage", "l_in\r\nl_p0\r\n",
+                    "The page file \"l_p0\" of line 2 of the list file {list} is not whole: its length does not match "
+                    "the size in its header.",
+                    [](const fs::path &upload) { fs::resize_file(upload / "l_p0", 0); }},
+        BadListCase{"IndexOfAStoppedRun", "l_in\r\nl_p0\r\nl_p1\r\n",
+                    "The index file \"l_in\" of line 1 of the list file {list} is not whole or not one of this model.",
+                    [](const fs::path &upload) { fs::resize_file(upload / "l_in", fs::file_size(upload / "l_in") - 2); }},
+        BadListCase{"IndexOfTheOtherForm", "l_in\r\nl_p0\r\n",
+                    "The index file \"l_in\" of line 1 of the list file {list} is not whole or not one of this model.",
+                    [](const fs::path &upload) {
+                        std::ofstream(upload / "l_in", std::ios::binary) << test::indexFile(PhoneModel::C350, {0});
+                    }},
+        BadListCase{"IndexNamesAMissingPage", "l_in\r\nno_rec\r\nl_p0\r\n",
+                    "The index file \"l_in\" of line 1 of the list file {list} names the pages 0, 1, but the list "
+                    "holds the pages 0."},
+        BadListCase{"PageWithoutIndexRecord", "l_in\r\nl_p0\r\nl_p1\r\nl_p2\r\n",
+                    "The index file \"l_in\" of line 1 of the list file {list} names the pages 0, 1, but the list "
+                    "holds the pages 0, 1, 2.",
+                    [](const fs::path &upload) {
+                        std::ofstream(upload / "l_p2", std::ios::binary) << test::pageFile("two");
+                    }},
+        BadListCase{"PagesWithoutIndex", "no_rec\r\nl_p0\r\n",
+                    "The list file {list} names pages but not the index file \"l_in\"."}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PhoneUpload, BadLineIsNamedInRussian)
@@ -439,28 +514,113 @@ TEST_F(PhoneUpload, BadLineIsNamedInRussian)
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 
-TEST_F(PhoneUpload, ListThatIsAFolderIsRefused)
+TEST_F(PhoneUpload, ListThatIsAFolderOrALinkIsRefused)
 {
     fs::create_directory(upload() / "c550.lst");
-    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
-    ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-    EXPECT_EQ(reporter.fatalStops, 0);
+    test::writeUploadSet(upload(), PhoneModel::C350, {"x"});
+    fs::create_symlink("c350.lst", upload() / "c650.lst");
+    for (const PhoneModel model : {PhoneModel::C550, PhoneModel::C650}) {
+        PhoneReporter boxes;
+        EXPECT_FALSE(link.upload(model, En, boxes));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Quorvit");
+        EXPECT_EQ(boxes.fatalStops, 0);
+    }
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 
-TEST_F(PhoneUpload, FileMustFitTheFreeSpace)
+struct SpaceCase {
+    const char *name;
+    std::int32_t freeSpace;
+    bool oldSetUploadedHere; // the link knows what the removal frees
+    const char *english;     // the refusal, or null when the set goes up
+};
+
+class PhoneUploadSpace : public PhoneUpload, public ::testing::WithParamInterface<SpaceCase> {};
+
+// The whole set against the free space the phone will have once the old set
+// is gone, before anything on the phone changes.
+TEST_P(PhoneUploadSpace, SetMustFitAfterTheRemoval)
 {
-    write("c550.lst", "fits\r\nlarger\r\nl_p0\r\n");
+    const SpaceCase &c = GetParam();
+    std::int64_t oldSet = 0;
+    if (c.oldSetUploadedHere) {
+        oldSet = test::writeUploadSet(upload(), PhoneModel::C550, {std::string(700, 'o')});
+        ASSERT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+        reporter = {};
+        phone.calls.clear();
+    }
+    const std::int64_t needed = test::writeUploadSet(upload(), PhoneModel::C550, {std::string(1000, 'n')});
+    ASSERT_EQ(needed, 1038);
+    ASSERT_EQ(oldSet, c.oldSetUploadedHere ? 738 : 0);
+    phone.freeSpace = c.freeSpace;
+    const auto before = phone.files;
+    // What a removal deletes is free again.
+    phone.afterCall = [&](const std::string &call) {
+        const std::string deleting = "File_Delete ";
+        if (call.rfind(deleting, 0) == 0 && before.count(call.substr(deleting.size())))
+            phone.freeSpace += static_cast<std::int32_t>(before.at(call.substr(deleting.size())).size());
+    };
+    const bool uploaded = link.upload(PhoneModel::C550, En, reporter);
+    if (!c.english) {
+        EXPECT_TRUE(uploaded);
+        EXPECT_TRUE(reporter.boxes.empty());
+        return;
+    }
+    EXPECT_FALSE(uploaded);
+    const std::string message = std::string(c.english) + " The upload did not start; nothing on the phone was changed.";
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text, message);
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{message});
+    EXPECT_EQ(phone.fileCalls(), std::vector<std::string>{"File_VolInfo"});
+    EXPECT_EQ(phone.files, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhoneUploadSpace,
+    ::testing::Values(
+        SpaceCase{"FitsExactly", 1038, false, nullptr},
+        SpaceCase{"OneByteShort", 1037, false,
+                  "The set needs 1038 bytes, but the phone will have 1037 bytes free once the old set is removed. The "
+                  "size of the files already on the phone is not known: remove the old set first (Delete)."},
+        SpaceCase{"NegativeFreeSpace", -1, false,
+                  "The set needs 1038 bytes, but the phone will have -1 bytes free once the old set is removed. The "
+                  "size of the files already on the phone is not known: remove the old set first (Delete)."},
+        SpaceCase{"FitsInWhatTheOldSetFrees", 300, true, nullptr},
+        SpaceCase{"TooLargeEvenWithTheOldSetGone", 299, true,
+                  "The set needs 1038 bytes, but the phone will have 1037 bytes free once the old set is removed."}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(PhoneUpload, SpaceRefusalInRussian)
+{
+    test::writeUploadSet(upload(), PhoneModel::C350, {std::string(100, 'n')});
+    phone.freeSpace = 10;
+    EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text,
+              w1251("Набору нужно 150 байт, а после удаления старого набора в телефоне будет свободно 10 байт. "
+                    "Размер файлов, которые уже есть в телефоне, неизвестен: сначала удалите старый набор (Удалить). "
+                    "Загрузка не начата, в телефоне ничего не изменено."));
+}
+
+TEST_F(PhoneUpload, EachFileMustStillFitTheFreeSpaceAsReported)
+{
+    // Something else fills the phone while the set goes up.
+    write("c550.lst", "fits\r\nlarger\r\nsmall\r\n");
     write("fits", std::string(5000, 'f'));
     write("larger", std::string(5001, 'l'));
-    write("l_p0", "");
-    phone.freeSpace = 5000;
+    write("small", "");
+    phone.freeSpace = 1000000;
+    phone.afterCall = [&](const std::string &call) {
+        if (call == "File_Delete /a/no_rec")
+            phone.freeSpace = 5000;
+    };
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
-    EXPECT_EQ(tail(reporter.lines, 13),
+    EXPECT_EQ(tail(reporter.lines, 1),
               (std::vector<std::string>{"Free phone memory: 4 Kb", "File fits uploaded", "Free phone memory: 4 Kb",
                                         "Not enough space in phone memory!", "Free phone memory: 4 Kb",
-                                        "File l_p0 uploaded"}));
+                                        "File small uploaded", "Files uploaded: 2, 5000 bytes; failures: 1."}));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, "Not enough space in phone memory!");
@@ -469,126 +629,115 @@ TEST_F(PhoneUpload, FileMustFitTheFreeSpace)
     EXPECT_EQ(phone.files["/a/fits"].size(), 5000u);
     // An empty file is written with a count of 0.
     EXPECT_EQ(tail(phone.fileCalls(), phone.fileCalls().size() - 3),
-              (std::vector<std::string>{"File_Create /a/l_p0 0", "File_Write 0", "File_Close"}));
-}
-
-TEST_F(PhoneUpload, NegativeFreeSpaceRefusesEvenAnEmptyFile)
-{
-    write("c350.lst", "no_rec\r\n");
-    write("no_rec", "");
-    phone.freeSpace = -1;
-    EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
-    EXPECT_EQ(tail(reporter.lines, 13),
-              (std::vector<std::string>{w1251("В памяти телефона свободно: 0 Кб"),
-                                        w1251("Недостаточно свободного места в памяти телефона!")}));
-    EXPECT_EQ(countCalls(phone, "File_Create"), 0u);
+              (std::vector<std::string>{"File_Create /a/small 0", "File_Write 0", "File_Close"}));
 }
 
 TEST_F(PhoneUpload, LargestFileTheCountCanHoldIsWrittenWhole)
 {
-    write("c550.lst", "l_p0\r\n");
-    write("l_p0", std::string(65535, 'p'));
+    test::writeUploadSet(upload(), PhoneModel::C550, {std::string(65535 - 25, 'p')});
     EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(countCalls(phone, "File_Write 65535"), 1u);
     EXPECT_EQ(phone.files["/a/l_p0"].size(), 65535u);
 }
 
-TEST_F(PhoneUpload, CreateFailureIsClosedAndTheNextLineGoesOn)
+TEST_F(PhoneUpload, CreateFailureIsClosedAndTheNextFileGoesOn)
 {
+    const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"p"});
     write("c550.lst", "l_in\r\nl_p0\r\n");
-    write("l_in", "i");
-    write("l_p0", "p");
-    phone.failCreate = {"/a/l_in"};
+    phone.failCreate = {"/a/l_p0"};
     EXPECT_FALSE(link.upload(PhoneModel::C550, Ru, reporter));
-    EXPECT_EQ(tail(phone.fileCalls(), 13),
-              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_in 0", "File_Close", "File_VolInfo",
-                                        "File_Create /a/l_p0 0", "File_Write 1", "File_Close"}));
+    EXPECT_EQ(tail(phone.fileCalls(), 14),
+              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_p0 0", "File_Close", "File_VolInfo",
+                                        "File_Create /a/l_in 0", "File_Write 12", "File_Close"}));
     const std::string createError = w1251("Ошибка создания файла!");
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, createError);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
-    EXPECT_EQ(
-        tail(reporter.lines, 13),
-        (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
-                                  w1251("В памяти телефона свободно: 1757 Кб"), w1251("Файл l_p0 успешно загружен")}));
+    EXPECT_EQ(tail(reporter.lines, 1),
+              (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
+                                        w1251("В памяти телефона свободно: 1757 Кб"), w1251("Файл l_in успешно загружен"),
+                                        w1251("Загружено файлов: 1, 12 байт; ошибок: 1.")}));
+    EXPECT_EQ(total, 1 + 26 + 12);
 }
 
 TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)
 {
+    test::writeUploadSet(upload(), PhoneModel::C550, {"p"});
     write("c550.lst", "l_in\r\nl_p0\r\n");
-    write("l_in", "i");
-    write("l_p0", "p");
-    phone.failWrite = {"/a/l_in"};
+    phone.failWrite = {"/a/l_p0"};
     for (const MessageLanguage language : {En, Ru}) {
         PhoneReporter lines;
         EXPECT_FALSE(link.upload(PhoneModel::C550, language, lines));
         EXPECT_TRUE(lines.boxes.empty());
-        ASSERT_EQ(lines.lines.size(), 17u);
-        EXPECT_EQ(lines.lines[14], language == En ? "Error write file l_in" : w1251("Ошибка записи файла l_in"));
-        EXPECT_EQ(lines.lines[16], language == En ? "File l_p0 uploaded" : w1251("Файл l_p0 успешно загружен"));
+        ASSERT_GE(lines.lines.size(), 5u);
+        const auto last = [&](std::size_t back) { return lines.lines[lines.lines.size() - back]; };
+        EXPECT_EQ(last(4), language == En ? "Error write file l_p0" : w1251("Ошибка записи файла l_p0"));
+        EXPECT_EQ(last(2), language == En ? "File l_in uploaded" : w1251("Файл l_in успешно загружен"));
+        EXPECT_EQ(last(1), language == En ? "Files uploaded: 1, 12 bytes; failures: 1."
+                                          : w1251("Загружено файлов: 1, 12 байт; ошибок: 1."));
     }
 }
 
-TEST_F(PhoneUpload, PhoneUnpluggedMidListLeavesTheUploadedFiles)
+TEST_F(PhoneUpload, PhoneUnpluggedMidSetLeavesPagesWithoutAnIndex)
 {
-    write("c550.lst", "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
-    for (const char *name : {"l_in", "no_rec", "l_p0", "l_p1"})
-        write(name, name);
+    test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
     int closes = 0;
     phone.afterCall = [&](const std::string &call) {
         if (call == "File_Close" && ++closes == 2)
             phone.status = 0;
     };
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
-    EXPECT_EQ(tail(reporter.lines, 17),
-              (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!"}));
+    EXPECT_EQ(tail(reporter.lines, 5),
+              (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
+                                        "Files uploaded: 2, " + std::to_string(2 * 25 + 7) +
+                                            " bytes; failures: 2."}));
     ASSERT_EQ(reporter.boxes.size(), 2u);
     for (const auto &box : reporter.boxes) {
         EXPECT_EQ(box.title, "Error!");
         EXPECT_EQ(box.text, "Can not connect to phone! Plese connect phone and try again!");
         EXPECT_EQ(box.owner, BoxOwner::None);
     }
-    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_in", "l_in"}, {"/a/no_rec", "no_rec"}}));
+    // No index names a page the phone lacks.
+    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", test::pageFile("zero")},
+                                                               {"/a/l_p1", test::pageFile("one")}}));
 }
 
 TEST_F(PhoneUpload, ConnectionErrorInRussian)
 {
-    write("c350.lst", "l_p0\r\n");
-    write("l_p0", "p");
+    test::writeUploadSet(upload(), PhoneModel::C350, {"p"});
     phone.afterCall = [&](const std::string &call) {
         if (call.rfind("File_Delete no_rec", 0) == 0)
             phone.status = 0;
     };
     EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
-    ASSERT_EQ(reporter.boxes.size(), 1u);
+    ASSERT_EQ(reporter.boxes.size(), 3u);
     EXPECT_EQ(reporter.boxes[0].text,
               w1251("Невозможно присоединиться к телефону! Пожалуйста подключите телефон и повторите попытку!"));
-    EXPECT_EQ(reporter.lines.back(), w1251("Невозможно присоединиться к телефону!"));
+    EXPECT_EQ(reporter.lines.back(), w1251("Загружено файлов: 0, 0 байт; ошибок: 3."));
+    EXPECT_EQ(reporter.lines[reporter.lines.size() - 2], w1251("Невозможно присоединиться к телефону!"));
 }
 
 TEST_F(PhoneUpload, FileGoneAfterTheCheckStopsTheLoop)
 {
-    write("c550.lst", "l_in\r\nl_p0\r\nl_p1\r\n");
-    for (const char *name : {"l_in", "l_p0", "l_p1"})
-        write(name, name);
+    test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
     phone.afterCall = [&](const std::string &call) {
         if (call == "File_Close")
-            fs::remove(upload() / "l_p0");
+            fs::remove(upload() / "l_p1");
     };
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text,
-              "The file " + (upload() / "l_p0").generic_string() + " cannot be read. The upload stopped.");
+              "The file " + (upload() / "l_p1").generic_string() + " cannot be read. The upload stopped.");
     EXPECT_EQ(countCalls(phone, "File_Create"), 1u);
-    EXPECT_EQ(phone.files.count("/a/l_in"), 1u);
+    EXPECT_EQ(phone.files.count("/a/l_p0"), 1u);
+    EXPECT_EQ(reporter.lines.back(), "Files uploaded: 1, 29 bytes; failures: 3.");
 }
 
 TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)
 {
-    write("c350.lst", "no_rec\r\n");
-    write("no_rec", "0");
+    test::writeUploadSet(upload(), PhoneModel::C350, {"p"});
     // Connected for the upload's own check, gone by the removal's.
     phone.afterCall = [&](const std::string &call) {
         if (call == "P2K_GetStatus")
@@ -596,15 +745,15 @@ TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)
     };
     EXPECT_FALSE(link.upload(PhoneModel::C350, En, reporter));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 0u);
-    EXPECT_EQ(reporter.lines, std::vector<std::string>{"Can not connect to phone!"});
+    EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
+                                                        "Can not connect to phone!",
+                                                        "Files uploaded: 0, 0 bytes; failures: 3."}));
 }
 
 TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)
 {
-    write("c550.lst", "l_in\r\nl_p0\r\n");
-    write("l_in", "i");
-    write("l_p0", "p");
-    phone.failCreate = {"/a/l_in"};
+    test::writeUploadSet(upload(), PhoneModel::C550, {"p"});
+    phone.failCreate = {"/a/l_p0"};
     std::vector<bool> nested;
     reporter.whileBoxOpen = [&] {
         EXPECT_TRUE(link.busy());
@@ -617,8 +766,61 @@ TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)
     EXPECT_EQ(nested, (std::vector<bool>{false, false}));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
     EXPECT_EQ(link.phonePathPrefix(), "/a/");
-    EXPECT_EQ(phone.files.count("/a/l_p0"), 1u);
+    EXPECT_EQ(phone.files.count("/a/l_in"), 1u);
     EXPECT_FALSE(link.busy());
     // Once finished, the next action runs.
     EXPECT_TRUE(link.removeSet(PhoneModel::C550, En, reporter));
+}
+
+struct StopCase {
+    const char *name;
+    const char *stopAfter; // the library call after which the program stops
+    std::size_t deletes;   // File_Delete calls made
+    std::size_t creates;   // File_Create calls made
+};
+
+class PhoneUploadStop : public PhoneUpload, public ::testing::WithParamInterface<StopCase> {};
+
+// After a fatal stop or an exit, nothing more reaches the phone: the running
+// upload stops before its next file and says nothing more.
+TEST_P(PhoneUploadStop, NothingMoreAfterTheStop)
+{
+    test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
+    phone.failCreate = {"/a/l_p0"}; // its box is where the user can end the program
+    phone.afterCall = [&](const std::string &call) {
+        if (call == GetParam().stopAfter)
+            link.stop();
+    };
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_EQ(countCalls(phone, "File_Delete"), GetParam().deletes);
+    EXPECT_EQ(countCalls(phone, "File_Create"), GetParam().creates);
+    // Every create is closed; no summary follows.
+    EXPECT_EQ(countCalls(phone, "File_Close"), GetParam().creates);
+    EXPECT_TRUE(reporter.lines.empty() || reporter.lines.back().rfind("Files uploaded", 0) != 0);
+    // Nothing starts again.
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_FALSE(link.removeSet(PhoneModel::C550, En, reporter));
+    EXPECT_EQ(countCalls(phone, "File_Delete"), GetParam().deletes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PhoneUploadStop,
+                         ::testing::Values(StopCase{"DuringTheRemoval", "File_Delete /a/l_p2", 3, 0},
+                                           StopCase{"InTheCreateErrorBox", "File_Create /a/l_p0 0", 13, 1},
+                                           StopCase{"AfterAFile", "File_Write 28", 13, 2}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(PhoneUpload, StopWhileABoxIsOpenEndsTheUploadAtOnce)
+{
+    test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
+    phone.failCreate = {"/a/l_p0"};
+    std::size_t linesAtStop = 0;
+    reporter.whileBoxOpen = [&] {
+        link.stop();
+        linesAtStop = reporter.lines.size();
+    };
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_EQ(countCalls(phone, "File_Create"), 1u);
+    EXPECT_EQ(countCalls(phone, "File_Close"), 1u);
+    EXPECT_EQ(reporter.lines.size(), linesAtStop);
+    EXPECT_EQ(reporter.lines.back(), "Free phone memory: 1757 Kb");
 }

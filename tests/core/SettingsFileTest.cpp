@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace quorvit;
 using namespace quorvit::settings;
@@ -181,7 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LongValueCut", "[S]\r\nk=" + kLong + "\r\n", "S", "k", kLong.substr(0, 2047)},
         ReadCase{"LongQuotedValueCut", "[S]\r\nk=\"" + kLong + "\"\r\n", "S", "k", kLong.substr(0, 2047)},
         ReadCase{"ValueOf2047Kept", "[S]\r\nk=" + kLong.substr(0, 2047) + "\r\n", "S", "k",
-                 kLong.substr(0, 2047)}),
+                 kLong.substr(0, 2047)},
+        // The Windows profile functions' own edges.
+        ReadCase{"VerticalTabAndEofTrimmed", "[\vS\x1A]\r\n\v\x1Ak \v=\x1A v\v\x1A\r\n", "S", "k", "v"},
+        ReadCase{"LookupNamesTrimmedOfVerticalTab", "[S]\r\nk=v\r\n", "\vS", "k\x1A", "v"},
+        ReadCase{"HeaderRunsToTheLastBracket", "[Two]Brackets]\r\nk=v\r\n", "Two]Brackets", "k", "v"},
+        ReadCase{"HeaderIsNotCutAtTheFirstBracket", "[Two]Brackets]\r\nk=v\r\n", "Two", "k", std::nullopt},
+        ReadCase{"SemicolonLineAskedByItsName", "[S]\r\n;k=v\r\n", "S", ";k", "v"},
+        ReadCase{"IndentedSemicolonLineAskedByItsName", "[S]\r\n  ; k = v\r\n", "S", "; k", "v"},
+        // A UTF-8 byte order mark is no part of the first line.
+        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[Options]\r\nURL=x\r\n", "Options", "URL", "x"},
+        ReadCase{"ByteOrderMarkOnlyAtTheStart", "[S]\r\n\xEF\xBB\xBFk=v\r\n", "S", "k", std::nullopt}),
     [](const ::testing::TestParamInfo<ReadCase> &p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndStaysMissing)
@@ -228,6 +240,12 @@ TEST_F(SettingsFileTest, SectionNamesInFileOrderWithDuplicates)
     setContent(w1251("; c\r\n[Options]\r\n[Russian]\nk=v\n[ English ]\r[]\r\n[options]\r\n[Русский]\r\n[broken\r\n"));
     EXPECT_EQ(file.sectionNames(),
               (std::vector<std::string>{"Options", "Russian", "English", "", "options", w1251("Русский")}));
+}
+
+TEST_F(SettingsFileTest, SectionNamesAfterAByteOrderMarkAndToTheLastBracket)
+{
+    setContent("\xEF\xBB\xBF[Options]\r\n[Two]Brackets] \r\n\v[x]\x1A\r\n;[comment]\r\n");
+    EXPECT_EQ(file.sectionNames(), (std::vector<std::string>{"Options", "Two]Brackets", "x"}));
 }
 
 TEST_F(SettingsFileTest, EveryLookupSeesTheCurrentContent)
@@ -290,7 +308,8 @@ TEST_F(SettingsFileTest, MissingFileIsCreated)
     EXPECT_EQ(file.writeFlag("Options", "EnError", false), std::nullopt);
     EXPECT_EQ(file.writeInteger("Options", "PhoneType", -3), std::nullopt);
     EXPECT_EQ(readBytes(ini), "[Options]\r\nLanguage=Russian\r\nEnError=0\r\nPhoneType=-3\r\n");
-    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"quorvit.ini"});
+    // The lock file stays: it is never renamed, so every writer locks the same file.
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".quorvit.ini.lock", "quorvit.ini"}));
 }
 
 TEST_F(SettingsFileTest, ValuesThatReadingWouldAlterAreQuoted)
@@ -301,6 +320,18 @@ TEST_F(SettingsFileTest, ValuesThatReadingWouldAlterAreQuoted)
     }
     ASSERT_EQ(file.writeText("S", "k", " lead"), std::nullopt);
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=\" lead\"\r\n");
+}
+
+TEST_F(SettingsFileTest, ByteOrderMarkStaysAndHidesNoSection)
+{
+    setContent("\xEF\xBB\xBF[Options]\r\nURL=a\r\n");
+    ASSERT_EQ(file.writeText("Options", "URL", "b"), std::nullopt);
+    ASSERT_EQ(file.writeText("options", "Caption", "c"), std::nullopt);
+    EXPECT_EQ(readBytes(ini), "\xEF\xBB\xBF[Options]\r\nURL=b\r\nCaption=c\r\n");
+
+    setContent("\xEF\xBB\xBF");
+    ASSERT_EQ(file.writeText("S", "k", "v"), std::nullopt);
+    EXPECT_EQ(readBytes(ini), "\xEF\xBB\xBF[S]\r\nk=v\r\n");
 }
 
 TEST_F(SettingsFileTest, KeepsPermissions)
@@ -319,6 +350,96 @@ TEST_F(SettingsFileTest, WritesThroughASymbolicLink)
     ASSERT_EQ(file.writeText("S", "k", "2"), std::nullopt);
     EXPECT_TRUE(fs::is_symlink(ini));
     EXPECT_EQ(readBytes(real), "[S]\r\nk=2\r\n");
+}
+
+struct LinkCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> links; // link name -> what it names
+    const char *written;                                     // the file that receives the write, or null
+};
+
+class SettingsFileDanglingLink : public SettingsFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// A link to a missing file is never replaced by a plain file: the file it
+// names is created where its folder exists, else the write is refused.
+TEST_P(SettingsFileDanglingLink, KeepsTheLink)
+{
+    const LinkCase &c = GetParam();
+    for (const auto &[link, target] : c.links)
+        fs::create_symlink(target, dir.path() / link);
+    const auto result = file.writeText("S", "k", "v");
+    for (const auto &[link, target] : c.links) {
+        EXPECT_TRUE(fs::is_symlink(dir.path() / link)) << link;
+        EXPECT_EQ(fs::read_symlink(dir.path() / link), target) << link;
+    }
+    if (c.written) {
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(readBytes(dir.path() / c.written), "[S]\r\nk=v\r\n");
+        EXPECT_EQ(file.readText("S", "k", ""), "v");
+    } else {
+        EXPECT_EQ(result, "Unable to write to ./quorvit.ini");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileDanglingLink,
+    ::testing::Values(LinkCase{"ToAMissingFile", {{"quorvit.ini", "real.ini"}}, "real.ini"},
+                      LinkCase{"ThroughTwoLinks", {{"quorvit.ini", "middle.ini"}, {"middle.ini", "real.ini"}}, "real.ini"},
+                      LinkCase{"IntoAMissingFolder", {{"quorvit.ini", "none/real.ini"}}, nullptr},
+                      LinkCase{"Loop", {{"quorvit.ini", "other.ini"}, {"other.ini", "quorvit.ini"}}, nullptr}),
+    [](const ::testing::TestParamInfo<LinkCase> &p) { return std::string(p.param.name); });
+
+struct SpecialCase {
+    const char *name;
+    std::function<void(const fs::path &ini)> make;
+};
+
+class SettingsFileSpecial : public SettingsFileTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+// Only a regular file is read: opening never blocks, anything else reads as
+// empty and refuses writes.
+TEST_P(SettingsFileSpecial, ReadsAsEmptyAndRefusesWrites)
+{
+    GetParam().make(ini);
+    EXPECT_EQ(file.readText("Options", "URL", "http://"), "http://");
+    EXPECT_FALSE(file.hasKey("Options", "URL"));
+    EXPECT_TRUE(file.sectionNames().empty());
+    EXPECT_EQ(file.writeText("Options", "URL", "x"), "Unable to write to ./quorvit.ini");
+    EXPECT_EQ(file.readProblem(MessageLanguage::English), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileSpecial,
+    ::testing::Values(SpecialCase{"Fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+                      SpecialCase{"LinkToDevZero", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); }},
+                      SpecialCase{"LinkToDevNull", [](const fs::path &p) { fs::create_symlink("/dev/null", p); }},
+                      SpecialCase{"Folder", [](const fs::path &p) { fs::create_directory(p); }}),
+    [](const ::testing::TestParamInfo<SpecialCase> &p) { return std::string(p.param.name); });
+
+// A file over the limit is not read: its values give way to the defaults,
+// the user is told why (the file and the limit named), and it is not written.
+TEST_F(SettingsFileTest, FileOverTheLimitIsNotRead)
+{
+    const std::string head = "[Options]\r\nURL=stored\r\n";
+    setContent(head);
+    fs::resize_file(ini, SettingsFile::kMaxFileSize);
+    EXPECT_EQ(file.readText("Options", "URL", "http://"), "stored");
+    EXPECT_EQ(file.readProblem(MessageLanguage::English), std::nullopt);
+
+    fs::resize_file(ini, SettingsFile::kMaxFileSize + 1);
+    EXPECT_EQ(file.readText("Options", "URL", "http://"), "http://");
+    EXPECT_EQ(file.sectionNames(), std::vector<std::string>{});
+    EXPECT_EQ(file.read().state(), SettingsContent::State::TooLarge);
+    EXPECT_EQ(file.readProblem(MessageLanguage::English),
+              "The settings file ./quorvit.ini is larger than 16 MiB (16777216 bytes) and is not read; the built-in "
+              "settings are used.");
+    EXPECT_EQ(file.readProblem(MessageLanguage::Russian),
+              w1251("Файл настроек ./quorvit.ini больше 16 МиБ (16777216 байт) и не читается; используются "
+                    "встроенные настройки."));
+    EXPECT_EQ(file.writeText("Options", "URL", "x"),
+              "Unable to write to ./quorvit.ini: it is larger than 16777216 bytes");
+    EXPECT_EQ(fs::file_size(ini), SettingsFile::kMaxFileSize + 1);
+    EXPECT_EQ(readBytes(ini).substr(0, head.size()), head);
 }
 
 struct RefusedCase {
@@ -358,7 +479,7 @@ TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileIsAFailedWrite)
     fs::create_directory(ini);
     EXPECT_EQ(file.writeText("S", "k", "v"), "Unable to write to ./quorvit.ini");
     EXPECT_TRUE(fs::is_directory(ini));
-    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"quorvit.ini"});
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".quorvit.ini.lock", "quorvit.ini"}));
 }
 
 TEST_F(SettingsFileTest, ParentThatIsAFileIsAFailedWrite)
@@ -392,7 +513,7 @@ TEST_F(SettingsFileTest, FailureDuringTheWriteLeavesTheOldFile)
 
     EXPECT_EQ(result, "Unable to write to ./quorvit.ini");
     EXPECT_EQ(readBytes(ini), original);
-    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"quorvit.ini"});
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".quorvit.ini.lock", "quorvit.ini"}));
 }
 
 TEST_F(SettingsFileTest, NextWriteRemovesTemporaryFilesOfKilledWriters)
@@ -411,7 +532,8 @@ TEST_F(SettingsFileTest, NextWriteRemovesTemporaryFilesOfKilledWriters)
     ASSERT_EQ(file.writeText("S", "k", "2"), std::nullopt);
     ::close(busy);
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".other.ini.7.tmp", ".quorvit.ini.456.tmp",
-                                                             ".quorvit.ini.x1.tmp", "quorvit.ini"}));
+                                                             ".quorvit.ini.lock", ".quorvit.ini.x1.tmp",
+                                                             "quorvit.ini"}));
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n");
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,9 @@ TEST(SplitBaseName, KeepsTheNameAfterTheLastSlashUpToItsFirstDot)
         {"books/war.and.peace.txt", "war"},
         {"/home/u/war.txt", "war"},
         {"war", "war"},
-        {"x/.profile", ""},
+        {"x/.profile", ".profile"}, // nothing before the dot: the whole name
+        {".hidden", ".hidden"},
+        {"x/.a.b", ".a.b"},
         {"dir.d/name", "name"},
         {"a\\b.txt", "a\\b"}, // a backslash is an ordinary character here
         {"", ""},
@@ -369,6 +373,121 @@ TEST_F(SplitFiles, SourceThatCannotBeReadIsAnInputOutputError)
     EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file /proc/self/mem: " + std::string(std::strerror(EIO)) + ".");
     EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_TRUE(fs::is_empty("temp/mem"));
+}
+
+TEST_F(SplitFiles, NameThatStartsWithADotKeepsItsOwnFolder)
+{
+    writeFile(".hidden", lines(120, 100));
+    const auto result = runSplit(reporter, ".hidden");
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    EXPECT_EQ(result.firstDirectory.front(), "temp/.hidden/1/part1.htm");
+    EXPECT_EQ(sizes(readParts(".hidden", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+    EXPECT_FALSE(fs::exists("temp/1"));
+}
+
+struct SpecialSourceCase {
+    const char *name;
+    std::function<std::string()> make; // returns the source's name
+};
+
+class SplitSpecialSource : public SplitFiles, public ::testing::WithParamInterface<SpecialSourceCase> {};
+
+// Only regular files are split, as generate takes them: a FIFO would hang the
+// split, /dev/zero would fill the disk.
+TEST_P(SplitSpecialSource, IsRefusedWithoutReading)
+{
+    const std::string source = GetParam().make();
+    const auto result = runSplit(reporter, source, 5, MessageLanguage::English);
+    EXPECT_EQ(result.status, SplitStatus::Halted);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, "File access denied. Program halted.");
+    EXPECT_EQ(reporter.fatalStops, 1);
+    EXPECT_EQ(result.parts, 0);
+    EXPECT_TRUE(fs::is_empty("temp/" + splitting::baseName(source)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SplitSpecialSource,
+    ::testing::Values(SpecialSourceCase{"Fifo",
+                                        [] {
+                                            EXPECT_EQ(::mkfifo("pipe.txt", 0666), 0);
+                                            return std::string("pipe.txt");
+                                        }},
+                      SpecialSourceCase{"DevZero", [] { return std::string("/dev/zero"); }},
+                      SpecialSourceCase{"LinkToDevZero",
+                                        [] {
+                                            fs::create_symlink("/dev/zero", "zero.txt");
+                                            return std::string("zero.txt");
+                                        }}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+struct LinkedPartCase {
+    const char *name;
+    const char *link; // a link to a folder or file outside temp/
+    bool toFolder;
+    bool hardLink = false;
+};
+
+class SplitLinkedPart : public SplitFiles, public ::testing::WithParamInterface<LinkedPartCase> {};
+
+// Parts are written below temp/ itself: a link in the way is replaced.
+TEST_P(SplitLinkedPart, NothingReachesTheFileOutside)
+{
+    writeFile("book.txt", lines(120, 100));
+    fs::create_directories("elsewhere");
+    writeFile("elsewhere/precious", "keep");
+    fs::create_directories(fs::path(GetParam().link).parent_path());
+    if (GetParam().hardLink)
+        fs::create_hard_link("elsewhere/precious", GetParam().link);
+    else
+        fs::create_symlink(fs::absolute(GetParam().toFolder ? "elsewhere" : "elsewhere/precious"), GetParam().link);
+    ASSERT_EQ(runSplit(reporter, "book.txt").status, SplitStatus::Done);
+    EXPECT_FALSE(fs::is_symlink(GetParam().link));
+    EXPECT_EQ(readFile("elsewhere/precious"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()), 1);
+    EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SplitLinkedPart,
+                         ::testing::Values(LinkedPartCase{"BaseFolder", "temp/book", true},
+                                           LinkedPartCase{"PartFolder", "temp/book/1", true},
+                                           LinkedPartCase{"PartFile", "temp/book/1/part2.htm", false},
+                                           LinkedPartCase{"HardLinkedPartFile", "temp/book/1/part2.htm", false, true}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+// A source that is one of the part files the split writes would be replaced
+// by its own part: refused before any part is written.
+TEST_F(SplitFiles, SourceThatIsOneOfItsOwnPartsIsRefused)
+{
+    fs::create_directories("temp/part1/1");
+    writeFile("temp/part1/1/part1.htm", lines(120, 100));
+    fs::create_directories("temp/book/2");
+    writeFile("temp/book/2/part3.htm", lines(120, 100));
+    fs::create_hard_link("temp/book/2/part3.htm", "book.txt");
+    struct Case {
+        const char *source;
+        const char *part;
+        MessageLanguage language;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"temp/part1/1/part1.htm", "temp/part1/1/part1.htm", MessageLanguage::English,
+         "The source file temp/part1/1/part1.htm is temp/part1/1/part1.htm, which the split writes itself. Choose "
+         "another file."},
+        {"book.txt", "temp/book/2/part3.htm", MessageLanguage::Russian,
+         "Исходный файл book.txt — это файл temp/book/2/part3.htm, который разрезание перезаписывает. Выберите "
+         "другой файл."},
+    };
+    for (const Case &c : cases) {
+        RecordingReporter r;
+        EXPECT_EQ(runSplit(r, c.source, 5, c.language).status, SplitStatus::Failed);
+        ASSERT_EQ(r.boxes.size(), 1u);
+        EXPECT_EQ(r.boxes[0].title, "Quorvit");
+        EXPECT_EQ(r.boxes[0].text, w1251(c.message));
+        EXPECT_EQ(r.fatalStops, 0);
+        EXPECT_EQ(readFile(c.part), lines(120, 100));
+    }
+    EXPECT_FALSE(fs::exists("temp/book/1"));
 }
 
 TEST(SplitEnterParts, FillsRowsFromFileCountAndDropsRowsPastTheList)

@@ -123,9 +123,11 @@ TEST_F(VirtualPhone, DeletesPlainFilesOnly)
     ASSERT_EQ(put("/a/l_p0", "page"), 0);
     EXPECT_EQ(phone->deleteFile("/a/l_p0"), 0);
     EXPECT_FALSE(fs::exists(m_root / "a" / "l_p0"));
-    EXPECT_NE(phone->deleteFile("/a/l_p0"), 0);
-    EXPECT_NE(phone->deleteFile("/a/l_p1"), 0); // a folder
-    EXPECT_NE(phone->deleteFile("/a"), 0);
+    // A name the phone does not hold is told apart from a failure.
+    EXPECT_EQ(phone->deleteFile("/a/l_p0"), quorvit::phone::kNoSuchFile);
+    EXPECT_EQ(phone->deleteFile("/b/l_p0"), quorvit::phone::kNoSuchFile);
+    EXPECT_EQ(phone->deleteFile("/a/l_p1"), -1); // a folder
+    EXPECT_EQ(phone->deleteFile("/a"), -1);
     EXPECT_TRUE(fs::is_directory(m_root / "a" / "l_p1"));
 }
 

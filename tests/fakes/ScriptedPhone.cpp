@@ -61,9 +61,10 @@ std::int32_t ScriptedPhone::closeFile()
 
 std::int32_t ScriptedPhone::deleteFile(const char *phonePath)
 {
-    const bool deleted = files.erase(phonePath) > 0;
     logged(std::string("File_Delete ") + phonePath);
-    return deleted ? 0 : 3;
+    if (failDelete.count(phonePath))
+        return 3;
+    return files.erase(phonePath) > 0 ? 0 : phone::kNoSuchFile;
 }
 
 std::vector<std::string> ScriptedPhone::fileCalls() const

@@ -19,6 +19,7 @@ class ScriptedPhone : public phone::PhoneLibrary {
     std::int32_t freeSpace = 1800000;         // what volumeInfo answers
     std::set<std::string> failCreate;         // phone paths whose createFile fails
     std::set<std::string> failWrite;          // phone paths whose writeFile fails
+    std::set<std::string> failDelete;         // phone paths whose deleteFile fails
     std::map<std::string, std::string> files; // the phone's files
     std::vector<std::string> calls;           // "File_Create /a/l_p0 0", "File_Write 12", ...
     // Runs after a call has been logged, with its log line; lets a test

@@ -6,6 +6,7 @@
 #include "QtText.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/UploadSet.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Messages.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,6 +157,8 @@ class MainWindowTest : public QObject {
     void consoleSlidesAndReversesInMidSlide();
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
+    void fatalStopOrExitDuringAnUploadBoxEndsTheUpload();
+    void settingsFileTooLargeIsToldAndNotRead();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
     void secondaryWindowsDisableTheMainWindow();
@@ -786,17 +790,106 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     QTest::mouseClick(w.uploadButton, Qt::LeftButton);
     QVERIFY(w.phone.files.count("/a/l_in") && w.phone.files.count("/a/no_rec") && w.phone.files.count("/a/l_p0"));
     QCOMPARE(QByteArray::fromStdString(w.phone.files["/a/no_rec"]), QByteArray("0"));
-    QCOMPARE(consoleLines(w).last(), ru("Файл l_p0 успешно загружен"));
+    // The index goes last; a summary line ends the upload.
+    QCOMPARE(consoleLines(w).at(consoleLines(w).size() - 2), ru("Файл l_in успешно загружен"));
+    QCOMPARE(consoleLines(w).last(), ru("Загружено файлов: 3, 68 байт; ошибок: 0."));
 
-    // Delete removes the fixed list; one console line for each of the 13 names.
+    // Delete removes the fixed list: a line for each name deleted, one for
+    // the names the phone did not hold.
     const int before = consoleLines(w).size();
     QTest::mouseClick(w.deleteButton, Qt::LeftButton);
     const QStringList lines = consoleLines(w);
-    QCOMPARE(lines.size(), before + 13);
+    QCOMPARE(lines.size(), before + 4);
     QCOMPARE(lines.at(before), ru("Файл /a/l_p0 успешно удален."));
-    QCOMPARE(lines.at(before + 1), ru("Ошибка удаления файла /a/l_p1!"));
-    QCOMPARE(lines.at(before + 12), ru("Файл /a/no_rec успешно удален."));
+    QCOMPARE(lines.at(before + 2), ru("Файл /a/no_rec успешно удален."));
+    QVERIFY(lines.at(before + 3).startsWith(ru("Нет в телефоне (удалять нечего): /a/l_p1, ")));
     QVERIFY(w.phone.files.empty());
+}
+
+// A box of the upload leaves the window usable. A fatal stop (here: a split
+// of a missing file) or File -> Exit while it waits ends the upload: nothing
+// more reaches the phone, no more lines follow, none starts again.
+void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
+{
+    struct Case {
+        const char *name;
+        std::function<void(WindowSet &)> act;
+        int fatalStops;
+    };
+    const Case cases[] = {
+        {"a fatal stop from the split",
+         [](WindowSet &windows) {
+             FIND(QPushButton, openSplit, windows.main.get(), "SplitFile");
+             FIND(QLineEdit, splitFileName, windows.split.get(), "EditFileName");
+             FIND(QPushButton, splitButton, windows.split.get(), "SplitFile");
+             QTest::mouseClick(openSplit, Qt::LeftButton);
+             QVERIFY(windows.split->isVisible());
+             splitFileName->setText(u"missing.txt"_s);
+             QTest::mouseClick(splitButton, Qt::LeftButton);
+         },
+         1},
+        {"File -> Exit",
+         [](WindowSet &windows) {
+             FIND(QAction, exitItem, windows.main.get(), "Exit");
+             exitItem->trigger();
+         },
+         0},
+    };
+    // A set an earlier session generated: the entry controls are not locked.
+    QVERIFY(QDir().mkpath(u"upload"_s));
+    writeUploadSet("upload", quorvit::PhoneModel::C550, {"first", "second"});
+    for (const Case &c : cases) {
+        ScriptedPhone phone;
+        phone.status = 1;
+        WindowSet windows(&phone);
+        MainWindow *main = windows.main.get();
+        FIND(QRadioButton, c550, main, "C550");
+        FIND(QPushButton, uploadButton, main, "Upload");
+        FIND(QPlainTextEdit, console, main, "Console");
+        main->pollPhone();
+        c550->setChecked(true);
+        phone.failCreate = {"/a/l_p0"}; // its box is where the user acts
+        const int stopsBefore = TempHome::fatalStops();
+        int linesAtTheBox = -1;
+        MessageBox::setWhileOpen([&](const MessageBox::Shown &) {
+            if (linesAtTheBox >= 0)
+                return;
+            linesAtTheBox = console->toPlainText().split(u'\n', Qt::SkipEmptyParts).size();
+            c.act(windows);
+        });
+        QTest::mouseClick(uploadButton, Qt::LeftButton);
+        MessageBox::setWhileOpen({});
+
+        QVERIFY2(linesAtTheBox > 0, c.name);
+        const auto creates = std::count_if(phone.calls.begin(), phone.calls.end(),
+                                           [](const std::string &call) { return call.rfind("File_Create", 0) == 0; });
+        QCOMPARE(creates, 1);
+        QVERIFY2(phone.files.empty(), c.name);
+        QCOMPARE(console->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), linesAtTheBox);
+        QCOMPARE(TempHome::fatalStops(), stopsBefore + c.fatalStops);
+
+        // Nothing starts again.
+        const std::size_t calls = phone.calls.size();
+        main->upload();
+        main->deleteFromPhone();
+        QVERIFY2(std::none_of(phone.calls.begin() + static_cast<std::ptrdiff_t>(calls), phone.calls.end(),
+                              [](const std::string &call) { return call.rfind("File_", 0) == 0; }),
+                 c.name);
+    }
+}
+
+void MainWindowTest::settingsFileTooLargeIsToldAndNotRead()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nURL=stored\r\n"));
+    QVERIFY(QFile::resize(u"quorvit.ini"_s, 16 * 1024 * 1024 + 1));
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.urlEdit->text(), u"http://"_s);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, u"Quorvit"_s);
+    QCOMPARE(MessageBox::shown().first().text,
+             ru("Файл настроек ./quorvit.ini больше 16 МиБ (16777216 байт) и не читается; используются встроенные "
+                "настройки."));
 }
 
 void MainWindowTest::enableResetAndManualSettings()

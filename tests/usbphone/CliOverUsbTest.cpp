@@ -131,13 +131,15 @@ TEST_F(CliOverUsb, UploadAndDeleteAGeneratedSet)
     const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"});
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.err, "");
-    std::vector<std::string> expectedLines, expectedCommands;
+    // The whole set is measured against the free space first.
+    std::vector<std::string> expectedLines, expectedCommands{"free /a"};
     for (const char *name : kRemovalNames) {
         expectedLines.push_back(std::string("File delete error: /a/") + name);
         expectedCommands.push_back(std::string("delete /a/") + name);
     }
+    // Pages first, the index last.
     std::size_t used = 0;
-    for (const std::string &name : names) {
+    for (const std::string name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
         const std::string bytes = readAll(work / "upload" / name);
         expectedLines.push_back("Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb");
         expectedLines.push_back("File " + name + " uploaded");
@@ -149,6 +151,7 @@ TEST_F(CliOverUsb, UploadAndDeleteAGeneratedSet)
         expectedCommands.push_back("close");
         used += bytes.size();
     }
+    expectedLines.push_back("Files uploaded: 4, " + std::to_string(used) + " bytes; failures: 0.");
     EXPECT_EQ(linesOf(upload.out), expectedLines);
     {
         const auto lock = bus.lock();

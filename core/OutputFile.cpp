@@ -1,0 +1,115 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quorvit {
+
+namespace {
+
+std::error_code lastError()
+{
+    return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+} // namespace
+
+bool removeName(const std::filesystem::path &path, std::error_code &error)
+{
+    error.clear();
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = lastError();
+    return false;
+}
+
+OutputFile::~OutputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OutputFile::OutputFile(OutputFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0))
+{
+}
+
+OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+OutputFile OutputFile::create(const std::filesystem::path &path, std::error_code &error)
+{
+    OutputFile file;
+    if (!removeName(path, error))
+        return file;
+    // O_EXCL with O_NOFOLLOW: a link made under the name after the removal is
+    // an error, never followed.
+    file.m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file.m_fd < 0)
+        error = lastError();
+    return file;
+}
+
+bool OutputFile::write(std::string_view bytes, std::error_code &error)
+{
+    error.clear();
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(m_fd, bytes.data(), bytes.size(), static_cast<off_t>(m_size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = lastError();
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        m_size += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+std::size_t OutputFile::readAt(std::uint64_t offset, char *buffer, std::size_t size, std::error_code &error) const
+{
+    error.clear();
+    while (true) {
+        const ssize_t n = ::pread(m_fd, buffer, size, static_cast<off_t>(offset));
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR) {
+            error = lastError();
+            return 0;
+        }
+    }
+}
+
+bool OutputFile::sync(std::error_code &error)
+{
+    error.clear();
+    if (::fsync(m_fd) == 0)
+        return true;
+    error = lastError();
+    return false;
+}
+
+bool OutputFile::close(std::error_code &error)
+{
+    error.clear();
+    const int fd = std::exchange(m_fd, -1);
+    if (fd >= 0 && ::close(fd) != 0) {
+        error = lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace quorvit

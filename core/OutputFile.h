@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace quorvit {
+
+// A file the program writes into its own folders (upload/, temp/). It is made
+// afresh under its name, never opened through what stands there: a symbolic
+// link, a hard link to a file elsewhere or an old file under the name is
+// removed first, so that only the name itself is ever written. Errors come
+// back as error codes; the file is closed when the object goes.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(OutputFile &&other) noexcept;
+    OutputFile &operator=(OutputFile &&other) noexcept;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // A new, empty file open for reading and writing.
+    static OutputFile create(const std::filesystem::path &path, std::error_code &error);
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Appends the bytes.
+    bool write(std::string_view bytes, std::error_code &error);
+    // Reads what was written, from offset on; returns the count (0 at the end).
+    std::size_t readAt(std::uint64_t offset, char *buffer, std::size_t size, std::error_code &error) const;
+    std::uint64_t size() const { return m_size; }
+    // Puts what was written on the disk.
+    bool sync(std::error_code &error);
+    // Closes the file; a failed close is an error.
+    bool close(std::error_code &error);
+
+  private:
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+};
+
+// Removes whatever file, link or special file stands under the name; a
+// missing one is no error. A folder is not removed.
+bool removeName(const std::filesystem::path &path, std::error_code &error);
+
+} // namespace quorvit
