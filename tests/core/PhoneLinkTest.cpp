@@ -1,4 +1,5 @@
 #include "phone/PhoneLink.h"
+#include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/TempFolder.h"
 #include "phone/PhoneMessages.h"
@@ -11,7 +12,7 @@
 
 using namespace quorvit;
 using namespace quorvit::phone;
-using quorvit::test::PhoneReporter;
+using quorvit::test::RecordingReporter;
 using quorvit::test::ScriptedPhone;
 namespace fs = std::filesystem;
 
@@ -69,7 +70,7 @@ class PhoneUpload : public ::testing::Test {
 
     test::TempFolder m_root{"quorvit-phone"};
     ScriptedPhone phone;
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     PhoneLink link{&phone};
 };
 
@@ -82,7 +83,7 @@ TEST(PhoneMonitor, StartWithoutPhoneReportsOnceAndDisables)
     ScriptedPhone phone;
     phone.status = 0;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     const PhoneTick first = link.poll(En, reporter);
     const PhoneTick second = link.poll(En, reporter);
@@ -103,7 +104,7 @@ TEST_P(PhoneMonitorLanguage, PlugAndUnplugBetweenTicks)
     phone.status = 0;
     phone.freeSpace = 1536;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     link.poll(language, reporter);
     reporter.lines.clear();
@@ -147,7 +148,7 @@ TEST(PhoneMonitor, ChangeBetweenTwoOtherValuesReportsAgain)
     ScriptedPhone phone;
     phone.status = 0;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     link.poll(En, reporter);
     phone.status = 2;
@@ -161,7 +162,7 @@ TEST(PhoneMonitor, StartAgainReportsTheConnectionAnew)
     ScriptedPhone phone;
     phone.freeSpace = 0;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     link.poll(En, reporter);
     link.poll(En, reporter);
@@ -175,7 +176,7 @@ TEST(PhoneMonitor, StartAgainReportsTheConnectionAnew)
 TEST(PhoneMonitor, MissingLibraryIsSaidOnceAndCountsAsNotConnected)
 {
     PhoneLink link(nullptr, "libp2kapi.so: cannot open shared object file");
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     const PhoneTick tick = link.poll(En, reporter);
     link.poll(En, reporter);
@@ -222,7 +223,7 @@ TEST_P(PhoneRemoval, ThirteenLinesForEveryName)
     ScriptedPhone phone;
     phone.files = {{prefix + "l_p0", "x"}, {prefix + "no_rec", "y"}, {"/b/l_p1", "z"}};
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_TRUE(link.removeSet(model, language, reporter));
 
     std::vector<std::string> expected = failedRemovalLines(prefix, language);
@@ -250,7 +251,7 @@ TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
         ScriptedPhone phone;
         phone.status = 0;
         PhoneLink link(&phone);
-        PhoneReporter reporter;
+        RecordingReporter reporter;
         EXPECT_FALSE(link.removeSet(PhoneModel::C650, language, reporter));
         const std::string message =
             language == En ? "Phone initialization error!" : w1251("Ошибка инициализации телефона!");
@@ -355,7 +356,7 @@ TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
 TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
 {
     for (const MessageLanguage language : {En, Ru}) {
-        PhoneReporter boxes;
+        RecordingReporter boxes;
         phone.files = {{"/a/l_p0", "old"}};
         EXPECT_FALSE(link.upload(PhoneModel::C650, language, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -521,7 +522,7 @@ TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)
     write("l_p0", "p");
     phone.failWrite = {"/a/l_in"};
     for (const MessageLanguage language : {En, Ru}) {
-        PhoneReporter lines;
+        RecordingReporter lines;
         EXPECT_FALSE(link.upload(PhoneModel::C550, language, lines));
         EXPECT_TRUE(lines.boxes.empty());
         ASSERT_EQ(lines.lines.size(), 17u);

@@ -103,7 +103,7 @@ TEST(SplitCutLength, SeesABreakThatEndsTheRest)
 
 class SplitFiles : public ::testing::Test {
 protected:
-    ScopedWorkDir dir;
+    TempWorkingFolder dir{"quorvit-split"};
     RecordingReporter reporter;
 };
 
@@ -261,7 +261,7 @@ TEST_F(SplitFiles, OpenCutNeverSplitsACharacterOrABreak)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedWorkDir caseDir;
+        TempWorkingFolder caseDir{"quorvit-split"};
         writeFile("open.txt", c.source);
         ASSERT_EQ(runSplit(reporter, "open.txt").status, SplitStatus::Done);
         const auto directories = readParts("open", kToEndUtf8);
