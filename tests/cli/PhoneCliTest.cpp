@@ -80,83 +80,50 @@ class PhoneCli : public ::testing::Test {
     const fs::path &m_dir = m_folder.path();
 };
 
-const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
-                                     "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
-
 } // namespace
 
-TEST_F(PhoneCli, UploadAndDeleteAC550Set)
+// What the lines say and how the set goes onto the phone is the phone link's
+// (its tests); here: the model and the message language reach it, the texts
+// come out as UTF-8, and the exit status follows the outcome.
+TEST_F(PhoneCli, ModelAndLanguageComeFromTheSettingsFile)
 {
     write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=2\r\n");
-    const std::pair<const char *, std::string> set[] = {
-        {"l_in", std::string("\x01\x00\x00\x00\x05l_p0\x00", 10)},
-        {"no_rec", std::string(4, '\0')},
-        {"l_p0", std::string(2000, '\xE9') + "\r\n\x1A"},
-    };
-    std::string list;
-    for (const auto &[name, bytes] : set) {
-        write(fs::path("upload") / name, bytes);
-        list += std::string(name) + "\r\n";
-    }
-    write("upload/c550.lst", list);
-    write("upload/c350.lst", "no_rec\r\n");
+    write("upload/c550.lst", "l_p0\r\n");
+    write("upload/c350.lst", "missing\r\n");
+    write("upload/l_p0", "page");
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload");
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.err, "");
-    std::vector<std::string> expected;
-    for (const char *name : kRemovalNames)
-        expected.push_back(std::string("File delete error: /a/") + name);
-    std::int64_t used = 0;
-    for (const auto &[name, bytes] : set) {
-        expected.push_back("Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb");
-        expected.push_back(std::string("File ") + name + " uploaded");
-        used += static_cast<std::int64_t>(bytes.size());
-    }
-    EXPECT_EQ(linesOf(upload.out), expected);
-    for (const auto &[name, bytes] : set)
-        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), bytes) << name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "phone"), fs::directory_iterator()), 1);
+    ASSERT_FALSE(upload.out.empty());
+    EXPECT_EQ(linesOf(upload.out).back(), "File l_p0 uploaded");
+    EXPECT_EQ(readAll(m_dir / "phone" / "a" / "l_p0"), "page");
 
     const CliRun status = cli("status");
     EXPECT_EQ(status.status, 0);
-    EXPECT_EQ(status.out, "Phone connected. Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb\n");
+    EXPECT_EQ(status.out, "Phone connected. Free phone memory: 1757 Kb\n");
 
-    const CliRun removal = cli("delete");
-    EXPECT_EQ(removal.status, 0) << removal.err;
-    std::vector<std::string> removed;
-    for (const std::string name : kRemovalNames) {
-        const bool held = name == "l_p0" || name == "l_in" || name == "no_rec";
-        removed.push_back(held ? "File /a/" + name + " deleted from phone." : "File delete error: /a/" + name);
-    }
-    EXPECT_EQ(linesOf(removal.out), removed);
+    EXPECT_EQ(cli("delete").status, 0);
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 }
 
-TEST_F(PhoneCli, C350SetLandsAtThePhoneRootInRussian)
+TEST_F(PhoneCli, ModelOptionOverridesTheSettingsFile)
 {
-    write("upload/c350.lst", "lcd_in\r\nno_rec\r\nl_p0");
-    write("upload/lcd_in", "index");
-    write("upload/no_rec", std::string(4, '\0'));
+    write("quorvit.ini", "[Options]\r\nPhoneType=2\r\n");
+    write("upload/c350.lst", "l_p0");
+    write("upload/c550.lst", "missing\r\n");
     write("upload/l_p0", "page");
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload --model C350");
     EXPECT_EQ(upload.status, 0) << upload.err;
-    const auto lines = linesOf(upload.out);
-    ASSERT_EQ(lines.size(), 19u) << upload.out;
-    EXPECT_EQ(lines[0], "Ошибка удаления файла l_p0!");
-    EXPECT_EQ(lines[13], "В памяти телефона свободно: 1757 Кб");
-    EXPECT_EQ(lines[14], "Файл lcd_in успешно загружен");
-    EXPECT_EQ(lines[18], "Файл l_p0 успешно загружен");
-    EXPECT_EQ(readAll(m_dir / "phone" / "lcd_in"), "index");
+    ASSERT_FALSE(upload.out.empty());
+    EXPECT_EQ(linesOf(upload.out).back(), "Файл l_p0 успешно загружен");
     EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), "page");
     EXPECT_FALSE(fs::exists(m_dir / "phone" / "a"));
 
-    const CliRun removal = cli("delete --model=c350");
-    EXPECT_EQ(removal.status, 0);
-    EXPECT_EQ(linesOf(removal.out).front(), "Файл l_p0 успешно удален.");
+    EXPECT_EQ(cli("delete --model=c350").status, 0);
     EXPECT_TRUE(fs::is_empty(m_dir / "phone"));
 }
 

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <unistd.h>
 
 using namespace quorvit;
@@ -294,50 +296,59 @@ TEST(PhoneListLines, BareNames)
 
 // --- upload ---
 
-TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAInOrder)
+struct UploadCase {
+    PhoneModel model;
+    MessageLanguage language;
+    const char *name;
+};
+
+class PhoneUploadSet : public PhoneUpload, public ::testing::WithParamInterface<UploadCase> {};
+
+TEST_P(PhoneUploadSet, RemovesTheOldSetThenWritesTheListInOrder)
 {
-    write("c550.lst", "l_in\r\nno_rec\r\nl_p0\r\nl_p1\r\n");
-    write("l_in", std::string("\x01\x00\x02", 3));
-    write("no_rec", std::string(1, '\0'));
-    write("l_p0", "page zero");
-    write("l_p1", std::string(3000, '\xE0'));
+    const auto [model, language, name] = GetParam();
+    const std::string prefix(phonePathPrefix(model));
+    const std::string index = model == PhoneModel::C350 ? "lcd_in" : "l_in";
+    const std::map<std::string, std::string> set = {
+        {index, std::string("\x01\x00\x02", 3)},
+        {"no_rec", std::string(1, '\0')},
+        {"l_p0", "page zero"},
+        {"l_p1", std::string(3000, '\xE0')},
+    };
+    const std::vector<std::string> order = {index, "no_rec", "l_p0", "l_p1"};
+    write(model == PhoneModel::C350 ? "c350.lst" : "c550.lst", index + "\r\nno_rec\r\nl_p0\r\nl_p1");
+    for (const auto &[file, bytes] : set)
+        write(file, bytes);
     phone.freeSpace = 1800000;
-    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.upload(model, language, reporter));
 
-    std::vector<std::string> expected = failedRemovalLines("/a/", En);
-    for (const char *name : {"l_in", "no_rec", "l_p0", "l_p1"}) {
-        expected.push_back("Free phone memory: 1757 Kb");
-        expected.push_back(std::string("File ") + name + " uploaded");
+    std::vector<std::string> expectedLines = failedRemovalLines(prefix, language);
+    std::vector<std::string> expectedCalls;
+    for (const std::string &file : order) {
+        expectedLines.push_back(language == En ? "Free phone memory: 1757 Kb"
+                                               : w1251("В памяти телефона свободно: 1757 Кб"));
+        expectedLines.push_back(language == En ? "File " + file + " uploaded"
+                                               : w1251("Файл ") + file + w1251(" успешно загружен"));
+        expectedCalls.insert(expectedCalls.end(),
+                             {"File_VolInfo", "File_Create " + prefix + file + " 0",
+                              "File_Write " + std::to_string(set.at(file).size()), "File_Close"});
     }
-    EXPECT_EQ(reporter.lines, expected);
+    EXPECT_EQ(reporter.lines, expectedLines);
     EXPECT_TRUE(reporter.boxes.empty());
-    const std::vector<std::string> uploadCalls = tail(phone.fileCalls(), 13);
-    EXPECT_EQ(uploadCalls,
-              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_in 0", "File_Write 3", "File_Close",
-                                        "File_VolInfo", "File_Create /a/no_rec 0", "File_Write 1", "File_Close",
-                                        "File_VolInfo", "File_Create /a/l_p0 0", "File_Write 9", "File_Close",
-                                        "File_VolInfo", "File_Create /a/l_p1 0", "File_Write 3000", "File_Close"}));
-    EXPECT_EQ(phone.files["/a/l_in"], std::string("\x01\x00\x02", 3));
-    EXPECT_EQ(phone.files["/a/l_p1"], std::string(3000, '\xE0'));
-    EXPECT_EQ(link.phonePathPrefix(), "/a/");
+    EXPECT_EQ(tail(phone.fileCalls(), 13), expectedCalls);
+    std::map<std::string, std::string> onPhone;
+    for (const auto &[file, bytes] : set)
+        onPhone[prefix + file] = bytes;
+    EXPECT_EQ(phone.files, onPhone);
+    EXPECT_EQ(link.phonePathPrefix(), prefix);
 }
 
-TEST_F(PhoneUpload, C350SetGoesToTheRootInRussian)
-{
-    write("c350.lst", "lcd_in\r\nno_rec\r\nl_p0\r\nl_p1");
-    for (const char *name : {"lcd_in", "no_rec", "l_p0", "l_p1"})
-        write(name, name);
-    phone.freeSpace = 2048;
-    EXPECT_TRUE(link.upload(PhoneModel::C350, Ru, reporter));
-    std::vector<std::string> expected = failedRemovalLines("", Ru);
-    for (const char *name : {"lcd_in", "no_rec", "l_p0", "l_p1"}) {
-        expected.push_back(w1251("В памяти телефона свободно: 2 Кб"));
-        expected.push_back(w1251("Файл ") + name + w1251(" успешно загружен"));
-    }
-    EXPECT_EQ(reporter.lines, expected);
-    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{
-                               {"lcd_in", "lcd_in"}, {"no_rec", "no_rec"}, {"l_p0", "l_p0"}, {"l_p1", "l_p1"}}));
-}
+INSTANTIATE_TEST_SUITE_P(ModelsAndLanguages, PhoneUploadSet,
+                         ::testing::Values(UploadCase{PhoneModel::C350, En, "C350English"},
+                                           UploadCase{PhoneModel::C350, Ru, "C350Russian"},
+                                           UploadCase{PhoneModel::C550, En, "C550English"},
+                                           UploadCase{PhoneModel::C550, Ru, "C550Russian"}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
 {
