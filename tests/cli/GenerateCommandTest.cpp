@@ -11,11 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const std::string &name)
-{
-    return readFile(fs::path(QUORVIT_TEST_DATA) / "generation" / name);
-}
-
 class GenerateCommand : public TempWorkDir {
 protected:
     int cli(std::vector<std::string> args)
@@ -34,16 +29,17 @@ protected:
     std::ostringstream out, err;
 };
 
-TEST_F(GenerateCommand, MakesTheWorkedExampleByteForByte)
+// The bytes of a set are the generation's (its tests); here: each option
+// reaches it, and the outcome comes out as UTF-8 and an exit status.
+TEST_F(GenerateCommand, OptionsReachTheGeneration)
 {
     writeFile("da.txt", hex("C4 E0 0A"));
     EXPECT_EQ(cli({"--model", "c350", "--html", "--url", "page1", "--caption", "Ab", "--file", "da.txt"}), 0)
         << err.str();
-    EXPECT_EQ(showHex(upload("l_p0")), showHex(fixture("da_html_c350.l_p0")));
-    EXPECT_EQ(showHex(upload("lcd_in")), showHex(fixture("one_entry.lcd_in")));
-    EXPECT_EQ(upload("no_rec"), "0");
-    EXPECT_EQ(upload("c350.lst"), fixture("one_entry.c350.lst"));
-    EXPECT_FALSE(fs::exists("temp/p2ktemp.tmp"));
+    EXPECT_TRUE(fs::exists("upload/c350.lst"));
+    EXPECT_FALSE(fs::exists("upload/l_in"));
+    EXPECT_NE(upload("lcd_in").find("page1"), std::string::npos);
+    EXPECT_NE(upload("l_p0").find("<title>Ab</title>"), std::string::npos);
     EXPECT_EQ(out.str(), "Файлы сгенерированы!\n");
     EXPECT_EQ(err.str(), "");
 }

@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,6 @@ struct Result {
 // directory afterwards.
 class SettingsCli : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_old = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "quorvit-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        fs::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_old);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
     Result cli(std::vector<std::string> args)
     {
         args.insert(args.begin(), "quorvit-cli");
@@ -56,8 +42,8 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    fs::path m_old;
-    fs::path m_dir;
+    quorvit::test::TempWorkingFolder m_home{"quorvit-cli"};
+    const fs::path &m_dir = m_home.path();
 };
 
 TEST_F(SettingsCli, SetThenReadBackInUtf8)

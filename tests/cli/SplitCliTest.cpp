@@ -64,7 +64,7 @@ std::string makeNovel(std::size_t bytes)
 
 TEST(SplitCli, NovelSplitsIntoValidPartsThatJoinIntoTheConvertedText)
 {
-    ScopedWorkDir dir;
+    TempWorkingFolder dir{"quorvit-split"};
     const std::string novel = makeNovel(3 * 1024 * 1024);
     writeFile("novel.txt", novel);
 
@@ -98,7 +98,7 @@ TEST(SplitCli, NovelSplitsIntoValidPartsThatJoinIntoTheConvertedText)
 
 TEST(SplitCli, TextsAndMessageLanguageComeFromTheSettingsFile)
 {
-    ScopedWorkDir dir;
+    TempWorkingFolder dir{"quorvit-split"};
     writeFile("quorvit.ini", "[Options]\r\nLanguage=English\r\nEnError=1\r\n"
                              "[English]\r\nToEndOfPage=to the end \xBB\r\nMessage8=File split.\r\n");
     writeFile("short.txt", "one\r\ntwo\r\n");
@@ -117,7 +117,7 @@ TEST(SplitCli, TextsAndMessageLanguageComeFromTheSettingsFile)
 
 TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)
 {
-    ScopedWorkDir dir;
+    TempWorkingFolder dir{"quorvit-split"};
     writeFile("b.txt", "text");
     fs::create_directories("temp/b");
     writeFile("temp/b/1", "");
@@ -152,7 +152,7 @@ TEST(SplitCli, BookByChapterNamesItsContents)
 
 TEST(SplitCli, UsageErrorsExitWithTwo)
 {
-    ScopedWorkDir dir;
+    TempWorkingFolder dir{"quorvit-split"};
     writeFile("a.txt", "x");
     const std::vector<std::vector<std::string>> cases = {
         {},

@@ -2,12 +2,14 @@
 // holds its old or its new value, never half a file. A temporary file that a
 // killed writer leaves behind is never read and goes with the next write.
 #include "settings/SettingsFile.h"
+#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/prctl.h>
@@ -21,6 +23,7 @@ using quorvit::settings::SettingsFile;
 namespace {
 
 constexpr int kKeys = 4;
+constexpr int kKills = 20;
 
 std::string keyName(int k)
 {
@@ -46,61 +49,62 @@ std::vector<std::string> strays(const fs::path &dir)
 
 class CrashSafeSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("quorvit-crashsafe-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_path = m_dir / "quorvit.ini";
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    fs::path m_dir;
-    fs::path m_path;
+    quorvit::test::TempFolder m_dir{"quorvit-crashsafe"};
+    fs::path m_path = m_dir / "quorvit.ini";
 };
 
 TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
 {
-    SettingsFile file(m_path);
-    // Bulk around the keys, so that the file is far from one block.
+    // Bulk around the keys, so that the file is far from one block; written
+    // at once, as each write of the settings file waits for the disk.
+    std::string bulk;
     for (int s = 0; s < 20; ++s) {
+        bulk += "[Filler" + std::to_string(s) + "]\r\n";
         for (int k = 0; k < 10; ++k)
-            ASSERT_FALSE(file.writeText("Filler" + std::to_string(s), "F" + std::to_string(k), std::string(100, 'f')));
+            bulk += "F" + std::to_string(k) + "=" + std::string(100, 'f') + "\r\n";
     }
+    bulk += "[Options]\r\n";
     for (int k = 0; k < kKeys; ++k)
-        ASSERT_FALSE(file.writeText("Options", keyName(k), value(k, 'A')));
+        bulk += keyName(k) + "=" + value(k, 'A') + "\r\n";
+    std::ofstream(m_path, std::ios::binary) << bulk;
+    SettingsFile file(m_path);
     const std::vector<std::string> sections = file.sectionNames();
 
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayMs(5, 90);
-    auto spent = std::chrono::milliseconds(0);
-    int kills = 0;
-    for (; kills < 30 && spent < std::chrono::seconds(3); ++kills) {
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    int midWrite = 0; // kills that left a temporary file: they landed inside a write
+    for (int kill = 1; kill <= kKills; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             // Never outlives the test, whatever stops it.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            // Alternates every key between its two values, as fast as it can.
+            // Alternates every key between its two values, as fast as it can,
+            // and says so once it is under way.
             SettingsFile writer(m_path);
             for (unsigned round = 0;; ++round) {
-                for (int k = 0; k < kKeys; ++k)
+                for (int k = 0; k < kKeys; ++k) {
                     (void)writer.writeText("Options", keyName(k), value(k, round % 2 ? 'A' : 'B'));
+                    if (round == 0 && k == 0)
+                        (void)!::write(ready[1], "r", 1);
+                }
             }
         }
-        const auto delay = std::chrono::milliseconds(delayMs(rng));
-        std::this_thread::sleep_for(delay);
-        spent += delay;
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started);
         ASSERT_TRUE(WIFSIGNALED(status));
+        midWrite += strays(m_dir.path()).empty() ? 0 : 1;
 
-        SCOPED_TRACE("after kill " + std::to_string(kills + 1));
+        SCOPED_TRACE("after kill " + std::to_string(kill));
         EXPECT_EQ(file.sectionNames(), sections);
         for (int k = 0; k < kKeys; ++k) {
             const std::string got = file.readText("Options", keyName(k), "missing");
@@ -109,10 +113,11 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
         EXPECT_EQ(file.readText("Filler19", "F9", ""), std::string(100, 'f'));
 
         // Whatever the killed writer left is cleaned by the next write.
-        ASSERT_FALSE(file.writeText("Options", "Check", std::to_string(kills)));
-        EXPECT_EQ(strays(m_dir), std::vector<std::string>{});
+        ASSERT_FALSE(file.writeText("Options", "Check", std::to_string(kill)));
+        EXPECT_EQ(strays(m_dir.path()), std::vector<std::string>{});
     }
-    EXPECT_GE(kills, 10);
+    // Kills that all fell between two writes would have proved nothing.
+    EXPECT_GE(midWrite, kKills / 2) << midWrite << " of " << kKills << " kills landed inside a write";
 }
 
 // Two writers of different keys at the same moment: the read, change and

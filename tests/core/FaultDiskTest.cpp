@@ -3,7 +3,9 @@
 // its message in the standard error box, go on (no fatal stop) and leave no
 // file half-written. Skipped where the file system has no immutable flag.
 #include "Report.h"
+#include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/TempFolder.h"
 #include "entries/EntryLists.h"
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationRun.h"
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -33,7 +36,7 @@ namespace fs = std::filesystem;
 using namespace quorvit;
 using namespace quorvit::phone;
 using namespace quorvit::settings;
-using quorvit::test::PhoneReporter;
+using quorvit::test::RecordingReporter;
 
 namespace {
 
@@ -90,18 +93,13 @@ protected:
     void SetUp() override
     {
         m_oldCwd = fs::current_path();
-        const std::string name = "quorvit-faults-" + std::to_string(::getpid());
         for (const fs::path &base : {fs::temp_directory_path(), fs::path(QUORVIT_BIN_DIR).parent_path()}) {
-            const fs::path dir = base / name;
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-            if (!fs::create_directories(dir, ec))
-                continue;
-            if (setImmutable(dir, true) && setImmutable(dir, false)) {
-                m_dir = dir;
+            m_folder.emplace("quorvit-faults", base);
+            if (setImmutable(m_folder->path(), true) && setImmutable(m_folder->path(), false)) {
+                m_dir = m_folder->path();
                 break;
             }
-            fs::remove_all(dir, ec);
+            m_folder.reset();
         }
         if (m_dir.empty())
             GTEST_SKIP() << "no file system here keeps the immutable attribute (or not running as root)";
@@ -113,10 +111,7 @@ protected:
         for (const fs::path &path : m_marked)
             setImmutable(path, false);
         fs::current_path(m_oldCwd);
-        if (!m_dir.empty()) {
-            std::error_code ec;
-            fs::remove_all(m_dir, ec);
-        }
+        m_folder.reset();
     }
 
     void makeImmutable(const fs::path &path)
@@ -126,7 +121,7 @@ protected:
     }
     void liftImmutable(const fs::path &path) { ASSERT_TRUE(setImmutable(path, false)); }
 
-    generation::GenerationOutcome generate(const std::vector<std::string> &sources, PhoneReporter &reporter,
+    generation::GenerationOutcome generate(const std::vector<std::string> &sources, RecordingReporter &reporter,
                                            MessageLanguage language = MessageLanguage::English)
     {
         EntryLists lists;
@@ -144,6 +139,7 @@ protected:
 
     fs::path m_oldCwd;
     fs::path m_dir;
+    std::optional<quorvit::test::TempFolder> m_folder;
     std::vector<fs::path> m_marked;
 };
 
@@ -165,7 +161,7 @@ splitting::SplitRequest bookRequest()
 }
 
 // The standard error box: application title, message with its full stop.
-void expectStandardBox(const PhoneReporter &reporter, const std::string &message)
+void expectStandardBox(const RecordingReporter &reporter, const std::string &message)
 {
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
@@ -180,7 +176,7 @@ TEST_F(FaultDiskTest, GenerationIntoImmutableUploadStopsWithItsMessage)
     makeImmutable("upload");
 
     for (const auto language : {MessageLanguage::English, MessageLanguage::Russian}) {
-        PhoneReporter reporter;
+        RecordingReporter reporter;
         EXPECT_EQ(generate({"a.txt"}, reporter, language), generation::GenerationOutcome::IoError);
         expectStandardBox(reporter, generation::msg::fill(language, generation::msg::CannotWriteFile,
                                                           {"upload/l_p0", std::strerror(EPERM)}));
@@ -190,7 +186,7 @@ TEST_F(FaultDiskTest, GenerationIntoImmutableUploadStopsWithItsMessage)
 
     // The program goes on: once the folder is writable, the same run works.
     liftImmutable("upload");
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_EQ(generate({"a.txt"}, reporter), generation::GenerationOutcome::Done);
     EXPECT_TRUE(reporter.boxes.empty());
 }
@@ -199,14 +195,14 @@ TEST_F(FaultDiskTest, GenerationStoppedBetweenEntriesLeavesWholeFiles)
 {
     writeFile("a.txt", "first\r\n");
     writeFile("b.txt", "second");
-    PhoneReporter first;
+    RecordingReporter first;
     ASSERT_EQ(generate({"a.txt"}, first), generation::GenerationOutcome::Done);
 
     // An older l_p1 that cannot be rewritten: the run stops there. The older
     // list file is gone, so no upload takes the half-made set for a whole one.
     writeFile("upload/l_p1", "old");
     makeImmutable("upload/l_p1");
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_EQ(generate({"a.txt", "b.txt"}, reporter), generation::GenerationOutcome::IoError);
     expectStandardBox(reporter, generation::msg::fill(MessageLanguage::English, generation::msg::CannotWriteFile,
                                                       {"upload/l_p1", std::strerror(EPERM)}));
@@ -223,7 +219,7 @@ TEST_F(FaultDiskTest, SplitWritesNothingIntoTempItself)
     writeBook();
     fs::create_directories("temp/book");
     makeImmutable("temp");
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     const auto result = splitting::split(bookRequest(), reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Done);
     EXPECT_TRUE(reporter.boxes.empty());
@@ -238,7 +234,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutableBaseFolderStopsWithItsMessage)
     makeImmutable("temp/book");
 
     const splitting::SplitRequest request = bookRequest();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
@@ -248,7 +244,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutableBaseFolderStopsWithItsMessage)
 
     // Writable again, the next split starts afresh and works.
     liftImmutable("temp/book");
-    PhoneReporter again;
+    RecordingReporter again;
     EXPECT_EQ(splitting::split(request, again).status, splitting::SplitStatus::Done);
     EXPECT_TRUE(again.boxes.empty());
 }
@@ -262,7 +258,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
     makeImmutable("temp/book/1");
 
     const splitting::SplitRequest request = bookRequest();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
@@ -283,7 +279,7 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
     const auto error = file.writeText("Options", "URL", "http://new");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, "Unable to write to ./quorvit.ini");
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     standardError(reporter, *error);
     expectStandardBox(reporter, "Unable to write to ./quorvit.ini");
     EXPECT_EQ(reporter.boxes[0].text, "Unable to write to ./quorvit.ini.");

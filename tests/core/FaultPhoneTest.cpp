@@ -3,8 +3,10 @@
 // go, a phone too full, and list files no generation run writes. Each gives
 // its message, and every other file on the phone stays as it was.
 #include "PhoneModel.h"
+#include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/UploadSet.h"
+#include "fakes/TempFolder.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneLink.h"
 #include "phone/PhoneMessages.h"
@@ -24,7 +26,7 @@
 namespace fs = std::filesystem;
 using namespace quorvit;
 using namespace quorvit::phone;
-using quorvit::test::PhoneReporter;
+using quorvit::test::RecordingReporter;
 
 namespace {
 
@@ -102,8 +104,6 @@ protected:
     {
         ASSERT_TRUE(s_library);
         m_oldCwd = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("quorvit-phone-faults-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "phone");
         fs::create_directories(m_dir / "upload");
         fs::current_path(m_dir);
@@ -119,7 +119,6 @@ protected:
         ::unsetenv("P2KAPI_PHONE_DIR");
         ::unsetenv("P2KAPI_CAPACITY");
         fs::current_path(m_oldCwd);
-        fs::remove_all(m_dir);
     }
 
     // A C550 set of four files in upload/: l_in, no_rec, l_p0 and l_p1.
@@ -140,7 +139,7 @@ protected:
     {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    static void expectPhoneBox(const PhoneReporter::Box &box, const Bilingual &message)
+    static void expectPhoneBox(const RecordingReporter::Box &box, const Bilingual &message)
     {
         EXPECT_EQ(box.title, "Error!");
         EXPECT_EQ(box.text, text(En, message));
@@ -149,7 +148,8 @@ protected:
 
     static PhoneLibrary *s_library;
     fs::path m_oldCwd;
-    fs::path m_dir;
+    test::TempFolder m_folder{"quorvit-phone-faults"};
+    const fs::path &m_dir = m_folder.path();
 };
 
 PhoneLibrary *FaultPhoneTest::s_library = nullptr;
@@ -161,7 +161,7 @@ TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
     PhoneWithEvent phone(*s_library, 2, [] { fs::rename("phone", "phone-away"); });
     PhoneLink link(&phone);
     link.start();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     EXPECT_EQ(reporter.fatalStops, 0);
@@ -184,7 +184,7 @@ TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
     writeFile("phone/a/no_rec/inside", "folder content");
     PhoneLink link(s_library);
     link.start();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     ASSERT_EQ(reporter.boxes.size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(FaultPhoneTest, SetTooLargeForThePhoneChangesNothingUntilTheOldSetIsGone)
     ::setenv("P2KAPI_CAPACITY", std::to_string(used + needed - 1).c_str(), 1);
     PhoneLink link(s_library);
     link.start();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     const auto before = filesBelow("phone");
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
@@ -249,7 +249,7 @@ TEST_P(FaultPhoneListTest, ListWithAnOddLineIsRefusedBeforeThePhoneChanges)
 
     PhoneLink link(s_library);
     link.start();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
 
     EXPECT_EQ(reporter.fatalStops, 0);
@@ -278,7 +278,7 @@ TEST_F(FaultPhoneTest, Windows1251NameInTheListReachesThePhoneAsItsBytes)
     writeFile("upload/\xF4\xE0\xE9\xEB", "cyrillic name");
     PhoneLink link(s_library);
     link.start();
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_TRUE(has(reporter.lines, uploaded("\xF4\xE0\xE9\xEB")));

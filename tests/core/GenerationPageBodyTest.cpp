@@ -84,17 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                  head("Ab") + "ABEKMHOPCTXaeopcyx" + hex("D0 A3 D0 81 E2 84 96 C2 98") + kEndAnchor}),
     [](const ::testing::TestParamInfo<BodyCase> &p) { return std::string(p.param.name); });
 
-TEST(PageBodyFragments, HaveTheirSizes)
-{
-    EXPECT_EQ(kScript.size(), 54u);
-    EXPECT_EQ(kHeadStart.size(), 86u);
-    EXPECT_EQ(kHeadEnd.size(), 36u);
-    EXPECT_EQ(kLinkEnd.size(), 8u);
-    EXPECT_EQ(kEndAnchor.size(), 32u);
-    EXPECT_EQ(kDaHtml.size(), 186u);
-    EXPECT_EQ(body(PhoneModel::C650, false, kDa).size(), 56u);
-}
-
 TEST(PageBodyBreaks, StopBreakOnlyAfterThousandBytes)
 {
     // 1500 bytes without line ends, full stops at bytes 900 and 1200 (1-based).

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Report.h"
+#include "fakes/RecordingReporter.h"
+#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace quorvit::testing {
@@ -77,44 +77,10 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path &
 // Works in a fresh temporary folder for the test's length, then goes back.
 class TempWorkDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_previous = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvit-gen-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        std::filesystem::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_previous);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::filesystem::path m_dir;
-
-private:
-    std::filesystem::path m_previous;
+    quorvit::test::TempWorkingFolder m_home{"quorvit-gen"};
+    const std::filesystem::path &m_dir = m_home.path();
 };
 
-// Keeps everything the core says.
-class RecordingReporter : public Reporter {
-public:
-    struct Box {
-        std::string title, text;
-        BoxOwner owner;
-    };
-    void status(const std::string &text) override { statuses.push_back(text); }
-    void console(const std::string &line) override { lines.push_back(line); }
-    void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override
-    {
-        boxes.push_back({title, text, owner});
-    }
-    void fatalStop() override { ++fatalStops; }
-
-    std::vector<std::string> statuses, lines;
-    std::vector<Box> boxes;
-    int fatalStops = 0;
-};
+using quorvit::test::RecordingReporter;
 
 } // namespace quorvit::testing

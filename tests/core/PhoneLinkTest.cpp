@@ -1,4 +1,5 @@
 #include "phone/PhoneLink.h"
+#include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
@@ -10,11 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <map>
+#include <vector>
 #include <unistd.h>
 
 using namespace quorvit;
 using namespace quorvit::phone;
-using quorvit::test::PhoneReporter;
+using quorvit::test::RecordingReporter;
 using quorvit::test::ScriptedPhone;
 namespace fs = std::filesystem;
 
@@ -87,7 +90,7 @@ class PhoneUpload : public ::testing::Test {
 
     test::TempFolder m_root{"quorvit-phone"};
     ScriptedPhone phone;
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     PhoneLink link{&phone};
 };
 
@@ -100,7 +103,7 @@ TEST(PhoneMonitor, StartWithoutPhoneReportsOnceAndDisables)
     ScriptedPhone phone;
     phone.status = 0;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     const PhoneTick first = link.poll(En, reporter);
     const PhoneTick second = link.poll(En, reporter);
@@ -121,7 +124,7 @@ TEST_P(PhoneMonitorLanguage, PlugAndUnplugBetweenTicks)
     phone.status = 0;
     phone.freeSpace = 1536;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     link.poll(language, reporter);
     reporter.lines.clear();
@@ -165,7 +168,7 @@ TEST(PhoneMonitor, ChangeBetweenTwoOtherValuesReportsAgain)
     ScriptedPhone phone;
     phone.status = 0;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     link.poll(En, reporter);
     phone.status = 2;
@@ -179,7 +182,7 @@ TEST(PhoneMonitor, StartAgainReportsTheConnectionAnew)
     ScriptedPhone phone;
     phone.freeSpace = 0;
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     link.poll(En, reporter);
     link.poll(En, reporter);
@@ -193,7 +196,7 @@ TEST(PhoneMonitor, StartAgainReportsTheConnectionAnew)
 TEST(PhoneMonitor, MissingLibraryIsSaidOnceAndCountsAsNotConnected)
 {
     PhoneLink link(nullptr, "libp2kapi.so: cannot open shared object file");
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     link.start();
     const PhoneTick tick = link.poll(En, reporter);
     link.poll(En, reporter);
@@ -241,7 +244,7 @@ TEST_P(PhoneRemoval, NamesThePhoneDoesNotHoldAreOneLine)
     phone.files = {{prefix + "l_p0", "x"}, {prefix + "l_p1", "x"}, {prefix + "no_rec", "y"}, {"/b/l_p1", "z"}};
     phone.failDelete = {prefix + "l_p1"};
     PhoneLink link(&phone);
-    PhoneReporter reporter;
+    RecordingReporter reporter;
     EXPECT_TRUE(link.removeSet(model, language, reporter));
 
     EXPECT_EQ(reporter.lines, removalLines(prefix, language, {"l_p0", "no_rec"}, {"l_p1"}));
@@ -285,7 +288,7 @@ TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
         ScriptedPhone phone;
         phone.status = 0;
         PhoneLink link(&phone);
-        PhoneReporter reporter;
+        RecordingReporter reporter;
         EXPECT_FALSE(link.removeSet(PhoneModel::C650, language, reporter));
         const std::string message =
             language == En ? "Phone initialization error!" : w1251("Ошибка инициализации телефона!");
@@ -332,7 +335,7 @@ TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAPagesFirstIndexLast)
 {
     const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"page zero", std::string(3000, 'p')});
     phone.freeSpace = 1800000;
-    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(link.upload(model, language, reporter));
 
     std::vector<std::string> expected = removalLines("/a/", En);
     for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
@@ -390,7 +393,7 @@ TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
 TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
 {
     for (const MessageLanguage language : {En, Ru}) {
-        PhoneReporter boxes;
+        RecordingReporter boxes;
         phone.files = {{"/a/l_p0", "old"}};
         EXPECT_FALSE(link.upload(PhoneModel::C650, language, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -667,7 +670,7 @@ TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)
     write("c550.lst", "l_in\r\nl_p0\r\n");
     phone.failWrite = {"/a/l_p0"};
     for (const MessageLanguage language : {En, Ru}) {
-        PhoneReporter lines;
+        RecordingReporter lines;
         EXPECT_FALSE(link.upload(PhoneModel::C550, language, lines));
         EXPECT_TRUE(lines.boxes.empty());
         ASSERT_GE(lines.lines.size(), 5u);

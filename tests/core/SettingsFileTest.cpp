@@ -1,5 +1,6 @@
 #include "settings/Messages.h"
 #include "settings/SettingsFile.h"
+#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorvit-settings-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path &path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using TempDir = test::TempFolder;
 
 std::string readBytes(const fs::path &path)
 {

@@ -3,6 +3,7 @@
 #include "settings/Messages.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,12 @@ namespace {
 
 class TempIni {
 public:
-    TempIni()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorvit-settings-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_dir = pattern;
-    }
-    ~TempIni()
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
     fs::path path() const { return m_dir / "quorvit.ini"; }
     void set(const std::string &bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
     SettingsFile file() const { return SettingsFile(path(), "./quorvit.ini"); }
 
 private:
-    fs::path m_dir;
+    test::TempFolder m_dir{"quorvit-settings"};
 };
 
 // ---------------------------------------------------------------- Settings

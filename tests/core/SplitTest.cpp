@@ -107,7 +107,7 @@ TEST(SplitCutLength, SeesABreakThatEndsTheRest)
 
 class SplitFiles : public ::testing::Test {
 protected:
-    ScopedWorkDir dir;
+    TempWorkingFolder dir{"quorvit-split"};
     RecordingReporter reporter;
 };
 
@@ -267,7 +267,7 @@ TEST_F(SplitFiles, OpenCutNeverSplitsACharacterOrABreak)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedWorkDir caseDir;
+        TempWorkingFolder caseDir{"quorvit-split"};
         writeFile("open.txt", c.source);
         ASSERT_EQ(runSplit(reporter, "open.txt").status, SplitStatus::Done);
         const auto directories = readParts("open", kToEndUtf8);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Report.h"
+#include "fakes/RecordingReporter.h"
+#include "fakes/TempFolder.h"
 #include "fakes/ReferenceConversion.h"
 #include "text/Cp1251.h"
 
@@ -12,56 +13,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace quorvit::test {
 
 namespace fs = std::filesystem;
-
-// A fresh empty directory that is the working directory while it lives.
-class ScopedWorkDir {
-public:
-    ScopedWorkDir() : m_old(fs::current_path())
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorvit-split-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-        fs::current_path(m_dir);
-    }
-    ~ScopedWorkDir()
-    {
-        std::error_code ec;
-        fs::current_path(m_old, ec);
-        fs::remove_all(m_dir, ec);
-    }
-    const fs::path &path() const { return m_dir; }
-
-private:
-    fs::path m_old;
-    fs::path m_dir;
-};
-
-// Keeps every report in order. Texts stay Windows-1251.
-class RecordingReporter : public Reporter {
-public:
-    struct Box {
-        std::string title;
-        std::string text;
-        BoxOwner owner;
-    };
-    std::vector<std::string> statuses;
-    std::vector<std::string> lines;
-    std::vector<Box> boxes;
-    int fatalStops = 0;
-
-    void status(const std::string &text) override { statuses.push_back(text); }
-    void console(const std::string &line) override { lines.push_back(line); }
-    void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override
-    {
-        boxes.push_back({title, text, owner});
-    }
-    void fatalStop() override { ++fatalStops; }
-};
 
 inline std::string readFile(const fs::path &path)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <iconv.h>
 
@@ -60,6 +61,48 @@ TEST(Cp1251, RefusesWhatTheCodePageCannotHold)
     EXPECT_FALSE(broken.text.has_value());
     EXPECT_EQ(broken.badOffset, 1u);
 }
+
+// Each case: the UTF-8 bytes and the character the conversion stops at, at
+// offset 1. U+FFFD stands for bytes that are not UTF-8: overlong forms,
+// surrogates and code points past U+10FFFF must never decode to a character
+// (C0 AF would otherwise pass for "/"). The shortest legal forms and the
+// neighbours of the surrogates decode, and then fail only the code page.
+struct DecodeCase {
+    const char *name;
+    const char *bytes;
+    char32_t stopsAt;
+};
+
+class Utf8Decoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Utf8Decoding, RefusesAllButTheShortestForm)
+{
+    const auto &c = GetParam();
+    const auto result = cp1251::fromUtf8(std::string("a") + c.bytes + "b");
+    EXPECT_FALSE(result.text.has_value());
+    EXPECT_EQ(result.badOffset, 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(result.badCodePoint), static_cast<std::uint32_t>(c.stopsAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Decoding,
+    testing::Values(DecodeCase{"OverlongTwo", "\xC0\xAF", U'\uFFFD'},
+                    DecodeCase{"OverlongTwoHighest", "\xC1\xBF", U'\uFFFD'},
+                    DecodeCase{"OverlongThree", "\xE0\x80\xAF", U'\uFFFD'},
+                    DecodeCase{"OverlongThreeHighest", "\xE0\x9F\xBF", U'\uFFFD'},
+                    DecodeCase{"OverlongFour", "\xF0\x80\x80\xAF", U'\uFFFD'},
+                    DecodeCase{"OverlongFourHighest", "\xF0\x8F\xBF\xBF", U'\uFFFD'},
+                    DecodeCase{"FirstSurrogate", "\xED\xA0\x80", U'\uFFFD'},
+                    DecodeCase{"LastSurrogate", "\xED\xBF\xBF", U'\uFFFD'},
+                    DecodeCase{"PastUnicode", "\xF4\x90\x80\x80", U'\uFFFD'},
+                    DecodeCase{"LeadF5", "\xF5\x80\x80\x80", U'\uFFFD'},
+                    DecodeCase{"ShortestFour", "\xF0\x90\x80\x80", U'\U00010000'},
+                    DecodeCase{"LastOfUnicode", "\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
+                    DecodeCase{"BelowSurrogates", "\xED\x9F\xBF", U'\uD7FF'},
+                    DecodeCase{"AboveSurrogates", "\xEE\x80\x80", U'\uE000'},
+                    DecodeCase{"ShortestThree", "\xE0\xA0\x80", U'\u0800'},
+                    DecodeCase{"ShortestTwo", "\xC2\x80", U'\u0080'}),
+    [](const testing::TestParamInfo<DecodeCase> &p) { return std::string(p.param.name); });
 
 struct FormatCase {
     const char *name;

@@ -1,3 +1,4 @@
+#include "fakes/TempFolder.h"
 #include "phone/DynamicPhoneLibrary.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,6 @@ class VirtualPhone : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_base = fs::temp_directory_path() / ("quorvit-vphone-" + std::to_string(::getpid()) + "-" + test->name());
-        fs::remove_all(m_base);
         fs::create_directories(m_base / "outside");
         m_root = m_base / "phone";
         ::setenv("P2KAPI_PHONE_DIR", m_root.c_str(), 1);
@@ -45,7 +43,6 @@ class VirtualPhone : public ::testing::Test {
         }
         ::unsetenv("P2KAPI_PHONE_DIR");
         ::unsetenv("P2KAPI_CAPACITY");
-        fs::remove_all(m_base);
     }
 
     // Creates, writes and closes one file; 0 when every step succeeded.
@@ -58,7 +55,9 @@ class VirtualPhone : public ::testing::Test {
         return written;
     }
 
-    fs::path m_base, m_root;
+    test::TempFolder m_folder{"quorvit-vphone"};
+    const fs::path &m_base = m_folder.path();
+    fs::path m_root;
     std::unique_ptr<DynamicPhoneLibrary> phone;
     unsigned char volumeInfo[4] = {};
 };
@@ -212,8 +211,8 @@ TEST_F(VirtualPhone, DefaultCapacity)
 
 TEST(PhoneLibraryLoading, BrokenLibraryIsAnErrorNotACrash)
 {
-    const fs::path dir = fs::temp_directory_path() / ("quorvit-noplib-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempFolder folder("quorvit-noplib");
+    const fs::path &dir = folder.path();
     // The library beside the "program" is taken first.
     fs::copy_file(fs::path(QUORVIT_BIN_DIR) / "libp2kapi.so", dir / "libp2kapi.so",
                   fs::copy_options::overwrite_existing);
@@ -223,7 +222,6 @@ TEST(PhoneLibraryLoading, BrokenLibraryIsAnErrorNotACrash)
     }
     std::ofstream(dir / "libp2kapi.so", std::ios::trunc) << "not a library";
     const auto broken = DynamicPhoneLibrary::load(dir);
-    fs::remove_all(dir);
     if (broken.library)
         GTEST_SKIP() << "a libp2kapi.so is installed in the system's library path";
     EXPECT_NE(broken.error.find("libp2kapi.so"), std::string::npos) << broken.error;

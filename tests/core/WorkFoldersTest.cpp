@@ -24,7 +24,7 @@ TEST(WorkFolders, IoErrorWording)
 
 class WorkFoldersAtStart : public quorvit::testing::TempWorkDir {
   protected:
-    quorvit::testing::RecordingReporter reporter;
+    quorvit::test::RecordingReporter reporter;
 };
 
 TEST_F(WorkFoldersAtStart, MadeWhereMissingAndKeptWhereThere)

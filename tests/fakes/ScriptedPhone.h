@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Report.h"
 #include "phone/PhoneLibrary.h"
 
 #include <functional>
@@ -41,32 +40,6 @@ class ScriptedPhone : public phone::PhoneLibrary {
     void logged(const std::string &call);
     std::string m_current;
     bool m_open = false;
-};
-
-// Keeps what the phone link said, in order. Texts stay Windows-1251.
-class PhoneReporter : public Reporter {
-  public:
-    struct Box {
-        std::string title;
-        std::string text;
-        BoxOwner owner;
-    };
-    std::vector<std::string> lines; // console lines
-    std::vector<std::string> statuses;
-    std::vector<Box> boxes;
-    int fatalStops = 0;
-    // Runs inside every box, as an event loop would while the box is open.
-    std::function<void()> whileBoxOpen;
-
-    void status(const std::string &text) override { statuses.push_back(text); }
-    void console(const std::string &line) override { lines.push_back(line); }
-    void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override
-    {
-        boxes.push_back({title, text, owner});
-        if (whileBoxOpen)
-            whileBoxOpen();
-    }
-    void fatalStop() override { ++fatalStops; }
 };
 
 } // namespace quorvit::test

@@ -8,15 +8,16 @@
 
 namespace quorvit::test {
 
-// A fresh folder of its own in the system's temporary folder, made with
-// mkdtemp and removed with everything in it when the object goes. Folders
+// A fresh folder of its own in the system's temporary folder (or in base),
+// made with mkdtemp and removed with everything in it when the object goes. Folders
 // inside that a test made unreadable are opened up again first, so that
 // nothing stays behind.
 class TempFolder {
   public:
-    explicit TempFolder(const std::string &prefix = "quorvit-test")
+    explicit TempFolder(const std::string &prefix = "quorvit-test",
+                        const std::filesystem::path &base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern = (base / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed for " + pattern);
         m_path = pattern;
@@ -46,6 +47,29 @@ class TempFolder {
     }
 
     std::filesystem::path m_path;
+};
+
+// A TempFolder that is the working directory while it lives.
+class TempWorkingFolder {
+  public:
+    explicit TempWorkingFolder(const std::string &prefix = "quorvit-test")
+        : m_previous(std::filesystem::current_path()), m_folder(prefix)
+    {
+        std::filesystem::current_path(m_folder.path());
+    }
+    ~TempWorkingFolder()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(m_previous, ec);
+    }
+    TempWorkingFolder(const TempWorkingFolder &) = delete;
+    TempWorkingFolder &operator=(const TempWorkingFolder &) = delete;
+
+    const std::filesystem::path &path() const { return m_folder.path(); }
+
+  private:
+    std::filesystem::path m_previous;
+    TempFolder m_folder;
 };
 
 } // namespace quorvit::test

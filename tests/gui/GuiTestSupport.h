@@ -5,12 +5,12 @@
 // control.
 
 #include "FatalStop.h"
+#include "fakes/TempFolder.h"
 #include "MessageBox.h"
 #include "settings/Messages.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
@@ -51,7 +51,7 @@ class TempHome {
   public:
     TempHome() : m_previous(QDir::currentPath())
     {
-        m_entered = m_dir.isValid() && QDir::setCurrent(m_dir.path());
+        m_entered = QDir::setCurrent(path());
         gui::MessageBox::setTestMode(true);
         gui::MessageBox::clearShown();
         fatalStops() = 0;
@@ -62,7 +62,7 @@ class TempHome {
     TempHome &operator=(const TempHome &) = delete;
 
     bool isValid() const { return m_entered; }
-    QString path() const { return m_dir.path(); }
+    QString path() const { return QString::fromStdString(m_dir.path().string()); }
 
     static int &fatalStops()
     {
@@ -72,7 +72,7 @@ class TempHome {
 
   private:
     QString m_previous;
-    QTemporaryDir m_dir;
+    TempFolder m_dir{"quorvit-gui"};
     bool m_entered = false;
 };
 

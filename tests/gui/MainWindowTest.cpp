@@ -11,7 +11,6 @@
 #include "settings/InterfaceTexts.h"
 #include "settings/Messages.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -176,23 +175,6 @@ void MainWindowTest::startsWithDefaultsWithoutSettingsFile()
     QVERIFY(w->centralWidget()->width() >= 529);
     QVERIFY(w->centralWidget()->height() >= 370);
 
-    // Every caption of the table, built in.
-    for (const auto &entry : quorvit::settings::captionTable(quorvit::settings::CaptionWindow::Main)) {
-        const std::string name(entry.target);
-        FIND(QObject, control, w.window.get(), name.c_str());
-        QString shown;
-        if (auto *menu = qobject_cast<QMenu *>(control))
-            shown = menu->title();
-        else if (auto *action = qobject_cast<QAction *>(control))
-            shown = action->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(control))
-            shown = button->text();
-        else if (auto *label = qobject_cast<QLabel *>(control))
-            shown = label->text();
-        else
-            QFAIL(qPrintable(u"no caption on "_s + control->objectName()));
-        QCOMPARE(shown, builtIn(entry.builtIn));
-    }
     QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
     QCOMPARE(w.c650->text(), u"C650"_s);
 

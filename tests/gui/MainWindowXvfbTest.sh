@@ -66,9 +66,15 @@ grep -qE '^В памяти телефона свободно: [0-9]+ Кб$' cons
 mv phone unplugged
 wait_line 'Телефон не подключен.' || fail "the unplugged phone was not reported"
 
-# File menu, then its last item (Exit).
+# File menu, then its last item (Exit), once the menu's window is shown.
+shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+before=$(shown)
 xdotool mousemove --window "$window" 20 10 click 1
-sleep 0.5
+for _ in $(seq 50); do
+    [ "$(shown)" -gt "$before" ] && break
+    sleep 0.1
+done
+[ "$(shown)" -gt "$before" ] || fail "the File menu did not open"
 xdotool key Up Return
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
