@@ -1,8 +1,8 @@
 // The phone link from end to end: the built quorvit-cli with the built
 // libp2kapi.so beside it, over a phone folder.
 
+#include "fakes/RecordingReporter.h"
 #include "fakes/UploadSet.h"
-#include "fakes/TempFolder.h"
 #include "settings/Messages.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,12 @@ class PhoneCli : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("quorvit-phonecli-" + std::to_string(::getpid()) + "-" + test->name());
+        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "upload");
     }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     void write(const fs::path &relative, const std::string &bytes)
     {
@@ -78,9 +82,11 @@ class PhoneCli : public ::testing::Test {
         return run;
     }
 
-    quorvit::test::TempFolder m_folder{"quorvit-phonecli"};
-    const fs::path &m_dir = m_folder.path();
+    fs::path m_dir;
 };
+
+const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
+                                     "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
 
 } // namespace
 
@@ -121,7 +127,7 @@ TEST_F(PhoneCli, UploadAndDeleteAC550Set)
 
     const CliRun status = cli("status");
     EXPECT_EQ(status.status, 0);
-    EXPECT_EQ(status.out, "Phone connected. Free phone memory: 1757 Kb\n");
+    EXPECT_EQ(status.out, "Phone connected. Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb\n");
 
     const CliRun removal = cli("delete");
     EXPECT_EQ(removal.status, 0) << removal.err;
@@ -133,7 +139,7 @@ TEST_F(PhoneCli, UploadAndDeleteAC550Set)
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 }
 
-TEST_F(PhoneCli, ModelOptionOverridesTheSettingsFile)
+TEST_F(PhoneCli, C350SetLandsAtThePhoneRootInRussian)
 {
     quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C350, {"page"});
     fs::create_directory(m_dir / "phone");
@@ -153,7 +159,9 @@ TEST_F(PhoneCli, ModelOptionOverridesTheSettingsFile)
     EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), readAll(m_dir / "upload" / "l_p0"));
     EXPECT_FALSE(fs::exists(m_dir / "phone" / "a"));
 
-    EXPECT_EQ(cli("delete --model=c350").status, 0);
+    const CliRun removal = cli("delete --model=c350");
+    EXPECT_EQ(removal.status, 0);
+    EXPECT_EQ(linesOf(removal.out).front(), "Файл l_p0 успешно удален.");
     EXPECT_TRUE(fs::is_empty(m_dir / "phone"));
 }
 

@@ -129,7 +129,7 @@ TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)
 
 TEST(SplitCli, BookByChapterNamesItsContents)
 {
-    ScopedWorkDir dir;
+    quorvit::test::TempWorkingFolder dir;
     const std::string book = std::string(QUORVIT_TEST_DATA) + "/books/epub3.epub";
     const CliRun run = runCli(dir.path(), {"--by-chapter", book});
     ASSERT_EQ(run.status, 0) << run.err;

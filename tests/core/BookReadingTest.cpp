@@ -160,7 +160,7 @@ class BookWalk : public ::testing::Test {
         return files;
     }
 
-    ScopedWorkDir work;
+    quorvit::test::TempWorkingFolder work;
     settings::Settings settings;
     settings::InterfaceTexts texts;
     UnpluggingReporter reporter;
@@ -310,7 +310,7 @@ namespace {
 
 TEST(SplitRecord, APositionThatCannotBeStoredFailsTheSplitAfterEveryPart)
 {
-    ScopedWorkDir work;
+    quorvit::test::TempWorkingFolder work;
     writeFile("war.txt", "one line\r\n");
     fs::create_directories("temp/war/progress"); // a folder where the file must go
     RecordingReporter reporter;

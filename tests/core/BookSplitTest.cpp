@@ -59,7 +59,7 @@ std::string bookOfChapters(const std::vector<std::size_t> &sizes)
 
 TEST(BookSplit, ByChapterTitlesLinksAndContents)
 {
-    ScopedWorkDir dir;
+    quorvit::test::TempWorkingFolder dir;
     RecordingReporter reporter;
     const std::string book = (kBooks / "nested-utf8.fb2").string();
     const auto result = runSplit(reporter, book, true);
@@ -103,7 +103,7 @@ TEST(BookSplit, ByChapterTitlesLinksAndContents)
 // part holds two chapters; links stay within a directory.
 TEST(BookSplit, LongChaptersAcrossDirectories)
 {
-    ScopedWorkDir dir;
+    quorvit::test::TempWorkingFolder dir;
     RecordingReporter reporter;
     std::vector<std::size_t> sizes(13, 300);
     sizes[1] = 17000; // four parts of 5 KB
@@ -149,7 +149,7 @@ TEST(BookSplit, LongChaptersAcrossDirectories)
 
 TEST(BookSplit, WithoutTheOptionABookSplitsAsItsTextWould)
 {
-    ScopedWorkDir dir;
+    quorvit::test::TempWorkingFolder dir;
     RecordingReporter reporter;
     const std::string book = (kBooks / "epub2.epub").string();
     writeFile("epub2.txt", bookText(book));
@@ -162,7 +162,7 @@ TEST(BookSplit, WithoutTheOptionABookSplitsAsItsTextWould)
 
 TEST(BookSplit, PlainTextIsSplitAsBeforeWithTheOption)
 {
-    ScopedWorkDir dir;
+    quorvit::test::TempWorkingFolder dir;
     RecordingReporter reporter;
     std::string text;
     for (int i = 0; i < 300; ++i)
@@ -178,7 +178,7 @@ TEST(BookSplit, PlainTextIsSplitAsBeforeWithTheOption)
 
 TEST(BookSplit, DamagedBookWritesNothing)
 {
-    ScopedWorkDir dir;
+    quorvit::test::TempWorkingFolder dir;
     for (const bool byChapter : {false, true}) {
         RecordingReporter reporter;
         const std::string book = (kBooks / "hostile" / "dotdot.epub").string();

@@ -3,6 +3,7 @@
 // every model's list before its first write and writes its own list last.
 // Whatever list survives the kill uploads whole.
 #include "GenerationTestSupport.h"
+#include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/TempFolder.h"
 
@@ -77,7 +78,7 @@ TEST(CrashSafeGeneration, KilledRunLeavesNoListOfABrokenSet)
                 continue;
             ++withList;
             test::ScriptedPhone phone;
-            test::PhoneReporter reporter;
+            test::RecordingReporter reporter;
             phone::PhoneLink link(&phone);
             link.setUploadDirectory(folder / "upload");
             EXPECT_TRUE(link.upload(model, MessageLanguage::English, reporter))

@@ -6,7 +6,6 @@
 #include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/UploadSet.h"
-#include "fakes/TempFolder.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneLink.h"
 #include "phone/PhoneMessages.h"
@@ -104,6 +103,8 @@ protected:
     {
         ASSERT_TRUE(s_library);
         m_oldCwd = fs::current_path();
+        m_dir = fs::temp_directory_path() / ("quorvit-phone-faults-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "phone");
         fs::create_directories(m_dir / "upload");
         fs::current_path(m_dir);
@@ -119,6 +120,7 @@ protected:
         ::unsetenv("P2KAPI_PHONE_DIR");
         ::unsetenv("P2KAPI_CAPACITY");
         fs::current_path(m_oldCwd);
+        fs::remove_all(m_dir);
     }
 
     // A C550 set of four files in upload/: l_in, no_rec, l_p0 and l_p1.
@@ -148,8 +150,7 @@ protected:
 
     static PhoneLibrary *s_library;
     fs::path m_oldCwd;
-    test::TempFolder m_folder{"quorvit-phone-faults"};
-    const fs::path &m_dir = m_folder.path();
+    fs::path m_dir;
 };
 
 PhoneLibrary *FaultPhoneTest::s_library = nullptr;

@@ -11,8 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <map>
-#include <vector>
 #include <unistd.h>
 
 using namespace quorvit;
@@ -268,7 +266,7 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     phone.files = {{"/a/l_p0", "x"}};
     phone.failDelete = {"/a/l_in"};
     PhoneLink link(&phone);
-    PhoneReporter english, russian;
+    RecordingReporter english, russian;
     link.removeSet(PhoneModel::C550, En, english);
     phone.files = {{"/a/l_p0", "x"}};
     link.removeSet(PhoneModel::C550, Ru, russian);
@@ -335,7 +333,7 @@ TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAPagesFirstIndexLast)
 {
     const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"page zero", std::string(3000, 'p')});
     phone.freeSpace = 1800000;
-    EXPECT_TRUE(link.upload(model, language, reporter));
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
 
     std::vector<std::string> expected = removalLines("/a/", En);
     for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
@@ -523,7 +521,7 @@ TEST_F(PhoneUpload, ListThatIsAFolderOrALinkIsRefused)
     test::writeUploadSet(upload(), PhoneModel::C350, {"x"});
     fs::create_symlink("c350.lst", upload() / "c650.lst");
     for (const PhoneModel model : {PhoneModel::C550, PhoneModel::C650}) {
-        PhoneReporter boxes;
+        RecordingReporter boxes;
         EXPECT_FALSE(link.upload(model, En, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, "Quorvit");
