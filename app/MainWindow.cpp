@@ -553,7 +553,7 @@ void MainWindow::removeFile()
 void MainWindow::browse()
 {
     const QStringList chosen = FileDialog::getOpenFileNames(
-        this, QString(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
+        this, QString(), u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
     if (!chosen.isEmpty()) {
         m_fileNameEdit->setText(chosen.first());
         std::vector<std::string> paths;

@@ -98,6 +98,7 @@ std::vector<Caption> splitDialog()
                                                                    {"Browse", "BrowseFiles", "Обзор..."},
                                                                    {"Split", "SplitFile", "Разрезать"},
                                                                    {"NextSet", "NextSet", "Следующий набор"},
+                                                                   {"ByChapter", "ByChapter", "По главам"},
                                                                });
     for (Caption &caption : build(CaptionRead::WithDefault, {
                                                                 {"PartSize1", kPartSizeStart, "Размер части:"},

@@ -480,7 +480,8 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
 
     w->browse();
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
+    QCOMPARE(FileDialog::lastFilter(),
+             u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), chosen.first());
     QCOMPARE(w->entries().count(List::File), 10);
