@@ -72,6 +72,10 @@ std::vector<Caption> settingsDialog()
                                                {"URL", "Label1", "URL:"},
                                                {"Caption", "Label2", "Описание:"},
                                                {"File", "Label3", "Имя файла:"},
+                                               {"Encoding", "GroupBox4", "Кодировка текстов:"},
+                                               {"Phone", "GroupBox5", "Телефон"},
+                                               {"PhoneVirtual", "PhoneVirtual", "Виртуальный"},
+                                               {"PhoneUsb", "PhoneUsb", "USB-кабель"},
                                                {"OK", "OKBtn", "OK"},
                                                {"Cancel", "CancelBtn", "Отмена"},
                                            });

@@ -267,8 +267,8 @@ TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
          {}},
         {CaptionWindow::Settings,
          {},
-         {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "OK",
-          "Cancel"}},
+         {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "Encoding",
+          "Phone", "PhoneVirtual", "PhoneUsb", "OK", "Cancel"}},
         {CaptionWindow::AutofillUrl, {"AutofillURL", "Mask", "Num1", "Num2", "Fill"}, {}},
         {CaptionWindow::AutofillCaption, {"AutofillCaption", "Mask", "Num1", "Num2", "Fill"}, {}},
         {CaptionWindow::Split,
@@ -335,7 +335,7 @@ TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
               (std::vector<std::pair<std::string, std::string>>{{"Fill", "Fill in"}}));
     // The settings dialog reads every caption with its default; its File is "Имя файла:" unless stored.
     const auto settings = readCaptions(file, "Russian", CaptionWindow::Settings);
-    ASSERT_EQ(settings.size(), 11u);
+    ASSERT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings[8].text, w1251("Имя файла:"));
     EXPECT_EQ(readCaptions(file, "English", CaptionWindow::Settings)[8].text, "Name:");
     EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
