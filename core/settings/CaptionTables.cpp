@@ -57,6 +57,7 @@ std::vector<Caption> mainWindow()
                      {"Console", "Cons", "&Консоль"},
                      {"MenuNextSet", "NextSet", "&Следующий набор"},
                      {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
+                     {"Preview", "Preview", "Просмотр"},
                  });
 }
 

@@ -263,7 +263,8 @@ TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
          {"MenuOptions", "URL",         "Caption",   "File",      "AddURL",     "AddCaption", "AddFile",  "DelURL",
           "DelCaption",  "DelFile",     "AutoURL",   "AutoCaption", "SplitFile", "Browse",    "Reset",    "Generate",
           "TextToHtml",  "MenuFile",    "MenuHelp",  "MenuSplit", "MenuExit",   "MenuManual", "MenuAbout", "Phone",
-          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console", "MenuNextSet", "MenuPreviousSet"},
+          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console", "MenuNextSet", "MenuPreviousSet",
+          "Preview"},
          {}},
         {CaptionWindow::Settings,
          {},
@@ -341,7 +342,7 @@ TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
     EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
 
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
-    ASSERT_EQ(builtIn.size(), 31u);
+    ASSERT_EQ(builtIn.size(), 32u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
     EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
 }
