@@ -4,17 +4,22 @@
 #include "AutofillDialog.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "PreviewWindow.h"
 #include "QtReporter.h"
 #include "QtText.h"
 #include "SettingsDialog.h"
 #include "SplitDialog.h"
 #include "WindowCaptions.h"
 
+#include "PagePreview.h"
 #include "WorkFolders.h"
 #include "generation/GenerationRun.h"
+#include "generation/SourcePage.h"
 #include "settings/CaptionTables.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
+#include "text/Format.h"
+#include "text/SourceEncoding.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -162,6 +168,8 @@ void MainWindow::createEntryControls(QWidget *area)
     m_urlList = list(u"MemoURL"_s);
     m_captionList = list(u"MemoCaption"_s);
     m_fileList = list(u"MemoFileName"_s);
+    m_fileList->viewport()->installEventFilter(this); // a click picks the row to preview
+    m_previewButton = button(u"Preview"_s);
 
     m_resetButton->setEnabled(false);
     for (QPushButton *remove : {m_removeUrlButton, m_removeCaptionButton, m_removeFileButton})
@@ -252,6 +260,7 @@ void MainWindow::layOutControls(QWidget *area)
     commands->addWidget(m_generateButton);
     commands->addWidget(m_uploadButton);
     commands->addWidget(m_deleteButton);
+    commands->addWidget(m_previewButton);
     commands->addStretch();
 
     auto *content = new QVBoxLayout;
@@ -287,6 +296,7 @@ void MainWindow::connectControls()
         {m_generateButton, &MainWindow::generate},
         {m_uploadButton, &MainWindow::upload},
         {m_deleteButton, &MainWindow::deleteFromPhone},
+        {m_previewButton, &MainWindow::openPreview},
     };
     for (const auto &[button, slot] : clicks)
         connect(button, &QPushButton::clicked, this, slot);
@@ -521,10 +531,53 @@ void MainWindow::addCaption()
 
 void MainWindow::addFile()
 {
-    const entries::Outcome outcome = entries::addFile(m_lists, toNative(m_fileNameEdit->text()));
+    const std::string fileName = toNative(m_fileNameEdit->text());
+    const entries::Outcome outcome = entries::addFile(m_lists, fileName);
     showEntries();
     updateListButtons(List::File);
     reportOutcome(outcome);
+    if (outcome == entries::Outcome::Added)
+        tellEncoding(fileName);
+}
+
+void MainWindow::tellEncoding(const std::string &fileName)
+{
+    const auto reading = encoding::resolveFileEncoding(m_settings.sourceEncoding, fileName);
+    if (reading && encoding::worthTelling(*reading))
+        reportText(encoding::encodingNotice(messageLanguage(), fileName, *reading));
+}
+
+void MainWindow::openPreview()
+{
+    const int count = m_lists.count(List::File);
+    if (count == 0) {
+        reportText(m_texts.nothingToGenerate);
+        return;
+    }
+    const int row = m_clickedFileRow >= 0 && m_clickedFileRow < count ? m_clickedFileRow : count - 1;
+    std::string title = m_lists.row(List::Caption, row);
+    if (title.empty()) {
+        FormatResult filled = formatPattern(m_settings.defaultCaption, std::to_string(row + 1));
+        title = filled ? std::move(*filled.text) : std::string();
+    }
+    const std::string fileName = m_lists.row(List::File, row);
+    const generation::PageBodyOptions options{selectedModel(), m_textToHtmlBox->isChecked(), title,
+                                              m_texts.toEndOfPage};
+    // More than any page may hold: a longer one is refused by Generate anyway.
+    constexpr std::size_t kBodyKept = 256 * 1024;
+    const generation::SourcePage page = generation::sourcePage(fileName, options, m_settings.sourceEncoding,
+                                                               m_settings.replacement(), messageLanguage(), kBodyKept);
+    if (page.status == generation::SourcePage::Status::Unreadable) {
+        reportText(m_texts.noSuchFile);
+        return;
+    }
+    if (page.status == generation::SourcePage::Status::Refused) {
+        MessageBox::error(this, u"Quorvit"_s, fromW1251(page.problem));
+        return;
+    }
+    const QImage image = preview::renderPage(page.body, {selectedModel(), 2, true});
+    auto *window = new PreviewWindow(this, fromNative(fileName), image);
+    window->show();
 }
 
 void MainWindow::removeRow(List list)
@@ -557,7 +610,8 @@ void MainWindow::removeFile()
 void MainWindow::browse()
 {
     const QStringList chosen = FileDialog::getOpenFileNames(
-        this, QString(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
+        this, QString(),
+        u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
     if (!chosen.isEmpty()) {
         m_fileNameEdit->setText(chosen.first());
         std::vector<std::string> paths;
@@ -567,6 +621,8 @@ void MainWindow::browse()
         entries::addChosenFiles(m_lists, paths);
         showEntries();
         updateListButtons(List::File);
+        for (const std::string &path : paths)
+            tellEncoding(path);
     }
     returnToFolder(toNative(m_startDirectory), *m_reporter);
 }
@@ -592,6 +648,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         addOnEnter(watched, static_cast<const QKeyEvent *>(event));
+    if (watched == m_fileList->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const QPoint at = static_cast<const QMouseEvent *>(event)->position().toPoint();
+        m_clickedFileRow = m_fileList->cursorForPosition(at).blockNumber();
+        if (event->type() == QEvent::MouseButtonDblClick && m_clickedFileRow < m_lists.count(List::File))
+            openPreview();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -85,6 +85,9 @@ class MainWindow : public QMainWindow {
     void removeCaption();
     void removeFile();
     void browse();
+    // A picture of the page Generate makes of the file row under the cursor,
+    // else of the last file entry.
+    void openPreview();
     void resetAll();
     void generate();
     // Phone link.
@@ -133,6 +136,8 @@ class MainWindow : public QMainWindow {
     void addTextRow(EntryLists::List list, QLineEdit *edit);
     void removeRow(EntryLists::List list);
     bool addOnEnter(QObject *watched, const QKeyEvent *key);
+    // How each source will be read, on the status line and console.
+    void tellEncoding(const std::string &fileName);
 
     // Generation and the splitting dialog's outcome.
     void lockEntryControls();
@@ -155,6 +160,8 @@ class MainWindow : public QMainWindow {
     QString m_startDirectory;
     bool m_consoleOpen = false;
     bool m_generated = false;
+    // The file row last clicked; -1 for none.
+    int m_clickedFileRow = -1;
     std::unique_ptr<QtReporter> m_reporter;
 
     // The secondary windows; owned elsewhere.
@@ -171,7 +178,7 @@ class MainWindow : public QMainWindow {
     QPushButton *m_removeUrlButton = nullptr, *m_removeCaptionButton = nullptr, *m_removeFileButton = nullptr;
     QPushButton *m_urlAutofillButton = nullptr, *m_captionAutofillButton = nullptr, *m_splitButton = nullptr;
     QPlainTextEdit *m_urlList = nullptr, *m_captionList = nullptr, *m_fileList = nullptr;
-    QPushButton *m_resetButton = nullptr, *m_browseButton = nullptr;
+    QPushButton *m_resetButton = nullptr, *m_browseButton = nullptr, *m_previewButton = nullptr;
     // Commands.
     QCheckBox *m_textToHtmlBox = nullptr;
     QFrame *m_modelPanel = nullptr;

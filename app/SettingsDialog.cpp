@@ -4,10 +4,12 @@
 #include "QtText.h"
 #include "Report.h"
 #include "WindowCaptions.h"
+#include "phone/PhoneChoice.h"
 #include "settings/CaptionTables.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialogOptions.h"
 #include "settings/SettingsFile.h"
+#include "text/SourceEncoding.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,13 +24,15 @@
 namespace quorvit::gui {
 
 SettingsDialog::SettingsDialog(QWidget *owner, const settings::Settings &settings)
-    : SecondaryDialog(owner, QStringLiteral("TForm6"), 217, 338), m_settings(settings)
+    : SecondaryDialog(owner, QStringLiteral("TForm6"), 217, 432), m_settings(settings)
 {
     buildControls();
 
     connect(m_languageBox, &QComboBox::editTextChanged, this, &SettingsDialog::enableOk);
     connect(m_languageBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::enableOk);
-    for (QRadioButton *button : {m_russianButton, m_englishButton, m_c350Button, m_c550Button, m_c650Button})
+    connect(m_encodingBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::enableOk);
+    for (QRadioButton *button : {m_russianButton, m_englishButton, m_c350Button, m_c550Button, m_c650Button,
+                                 m_virtualPhoneButton, m_usbPhoneButton})
         connect(button, &QRadioButton::clicked, this, &SettingsDialog::enableOk);
     for (QLineEdit *edit : {m_urlEdit, m_captionEdit, m_fileNameEdit})
         connect(edit, &QLineEdit::textChanged, this, &SettingsDialog::enableOk);
@@ -84,6 +88,25 @@ void SettingsDialog::buildControls()
     defaults->addSpacing(4);
     defaults->addLayout(models);
     layout->addWidget(defaultsGroup);
+
+    auto *encodingGroup = named(new QGroupBox(this), "GroupBox4");
+    m_encodingBox = named(new QComboBox(encodingGroup), "SourceEncoding");
+    using encoding::SourceEncoding;
+    for (SourceEncoding choice : {SourceEncoding::Auto, SourceEncoding::Utf8, SourceEncoding::Utf16,
+                                  SourceEncoding::Utf16Le, SourceEncoding::Utf16Be, SourceEncoding::Windows1251,
+                                  SourceEncoding::Koi8R, SourceEncoding::Cp866, SourceEncoding::Iso88595})
+        m_encodingBox->addItem(QString::fromLatin1(encoding::encodingName(choice)));
+    (new QVBoxLayout(encodingGroup))->addWidget(m_encodingBox);
+    layout->addWidget(encodingGroup);
+
+    // Its own group, apart from the models and the message language.
+    auto *phoneGroup = named(new QGroupBox(this), "GroupBox5");
+    m_virtualPhoneButton = named(new QRadioButton(phoneGroup), "PhoneVirtual");
+    m_usbPhoneButton = named(new QRadioButton(phoneGroup), "PhoneUsb");
+    auto *phones = new QHBoxLayout(phoneGroup);
+    phones->addWidget(m_virtualPhoneButton);
+    phones->addWidget(m_usbPhoneButton);
+    layout->addWidget(phoneGroup);
     layout->addStretch(1);
 
     m_okButton = named(new QPushButton(this), "OKBtn");
@@ -119,6 +142,17 @@ void SettingsDialog::refresh()
         }
     }
 
+    m_encodingBox->setCurrentText(QString::fromLatin1(encoding::encodingName(options.sourceEncoding)));
+    m_storedPhone = options.phone;
+    const phone::PhoneChoice::Kind phoneKind = phone::PhoneChoice::parse(options.phone).kind;
+    // Unchecking both needs the buttons out of their exclusive group for a moment.
+    m_virtualPhoneButton->setAutoExclusive(false);
+    m_usbPhoneButton->setAutoExclusive(false);
+    m_virtualPhoneButton->setChecked(phoneKind == phone::PhoneChoice::Kind::Virtual);
+    m_usbPhoneButton->setChecked(phoneKind == phone::PhoneChoice::Kind::Usb);
+    m_virtualPhoneButton->setAutoExclusive(true);
+    m_usbPhoneButton->setAutoExclusive(true);
+
     // Last: the filling itself fired the change handlers.
     m_okButton->setEnabled(false);
 }
@@ -138,6 +172,14 @@ void SettingsDialog::store()
         options.model = PhoneModel::C550;
     else if (m_c650Button->isChecked())
         options.model = PhoneModel::C650;
+    options.sourceEncoding =
+        encoding::encodingFromName(m_encodingBox->currentText().toStdString()).value_or(encoding::SourceEncoding::Auto);
+    if (m_virtualPhoneButton->isChecked())
+        options.phone = phone::PhoneChoice{phone::PhoneChoice::Kind::Virtual, {}}.text();
+    else if (m_usbPhoneButton->isChecked())
+        options.phone = phone::PhoneChoice{phone::PhoneChoice::Kind::Usb, {}}.text();
+    else
+        options.phone = m_storedPhone;
 
     const std::string language = m_languageBox->currentText().toStdString();
     const std::string url = m_urlEdit->text().toStdString();

@@ -2,6 +2,8 @@
 
 #include "SecondaryDialog.h"
 
+#include <string>
+
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
@@ -14,8 +16,8 @@ struct Settings;
 
 namespace quorvit::gui {
 
-// The settings dialog, the only writer of the settings file. It edits six keys
-// of Options; every showing fills it from the file again.
+// The settings dialog, the only writer of the settings file. It edits eight
+// keys of Options; every showing fills it from the file again.
 class SettingsDialog : public SecondaryDialog {
     Q_OBJECT
   public:
@@ -24,7 +26,7 @@ class SettingsDialog : public SecondaryDialog {
 
   public slots:
     void enableOk();
-    // OK: stores the six keys and emits settingsSaved().
+    // OK: stores the eight keys and emits settingsSaved().
     void store();
     void cancel();
 
@@ -51,6 +53,12 @@ class SettingsDialog : public SecondaryDialog {
     QRadioButton *m_c550Button = nullptr;
     QRadioButton *m_c650Button = nullptr;
     QButtonGroup *m_models = nullptr;
+    QComboBox *m_encodingBox = nullptr;
+    QRadioButton *m_virtualPhoneButton = nullptr;
+    QRadioButton *m_usbPhoneButton = nullptr;
+    // Phone as read: a library path typed into the file checks neither
+    // button and is stored again unless one is clicked.
+    std::string m_storedPhone;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
 };

@@ -5,12 +5,13 @@
 #include "QtText.h"
 #include "Report.h"
 #include "WindowCaptions.h"
+#include "reading/ReadingPosition.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
-#include "reading/ReadingPosition.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -65,7 +66,10 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_partSizeSlider->setPageStep(5);
     m_partSizeSlider->setGeometry(4, 36, 254, 26);
     m_partSizeLabel = named(new QLabel(this), "FilePartSizeLabel");
-    m_partSizeLabel->setGeometry(8, 66, 250, 20);
+    // The size label's words are short; the book option shares its row.
+    m_partSizeLabel->setGeometry(8, 66, 130, 20);
+    m_byChapterBox = named(new QCheckBox(this), "ByChapter");
+    m_byChapterBox->setGeometry(140, 66, 120, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
     m_nextSetButton = named(new QPushButton(this), "NextSet");
@@ -128,8 +132,10 @@ void SplitDialog::showPartSize()
 
 void SplitDialog::browse()
 {
-    const QString name =
-        FileDialog::getOpenFileName(this, QString(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString name = FileDialog::getOpenFileName(
+        this, QString(),
+        QStringLiteral("Texts and books (*.txt *.fb2 *.fb2.zip *.epub);;Text files (*.txt);;"
+                       "Books (*.fb2 *.fb2.zip *.epub);;All files (*)"));
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     QDir::setCurrent(m_startDirectory);
@@ -140,6 +146,9 @@ void SplitDialog::split()
     splitting::SplitRequest request;
     request.fileName = toNative(m_fileNameEdit->text());
     request.partKb = m_partSizeSlider->value();
+    request.byChapter = m_byChapterBox->isChecked();
+    request.encoding = m_settings.sourceEncoding;
+    request.replacement = m_settings.replacement();
     request.toEndOfPage = m_texts.toEndOfPage;
     request.language = m_settings.messageLanguage();
 

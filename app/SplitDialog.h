@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,7 @@ class SplitDialog : public SecondaryDialog {
     QPushButton *m_browseButton = nullptr;
     QSlider *m_partSizeSlider = nullptr;
     QLabel *m_partSizeLabel = nullptr;
+    QCheckBox *m_byChapterBox = nullptr;
     QPushButton *m_splitButton = nullptr;
     QPushButton *m_nextSetButton = nullptr;
     // Words around the part size in the part size label (Windows-1251), read

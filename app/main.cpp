@@ -1,6 +1,9 @@
 #include "WindowSet.h"
 
 #include "phone/DynamicPhoneLibrary.h"
+#include "phone/PhoneChoice.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 #include <QApplication>
 
@@ -11,8 +14,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Quorvit"_s);
 
-    // Without a library the phone counts as not connected; the console says why.
-    auto phone = quorvit::phone::DynamicPhoneLibrary::load(quorvit::phone::executableDirectory());
+    // The library is chosen once: a phone changed in the settings dialog is
+    // loaded at the next start. Without a library the phone counts as not
+    // connected; the console says why.
+    const quorvit::settings::Settings settings = quorvit::settings::Settings::load(quorvit::settings::SettingsFile());
+    auto phone = quorvit::phone::DynamicPhoneLibrary::load(quorvit::phone::executableDirectory(),
+                                                           quorvit::phone::PhoneChoice::parse(settings.phone));
     quorvit::gui::WindowSet windows(phone.library.get(), phone.error);
     windows.main->show();
     // A fatal stop hides the windows and leaves this loop with status 1.

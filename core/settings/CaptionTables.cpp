@@ -58,6 +58,7 @@ std::vector<Caption> mainWindow()
                      {"Console", "Cons", "&Консоль"},
                      {"MenuNextSet", "NextSet", "&Следующий набор"},
                      {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
+                     {"Preview", "Preview", "Просмотр"},
                  });
 }
 
@@ -73,6 +74,10 @@ std::vector<Caption> settingsDialog()
                                                {"URL", "Label1", "URL:"},
                                                {"Caption", "Label2", "Описание:"},
                                                {"File", "Label3", "Имя файла:"},
+                                               {"Encoding", "GroupBox4", "Кодировка текстов:"},
+                                               {"Phone", "GroupBox5", "Телефон"},
+                                               {"PhoneVirtual", "PhoneVirtual", "Виртуальный"},
+                                               {"PhoneUsb", "PhoneUsb", "USB-кабель"},
                                                {"OK", "OKBtn", "OK"},
                                                {"Cancel", "CancelBtn", "Отмена"},
                                            });
@@ -99,6 +104,7 @@ std::vector<Caption> splitDialog()
                                                                    {"Browse", "BrowseFiles", "Обзор..."},
                                                                    {"Split", "SplitFile", "Разрезать"},
                                                                    {"NextSet", "NextSet", "Следующий набор"},
+                                                                   {"ByChapter", "ByChapter", "По главам"},
                                                                });
     for (Caption &caption : build(CaptionRead::WithDefault, {
                                                                 {"PartSize1", kPartSizeStart, "Размер части:"},

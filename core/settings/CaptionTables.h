@@ -32,9 +32,9 @@ struct Caption {
     CaptionRead read;
 };
 
-// In reading order. Main: 31 captions, if present. Settings: 11, with
+// In reading order. Main: 32 captions, if present. Settings: 15, with
 // default. Each autofill dialog: its title (AutofillURL or AutofillCaption),
-// Mask, Num1, Num2, Fill, if present. Split: 5 if present, then PartSize1
+// Mask, Num1, Num2, Fill, if present. Split: 6 if present, then PartSize1
 // and PartSize2 with default.
 const std::vector<Caption> &captionTable(CaptionWindow window);
 

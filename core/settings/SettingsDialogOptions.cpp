@@ -19,6 +19,9 @@ SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFi
     options.caption = file.readText(kOptions, "Caption", "");
     options.fileName = file.readText(kOptions, "FileName", "");
     options.model = modelFromPhoneType(file.readInteger(kOptions, "PhoneType", 1));
+    options.sourceEncoding = encoding::encodingFromName(file.readText(kOptions, "SourceEncoding", "auto"))
+                                 .value_or(encoding::SourceEncoding::Auto);
+    options.phone = file.readText(kOptions, "Phone", "virtual");
     return options;
 }
 
@@ -34,9 +37,13 @@ std::optional<std::string> SettingsDialogOptions::save(SettingsFile &file) const
         return failed;
     if (auto failed = file.writeFlag(kOptions, "EnError", englishMessages))
         return failed;
-    if (model)
-        return file.writeInteger(kOptions, "PhoneType", phoneTypeOf(*model));
-    return std::nullopt;
+    if (model) {
+        if (auto failed = file.writeInteger(kOptions, "PhoneType", phoneTypeOf(*model)))
+            return failed;
+    }
+    if (auto failed = file.writeText(kOptions, "SourceEncoding", std::string(encoding::encodingName(sourceEncoding))))
+        return failed;
+    return file.writeText(kOptions, "Phone", phone);
 }
 
 std::vector<std::string> languageChoices(const SettingsFile &file)

@@ -2,6 +2,7 @@
 
 #include "PhoneModel.h"
 #include "settings/Messages.h"
+#include "text/SourceEncoding.h"
 
 #include <optional>
 #include <string>
@@ -25,13 +26,19 @@ struct SettingsDialogOptions {
     std::string fileName;
     bool englishMessages = false;    // EnError
     std::optional<PhoneModel> model; // PhoneType 1, 2, 3; otherwise no model is selected
+    // An unknown name reads as Auto, as at start-up.
+    encoding::SourceEncoding sourceEncoding = encoding::SourceEncoding::Auto;
+    // "virtual", "usb" or a library path typed into the file, kept as it is.
+    std::string phone = "virtual";
 
-    // Reads Language, EnError, URL, Caption, FileName and PhoneType.
+    // Reads Language, EnError, URL, Caption, FileName, PhoneType,
+    // SourceEncoding and Phone.
     static SettingsDialogOptions load(const SettingsFile &file);
 
-    // Writes Language, URL, Caption, FileName, EnError, then PhoneType (only
-    // when a model is selected), in this order. Stops at the first write that
-    // fails and returns its error message; the keys before it stay written.
+    // Writes Language, URL, Caption, FileName, EnError, PhoneType (only when a
+    // model is selected), SourceEncoding and Phone, in this order. Stops at the
+    // first write that fails and returns its error message; the keys before it
+    // stay written.
     [[nodiscard]] std::optional<std::string> save(SettingsFile &file) const;
 };
 

@@ -39,6 +39,8 @@ TEST_F(DialogOptions, AbsentKeysGiveTheDialogsDefaults)
     EXPECT_EQ(options.fileName, "");
     EXPECT_FALSE(options.englishMessages);
     EXPECT_EQ(options.model, PhoneModel::C350);
+    EXPECT_EQ(options.sourceEncoding, encoding::SourceEncoding::Auto);
+    EXPECT_EQ(options.phone, "virtual");
     // The start-up read differs on purpose: an absent Language names no section.
     EXPECT_EQ(Settings::load(file()).language, "");
     EXPECT_EQ(Settings::load(file()).url, "http://");
@@ -69,10 +71,13 @@ TEST_F(DialogOptions, SaveWritesTheKeysInOrderAndPhoneTypeOnlyForAModel)
     options.fileName = "a.txt";
     options.englishMessages = true;
     options.model = PhoneModel::C650;
+    options.sourceEncoding = encoding::SourceEncoding::Koi8R;
+    options.phone = "usb";
     SettingsFile f = file();
     EXPECT_EQ(options.save(f), std::nullopt);
-    EXPECT_EQ(bytes(), "[English]\r\nOK=OK\r\n[Options]\r\nLanguage=English\r\nURL=http://x\r\nCaption=" +
-                           w1251("Кот") + "\r\nFileName=a.txt\r\nEnError=1\r\nPhoneType=3\r\n");
+    EXPECT_EQ(bytes(),
+              "[English]\r\nOK=OK\r\n[Options]\r\nLanguage=English\r\nURL=http://x\r\nCaption=" + w1251("Кот") +
+                  "\r\nFileName=a.txt\r\nEnError=1\r\nPhoneType=3\r\nSourceEncoding=koi8-r\r\nPhone=usb\r\n");
 
     options.model.reset();
     options.englishMessages = false;
@@ -82,6 +87,17 @@ TEST_F(DialogOptions, SaveWritesTheKeysInOrderAndPhoneTypeOnlyForAModel)
     const SettingsDialogOptions back = SettingsDialogOptions::load(f);
     EXPECT_EQ(back.caption, options.caption);
     EXPECT_EQ(back.model, PhoneModel::C650);
+    EXPECT_EQ(back.sourceEncoding, encoding::SourceEncoding::Koi8R);
+    EXPECT_EQ(back.phone, "usb");
+    EXPECT_EQ(Settings::load(f).sourceEncoding, encoding::SourceEncoding::Koi8R);
+}
+
+TEST_F(DialogOptions, AHandTypedPhoneLibraryAndAnUnknownEncodingRead)
+{
+    set("[Options]\r\nSourceEncoding=ebcdic\r\nPhone=/opt/p2k/libmine.so\r\n");
+    const SettingsDialogOptions options = SettingsDialogOptions::load(file());
+    EXPECT_EQ(options.sourceEncoding, encoding::SourceEncoding::Auto);
+    EXPECT_EQ(options.phone, "/opt/p2k/libmine.so");
 }
 
 TEST_F(DialogOptions, SaveStopsAtTheFirstFailedWrite)

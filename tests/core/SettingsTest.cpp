@@ -252,15 +252,18 @@ TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
          {"MenuOptions", "URL",         "Caption",   "File",      "AddURL",     "AddCaption", "AddFile",  "DelURL",
           "DelCaption",  "DelFile",     "AutoURL",   "AutoCaption", "SplitFile", "Browse",    "Reset",    "Generate",
           "TextToHtml",  "MenuFile",    "MenuHelp",  "MenuSplit", "MenuExit",   "MenuManual", "MenuAbout", "Phone",
-          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console", "MenuNextSet", "MenuPreviousSet"},
+          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console", "MenuNextSet", "MenuPreviousSet",
+          "Preview"},
          {}},
         {CaptionWindow::Settings,
          {},
-         {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "OK",
-          "Cancel"}},
+         {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "Encoding",
+          "Phone", "PhoneVirtual", "PhoneUsb", "OK", "Cancel"}},
         {CaptionWindow::AutofillUrl, {"AutofillURL", "Mask", "Num1", "Num2", "Fill"}, {}},
         {CaptionWindow::AutofillCaption, {"AutofillCaption", "Mask", "Num1", "Num2", "Fill"}, {}},
-        {CaptionWindow::Split, {"SplitFileForm", "File", "Browse", "Split", "NextSet"}, {"PartSize1", "PartSize2"}},
+        {CaptionWindow::Split,
+         {"SplitFileForm", "File", "Browse", "Split", "NextSet", "ByChapter"},
+         {"PartSize1", "PartSize2"}},
     };
     for (const auto &[window, ifPresent, withDefault] : cases) {
         EXPECT_EQ(keysOf(window, IfPresent), ifPresent) << static_cast<int>(window);
@@ -290,10 +293,11 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     const auto &split = captionTable(CaptionWindow::Split);
     EXPECT_EQ(split[2].target, "BrowseFiles");
     EXPECT_EQ(split[4].target, "NextSet");
-    EXPECT_EQ(split[5].target, kPartSizeStart);
-    EXPECT_EQ(split[5].builtIn, w1251("Размер части:"));
-    EXPECT_EQ(split[6].target, kPartSizeEnd);
-    EXPECT_EQ(split[6].builtIn, "\xCA\xE1"); // "Кб"
+    EXPECT_EQ(split[5].target, "ByChapter");
+    EXPECT_EQ(split[6].target, kPartSizeStart);
+    EXPECT_EQ(split[6].builtIn, w1251("Размер части:"));
+    EXPECT_EQ(split[7].target, kPartSizeEnd);
+    EXPECT_EQ(split[7].builtIn, "\xCA\xE1"); // "Кб"
     EXPECT_EQ(InterfaceTexts().startMessage,
               "\xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xED\xE5\xEE\xE1\xF5\xEE\xE4\xE8\xEC\xFB\xE5 \xE4\xE0\xED\xED\xFB\xE5 "
               "\xE8 \xED\xE0\xE6\xEC\xE8\xF2\xE5 \"\xD1\xE3\xE5\xED\xE5\xF0\xE8\xF0\xEE\xE2\xE0\xF2\xFC\"");
@@ -321,13 +325,13 @@ TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
               (std::vector<std::pair<std::string, std::string>>{{"Fill", "Fill in"}}));
     // The settings dialog reads every caption with its default; its File is "Имя файла:" unless stored.
     const auto settings = readCaptions(file, "Russian", CaptionWindow::Settings);
-    ASSERT_EQ(settings.size(), 11u);
+    ASSERT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings[8].text, w1251("Имя файла:"));
     EXPECT_EQ(readCaptions(file, "English", CaptionWindow::Settings)[8].text, "Name:");
     EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
 
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
-    ASSERT_EQ(builtIn.size(), 31u);
+    ASSERT_EQ(builtIn.size(), 32u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
     EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
 }

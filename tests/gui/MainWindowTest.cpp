@@ -3,6 +3,7 @@
 
 #include "FileDialog.h"
 #include "GuiTestSupport.h"
+#include "PreviewWindow.h"
 #include "QtText.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,8 +23,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -145,6 +150,7 @@ class MainWindowTest : public QObject {
     void tenAddsAndTenDels();
     void enterKeyAddsOnlyWhenTheFieldAndListAllowIt();
     void addFileNeedsAnExistingFile();
+    void addedFileTellsItsEncodingAndPreviewShowsItsPage();
     void textWindows1251CannotHoldIsRefused();
     void browseFillsFreeRowsAndRestoresTheDirectory();
     void cancelledBrowseChangesNothing();
@@ -466,7 +472,8 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
 
     w->browse();
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
+    QCOMPARE(FileDialog::lastFilter(),
+             u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), chosen.first());
     QCOMPARE(w->entries().count(List::File), 10);
@@ -980,6 +987,64 @@ void MainWindowTest::missingDialogsAreIgnored()
         (w.window.get()->*open)();
         QVERIFY(w->isEnabled());
     }
+}
+
+void MainWindowTest::addedFileTellsItsEncodingAndPreviewShowsItsPage()
+{
+    Window w;
+    QVERIFY(w.make());
+    FIND(QPushButton, preview, w.window.get(), "Preview");
+    QCOMPARE(preview->text(), u"Просмотр"_s);
+    const std::string_view text = "Война и мир.\nТом первый.\n";
+    QVERIFY(writeBytes(u"utf8.txt"_s, QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
+    QVERIFY(writeW1251(u"cp1251.txt"_s, text));
+    w.textToHtml->setChecked(true);
+    w.c550->setChecked(true);
+    // One title for both pages, so that only the bodies may differ.
+    w.captionEdit->setText(u"Глава"_s);
+    w->addCaption();
+    w->addCaption();
+
+    w.fileNameEdit->setText(u"utf8.txt"_s);
+    w->addFile();
+    QCOMPARE(w.statusBar->currentMessage(), u"Файл utf8.txt: кодировка UTF-8 (текст в UTF-8)."_s);
+    QVERIFY(consoleLines(w).contains(w.statusBar->currentMessage()));
+    // A Windows-1251 text is read as it always was, without a word.
+    w.fileNameEdit->setText(u"cp1251.txt"_s);
+    w->addFile();
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.entryAdded));
+
+    const auto previewOf = [&](int row) {
+        if (row >= 0) {
+            const QRect line = w.fileList->cursorRect(QTextCursor(w.fileList->document()->findBlockByNumber(row)));
+            QTest::mouseDClick(w.fileList->viewport(), Qt::LeftButton, {}, line.center());
+        } else {
+            QTest::mouseClick(preview, Qt::LeftButton);
+        }
+        QImage shown;
+        for (auto *window : w->findChildren<quorvit::gui::PreviewWindow *>()) {
+            if (auto *page = window->findChild<QLabel *>(u"PreviewPage"_s))
+                shown = page->pixmap().toImage();
+            delete window;
+        }
+        return shown;
+    };
+    // The button shows the last entry; a double click the row clicked.
+    const QImage last = previewOf(-1);
+    QCOMPARE(last.width(), 128 * 2);
+    const QImage first = previewOf(0);
+    QVERIFY(!first.isNull());
+    // Decoded, the UTF-8 text gives the page the Windows-1251 one gives.
+    QCOMPARE(first, last);
+
+    // Read as Windows-1251 it is another page: the preview shows the mojibake.
+    QVERIFY(writeBytes(u"quorvit.ini"_s, "[Options]\r\nSourceEncoding=cp1251\r\nTextToHTML=1\r\nPhoneType=2\r\n"));
+    QVERIFY(w->setUp());
+    w.captionEdit->setText(u"Глава"_s);
+    w->addCaption();
+    w.fileNameEdit->setText(u"utf8.txt"_s);
+    w->addFile();
+    QVERIFY(previewOf(-1) != last);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -53,7 +53,9 @@ const char kFullOptions[] = "[Options]\r\n"
                             "FileName=book.txt\r\n"
                             "EnError=0\r\n"
                             "PhoneType=2\r\n"
-                            "MaxSize=30000\r\n";
+                            "MaxSize=30000\r\n"
+                            "SourceEncoding=auto\r\n"
+                            "Phone=virtual\r\n";
 
 template <typename T> bool lookUp(const QObject *parent, T *&member, const char *name)
 {
@@ -102,18 +104,19 @@ class SettingsDialogTest : public QObject {
     void fillsFromTheFileAndLeavesOkDisabled();
     void captionsComeFromTheMainWindowsLanguage();
     void anyChangeEnablesOk();
-    void okAfterOnlyTheMessageLanguageRewritesTheSixKeys();
+    void okAfterOnlyTheMessageLanguageRewritesTheKeys();
     void okStoresATypedLanguageName();
     void noLanguageKeyShowsAndStoresRussian();
     void noUrlKeyStoresAnEmptyUrl();
     void unknownPhoneTypeChecksNoModelAndStaysUnwritten_data();
     void unknownPhoneTypeChecksNoModelAndStaysUnwritten();
-    void missingFileIsCreatedWithAllSixKeys();
+    void missingFileIsCreatedWithAllKeys();
     void cancelStoresNothingAndTheNextShowingRefills();
     void closeBoxStoresNothing();
     void failedWriteKeepsTheDialogOpen();
     void failedSetUpAfterStoringKeepsTheDialogOpen();
     void textOutsideWindows1251IsRefused();
+    void storesPhoneAndEncodingAndKeepsATypedLibrary();
 
   private:
     std::optional<TempHome> m_home;
@@ -158,7 +161,7 @@ void SettingsDialogTest::fillsFromTheFileAndLeavesOkDisabled()
     Controls c;
     QVERIFY(c.find(w.settings.get()));
     QCOMPARE(w.settings->objectName(), QStringLiteral("TForm6"));
-    QCOMPARE(w.settings->size(), QSize(217, 338));
+    QCOMPARE(w.settings->size(), QSize(217, 432));
     QCOMPARE(c.urlEdit->text(), QStringLiteral("http://u/"));
     QCOMPARE(c.captionEdit->text(), QStringLiteral("Глава"));
     QCOMPARE(c.fileNameEdit->text(), QStringLiteral("f.txt"));
@@ -230,7 +233,7 @@ void SettingsDialogTest::anyChangeEnablesOk()
     }
 }
 
-void SettingsDialogTest::okAfterOnlyTheMessageLanguageRewritesTheSixKeys()
+void SettingsDialogTest::okAfterOnlyTheMessageLanguageRewritesTheKeys()
 {
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), kFullOptions));
     Program w;
@@ -268,7 +271,7 @@ void SettingsDialogTest::okStoresATypedLanguageName()
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
              w1251Bytes("[Options]\r\nLanguage=Українська\r\nURL=\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
-                        "PhoneType=1\r\n[Russian]\r\n[English]\r\n"));
+                        "PhoneType=1\r\nSourceEncoding=auto\r\nPhone=virtual\r\n[Russian]\r\n[English]\r\n"));
     QCOMPARE(w.main->settings().language, quorvit::w1251("Українська"));
     // A typed name is not added to the list.
     QCOMPARE(box->count(), 2);
@@ -326,7 +329,8 @@ void SettingsDialogTest::unknownPhoneTypeChecksNoModelAndStaysUnwritten()
     QTest::keyClicks(c.fileNameEdit, QStringLiteral("x.txt"));
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
-             before + "Language=Russian\r\nURL=\r\nCaption=\r\nFileName=x.txt\r\nEnError=0\r\n");
+             before + "Language=Russian\r\nURL=\r\nCaption=\r\nFileName=x.txt\r\nEnError=0\r\n"
+                      "SourceEncoding=auto\r\nPhone=virtual\r\n");
 
     // A model chosen afterwards is stored.
     QVERIFY(w.open());
@@ -335,7 +339,7 @@ void SettingsDialogTest::unknownPhoneTypeChecksNoModelAndStaysUnwritten()
     QVERIFY(readBytes(QStringLiteral("quorvit.ini")).startsWith("[Options]\r\nPhoneType=2\r\n"));
 }
 
-void SettingsDialogTest::missingFileIsCreatedWithAllSixKeys()
+void SettingsDialogTest::missingFileIsCreatedWithAllKeys()
 {
     Program w;
     Controls c;
@@ -350,7 +354,7 @@ void SettingsDialogTest::missingFileIsCreatedWithAllSixKeys()
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
              QByteArray("[Options]\r\nLanguage=Russian\r\nURL=\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
-                        "PhoneType=1\r\n"));
+                        "PhoneType=1\r\nSourceEncoding=auto\r\nPhone=virtual\r\n"));
 }
 
 void SettingsDialogTest::cancelStoresNothingAndTheNextShowingRefills()
@@ -454,6 +458,35 @@ void SettingsDialogTest::textOutsideWindows1251IsRefused()
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")), w1251Bytes(kFullOptions));
     QVERIFY(w.settings->isVisible());
     QVERIFY(c.okButton->isEnabled());
+}
+
+void SettingsDialogTest::storesPhoneAndEncodingAndKeepsATypedLibrary()
+{
+    QVERIFY(writeBytes(QStringLiteral("quorvit.ini"), "[Options]\r\nPhone=/opt/p2k/libmine.so\r\n"));
+    Program w;
+    FIND(QComboBox, encoding, w.settings.get(), "SourceEncoding");
+    FIND(QRadioButton, virtualPhone, w.settings.get(), "PhoneVirtual");
+    FIND(QRadioButton, usbPhone, w.settings.get(), "PhoneUsb");
+    FIND(QPushButton, ok, w.settings.get(), "OKBtn");
+    QVERIFY(w.open());
+    QCOMPARE(encoding->currentText(), QStringLiteral("auto"));
+    QCOMPARE(usbPhone->text(), QStringLiteral("USB-кабель"));
+    // A library typed into the file is neither choice and survives an OK.
+    QVERIFY(!virtualPhone->isChecked() && !usbPhone->isChecked());
+    encoding->setCurrentText(QStringLiteral("koi8-r"));
+    QVERIFY(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nSourceEncoding=koi8-r\r\n"));
+    QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nPhone=/opt/p2k/libmine.so\r\n"));
+    QCOMPARE(w.main->settings().sourceEncoding, quorvit::encoding::SourceEncoding::Koi8R);
+
+    QVERIFY(w.open());
+    QTest::mouseClick(usbPhone, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nPhone=usb\r\n"));
+    QCOMPARE(w.main->settings().phone, std::string("usb"));
+    QVERIFY(w.open());
+    QVERIFY(usbPhone->isChecked() && !virtualPhone->isChecked());
 }
 
 QTEST_MAIN(SettingsDialogTest)

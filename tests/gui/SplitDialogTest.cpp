@@ -96,6 +96,7 @@ class SplitDialogTest : public QObject {
     void browsePicksAFileAndReturnsHome();
     void openedByMenuKeepsAndByButtonCopiesTheName();
     void closeBoxSplitsNothing();
+    void byChapterSplitsABookAtItsChapters();
 
   private:
     std::optional<TempHome> m_home;
@@ -278,7 +279,8 @@ void SplitDialogTest::browsePicksAFileAndReturnsHome()
     FileDialog::setNextFileNames({elsewhere});
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Texts and books (*.txt *.fb2 *.fb2.zip *.epub);;Text files "
+                                                      "(*.txt);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"));
     QCOMPARE(fileName->text(), elsewhere);
     QCOMPARE(QDir::currentPath(), p.main->startDirectory());
 
@@ -334,6 +336,35 @@ void SplitDialogTest::closeBoxSplitsNothing()
     QVERIFY(p.main->isEnabled());
     QVERIFY(!QFile::exists(QStringLiteral("temp/book")));
     QCOMPARE(p.main->entries().count(List::File), 0);
+}
+
+void SplitDialogTest::byChapterSplitsABookAtItsChapters()
+{
+    const QString book = QStringLiteral(QUORVIT_TEST_DATA "/books/nested-utf8.fb2");
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QCheckBox, byChapter, &d, "ByChapter");
+    FIND(QPushButton, split, &d, "SplitFile");
+    QVERIFY(!byChapter->isChecked());
+    QCOMPARE(byChapter->text(), QStringLiteral("По главам"));
+
+    // Without the box a book is cut by size alone: no contents part.
+    d.setFileName(book);
+    d.showOverOwner();
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(QFile::exists(QStringLiteral("temp/nested-utf8/1/part1.htm")));
+    QVERIFY(!QFile::exists(QStringLiteral("temp/nested-utf8/1/part0.htm")));
+
+    QVERIFY(QDir(QStringLiteral("temp/nested-utf8")).removeRecursively());
+    d.showOverOwner();
+    byChapter->click();
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(MessageBox::shown().isEmpty());
+    const QByteArray contents = readBytes(QStringLiteral("temp/nested-utf8/1/part0.htm"));
+    QVERIFY2(contents.contains("part1.htm"), contents.constData());
+    QVERIFY(!d.isVisible());
 }
 
 QTEST_MAIN(SplitDialogTest)
