@@ -25,8 +25,7 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
 {
     if (auto next = takeNext(filter))
         return *next;
-    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter, nullptr,
-                                         QFileDialog::ReadOnly);
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter, nullptr, QFileDialog::ReadOnly);
 }
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)

@@ -10,7 +10,7 @@ namespace quorvit::cli {
 // Console lines go to standard output, error boxes to standard error, both as
 // UTF-8. The status line is not printed: every report also reaches the console.
 class CliReporter : public Reporter {
-public:
+  public:
     CliReporter(std::ostream &out, std::ostream &err) : m_out(out), m_err(err) {}
 
     void status(const std::string &) override {}
@@ -26,7 +26,7 @@ public:
     bool failed() const { return m_failed || m_halted; }
     bool halted() const { return m_halted; }
 
-private:
+  private:
     std::ostream &m_out;
     std::ostream &m_err;
     bool m_failed = false;

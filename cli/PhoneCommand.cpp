@@ -1,8 +1,8 @@
 #include "Cli.h"
 #include "CliReporter.h"
 
-#include "PhoneModel.h"
 #include "LibusbBus.h"
+#include "PhoneModel.h"
 #include "PhoneProbe.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneChoice.h"
@@ -20,18 +20,19 @@ namespace quorvit::cli {
 
 namespace {
 
-constexpr const char *kUploadUsage = "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650] [--phone P]\n"
-                                     "\n"
-                                     "Removes any earlier set from the phone, then copies the set of the model\n"
-                                     "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
-                                     "The set is checked first: a bad or missing list, a page or index that is not\n"
-                                     "whole, or a set larger than the phone's free space changes nothing on the phone.\n"
-                                     "Pages go first and the index last; a summary line ends the upload.\n"
-                                     "\n"
-                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
-                                     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
-                                     "                 (default: Phone of quorvit.ini, else virtual)\n"
-                                     "  -h, --help     show this help\n";
+constexpr const char *kUploadUsage =
+    "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650] [--phone P]\n"
+    "\n"
+    "Removes any earlier set from the phone, then copies the set of the model\n"
+    "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
+    "The set is checked first: a bad or missing list, a page or index that is not\n"
+    "whole, or a set larger than the phone's free space changes nothing on the phone.\n"
+    "Pages go first and the index last; a summary line ends the upload.\n"
+    "\n"
+    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
+    "                 (default: Phone of quorvit.ini, else virtual)\n"
+    "  -h, --help     show this help\n";
 
 constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650] [--phone P]\n"
                                      "\n"
@@ -53,15 +54,14 @@ constexpr const char *kStatusUsage =
     "                 (default: Phone of quorvit.ini, else virtual)\n"
     "  -h, --help     show this help\n";
 
-constexpr const char *kPhoneUsage =
-    "Usage: quorvit-cli [-C DIR] phone probe\n"
-    "\n"
-    "Looks for a Motorola phone on the USB bus as the USB phone driver does and says\n"
-    "what it finds: the phone's ids and mode, the switch to P2K mode, the interface,\n"
-    "the volumes and their free space; or, in plain words, why the phone cannot be\n"
-    "reached. The exit status is 0 when the phone answered, 1 when not.\n"
-    "\n"
-    "  -h, --help  show this help\n";
+constexpr const char *kPhoneUsage = "Usage: quorvit-cli [-C DIR] phone probe\n"
+                                    "\n"
+                                    "Looks for a Motorola phone on the USB bus as the USB phone driver does and says\n"
+                                    "what it finds: the phone's ids and mode, the switch to P2K mode, the interface,\n"
+                                    "the volumes and their free space; or, in plain words, why the phone cannot be\n"
+                                    "reached. The exit status is 0 when the phone answered, 1 when not.\n"
+                                    "\n"
+                                    "  -h, --help  show this help\n";
 
 // The chosen library comes from beside the program first, then the system's path.
 struct LoadedPhone {

@@ -161,8 +161,7 @@ int getFlag(const Context &context, const Args &args)
     if (args.size() == 3) {
         const auto parsed = parseFlagArgument(args[2]);
         if (!parsed)
-            return usageError(context.err,
-                              std::string("the default '") + args[2] + "' is no flag (1, 0, true, false)");
+            return usageError(context.err, std::string("the default '") + args[2] + "' is no flag (1, 0, true, false)");
         fallback = *parsed;
     }
     context.out << (context.content.readFlag(names->section, names->key, fallback) ? 1 : 0) << '\n';

@@ -10,9 +10,12 @@ std::optional<PhoneModel> modelFromName(std::string_view name)
     std::string lower;
     for (char c : name)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "c350") return PhoneModel::C350;
-    if (lower == "c550") return PhoneModel::C550;
-    if (lower == "c650") return PhoneModel::C650;
+    if (lower == "c350")
+        return PhoneModel::C350;
+    if (lower == "c550")
+        return PhoneModel::C550;
+    if (lower == "c650")
+        return PhoneModel::C650;
     return std::nullopt;
 }
 

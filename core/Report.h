@@ -11,7 +11,7 @@ enum class BoxOwner { MainWindow, None, Dialog };
 // How the core speaks to the user. Every text is Windows-1251; the GUI and the
 // command line convert at their edge.
 class Reporter {
-public:
+  public:
     virtual ~Reporter() = default;
 
     // The main window's status line.

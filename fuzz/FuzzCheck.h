@@ -5,12 +5,12 @@
 
 // An invariant of a fuzz target: when it fails, the line says which, and the
 // abort makes libFuzzer keep the input.
-#define FUZZ_CHECK(condition)                                                                    \
-    do {                                                                                         \
-        if (!(condition)) {                                                                      \
-            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                        \
-        }                                                                                        \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition);                     \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 #include "Report.h"
@@ -61,7 +61,7 @@ inline void enterScratchDirectory(const char *name)
 
 // Counts what the user would have been shown.
 class QuietReporter : public quorvit::Reporter {
-public:
+  public:
     void status(const std::string &) override {}
     void console(const std::string &) override {}
     void errorBox(const std::string &, const std::string &, quorvit::BoxOwner) override { ++boxes; }

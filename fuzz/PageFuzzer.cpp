@@ -8,9 +8,9 @@
 #include "entries/EntryLists.h"
 #include "generation/GenerationRun.h"
 #include "generation/PageBody.h"
-#include "text/HtmlConverter.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
+#include "text/HtmlConverter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -30,7 +30,7 @@ using namespace quorvit::generation;
 namespace {
 
 class StringSink : public ByteSink {
-public:
+  public:
     void write(const char *data, std::size_t size) override { bytes.append(data, size); }
     std::string bytes;
 };

@@ -49,7 +49,10 @@ const Layout &layout()
         std::fclose(std::fopen((made->root / "file").c_str(), "wb"));
         ::setenv("P2KAPI_PHONE_DIR", made->root.c_str(), 1);
         P2K_Init(0);
-        std::atexit([] { std::error_code ec; fs::remove_all(layout().scratch, ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(layout().scratch, ec);
+        });
         return made;
     }();
     return *l;

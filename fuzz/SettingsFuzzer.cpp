@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(file.readInteger(section, key, 7) == quorvit::settings::parseInteger(*present).value_or(7));
 
     // A name that cannot be the same as the written one keeps its value.
-    const bool otherIsOther = trimmed(otherSection).size() != trimmed(section).size() ||
-                              trimmed(otherKey).size() != trimmed(key).size();
+    const bool otherIsOther =
+        trimmed(otherSection).size() != trimmed(section).size() || trimmed(otherKey).size() != trimmed(key).size();
     const auto otherBefore = file.readTextIfPresent(otherSection, otherKey);
 
     const bool holds = formatHolds(section, key, text);

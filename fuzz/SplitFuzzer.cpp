@@ -4,8 +4,8 @@
 // to PartBytes bytes, cut after the last line feed where there is one, and
 // never inside a UTF-8 sequence; nothing but the part folder goes into temp.
 #include "FuzzCheck.h"
-#include "fakes/ReferenceConversion.h"
 #include "Report.h"
+#include "fakes/ReferenceConversion.h"
 #include "splitting/Split.h"
 #include "text/Cp1251.h"
 #include "text/HtmlConverter.h"

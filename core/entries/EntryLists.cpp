@@ -4,7 +4,10 @@ namespace quorvit {
 
 namespace {
 const std::string kEmpty;
-std::size_t slot(EntryLists::List list) { return static_cast<std::size_t>(list); }
+std::size_t slot(EntryLists::List list)
+{
+    return static_cast<std::size_t>(list);
+}
 } // namespace
 
 const std::string &EntryLists::row(List list, int index) const

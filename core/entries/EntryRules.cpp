@@ -64,8 +64,8 @@ void addChosenFiles(EntryLists &lists, const std::vector<std::string> &paths)
     for (const std::string &path : paths)
         lists.setRow(List::File, row++, path); // rows of 10 and more are ignored
     const auto chosen = static_cast<std::int64_t>(paths.size());
-    lists.setCount(List::File, chosen + count > EntryLists::kRows ? EntryLists::kRows
-                                                                   : static_cast<std::int32_t>(chosen + count));
+    lists.setCount(List::File,
+                   chosen + count > EntryLists::kRows ? EntryLists::kRows : static_cast<std::int32_t>(chosen + count));
 }
 
 std::optional<std::string> autofill(EntryLists &lists, List list, const std::string &mask, std::int64_t start,

@@ -94,7 +94,10 @@ void closeFile(OutputFile &out, const fs::path &path)
 class OutputSink : public ByteSink {
   public:
     OutputSink(OutputFile &file, const fs::path &path) : m_file(file), m_path(path) {}
-    void write(const char *data, std::size_t size) override { writeBytes(m_file, std::string_view(data, size), m_path); }
+    void write(const char *data, std::size_t size) override
+    {
+        writeBytes(m_file, std::string_view(data, size), m_path);
+    }
 
   private:
     OutputFile &m_file;

@@ -6,9 +6,8 @@ namespace quorvit::phone {
 
 // The phone access library's seven calls (its C functions P2K_Init,
 // P2K_GetStatus, File_VolInfo, File_Create, File_Write, File_Close and
-// File_Delete, in this order). Every argument and result is a 32-bit value; paths are zero-terminated single-byte strings. The library
-// keeps one current file: writeFile and closeFile act on the file of the last
-// createFile.
+// File_Delete, in this order). Every argument and result is a 32-bit value; paths are zero-terminated single-byte
+// strings. The library keeps one current file: writeFile and closeFile act on the file of the last createFile.
 class PhoneLibrary {
   public:
     virtual ~PhoneLibrary() = default;

@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -321,14 +321,15 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     }
     if (m_stopped)
         return false;
-    reporter.console(fill(text(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
-                                                                {"{bytes}", std::to_string(bytes)},
-                                                                {"{failures}", std::to_string(set->size() - uploaded)}}));
+    reporter.console(
+        fill(text(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
+                                                  {"{bytes}", std::to_string(bytes)},
+                                                  {"{failures}", std::to_string(set->size() - uploaded)}}));
     return uploaded == set->size();
 }
 
 std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel model, MessageLanguage language,
-                                                                      Reporter &reporter)
+                                                                     Reporter &reporter)
 {
     const std::filesystem::path listFile = m_uploadDirectory / listFileName(model);
     const std::string listShown = shown(listFile);
@@ -392,8 +393,8 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
             pages.push_back(file);
         } else if (isIndexName(name)) {
             if (name == indexName) {
-                indexed = model == PhoneModel::C350 ? generation::lcdInEntries(content)
-                                                    : generation::lInEntries(content);
+                indexed =
+                    model == PhoneModel::C350 ? generation::lcdInEntries(content) : generation::lInEntries(content);
                 if (!indexed) {
                     refuse(msg::IndexNotWhole, values);
                     return std::nullopt;
@@ -466,7 +467,7 @@ bool PhoneLink::setFits(const std::vector<SetFile> &set, MessageLanguage languag
 }
 
 PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &directory, const std::string &fileName,
-                                                 MessageLanguage language, Reporter &reporter)
+                                               MessageLanguage language, Reporter &reporter)
 {
     if (status() != 1) {
         phoneError(reporter, language, msg::ConnectBox, msg::ConnectLine, m_stopped);

@@ -25,41 +25,41 @@ std::vector<Caption> build(CaptionRead read, std::initializer_list<Row> rows)
 
 std::vector<Caption> mainWindow()
 {
-    return build(CaptionRead::IfPresent,
-                 {
-                     {"MenuOptions", "Options", "&Настройки"},
-                     {"URL", "Label1", "URL:"},
-                     {"Caption", "Label2", "Описание:"},
-                     {"File", "Label3", "Файл:"},
-                     {"AddURL", "AddURL", "Добавить URL"},
-                     {"AddCaption", "AddCaption", "Добавить описание"},
-                     {"AddFile", "AddFile", "Добавить файл"},
-                     {"DelURL", "DelURL", "Удалить URL"},
-                     {"DelCaption", "DelCaption", "Удалить описание"},
-                     {"DelFile", "DelFile", "Удалить файл"},
-                     {"AutoURL", "AutoURL", "Автозаполнение"},
-                     {"AutoCaption", "AutoCaption", "Автозаполнение"},
-                     {"SplitFile", "SplitFile", "Разрезать файл"},
-                     {"Browse", "Browse", "Обзор..."},
-                     {"Reset", "ResetAll", "Сброс"},
-                     {"Generate", "MakeFiles", "Сгенерировать"},
-                     {"TextToHtml", "TextToHtml", "Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)"},
-                     {"MenuFile", "A1", "&Файл"},
-                     {"MenuHelp", "N2", "&Помощь"},
-                     {"MenuSplit", "Split", "&Разрезать файл"},
-                     {"MenuExit", "Exit", "&Выход"},
-                     {"MenuManual", "Manual", "&Руководство"},
-                     {"MenuAbout", "About", "&About..."},
-                     {"Phone", "PhoneMenu", "Телефон"},
-                     {"PhoneUpload", "PhoneUpload", "Загрузить файлы в телефон"},
-                     {"PhoneDelete", "PhoneDelete", "Удалить файлы из телефона"},
-                     {"Upload", "Upload", "Загрузить"},
-                     {"Delete", "Delete", "Удалить"},
-                     {"Console", "Cons", "&Консоль"},
-                     {"MenuNextSet", "NextSet", "&Следующий набор"},
-                     {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
-                     {"Preview", "Preview", "Просмотр"},
-                 });
+    return build(CaptionRead::IfPresent, {
+                                             {"MenuOptions", "Options", "&Настройки"},
+                                             {"URL", "Label1", "URL:"},
+                                             {"Caption", "Label2", "Описание:"},
+                                             {"File", "Label3", "Файл:"},
+                                             {"AddURL", "AddURL", "Добавить URL"},
+                                             {"AddCaption", "AddCaption", "Добавить описание"},
+                                             {"AddFile", "AddFile", "Добавить файл"},
+                                             {"DelURL", "DelURL", "Удалить URL"},
+                                             {"DelCaption", "DelCaption", "Удалить описание"},
+                                             {"DelFile", "DelFile", "Удалить файл"},
+                                             {"AutoURL", "AutoURL", "Автозаполнение"},
+                                             {"AutoCaption", "AutoCaption", "Автозаполнение"},
+                                             {"SplitFile", "SplitFile", "Разрезать файл"},
+                                             {"Browse", "Browse", "Обзор..."},
+                                             {"Reset", "ResetAll", "Сброс"},
+                                             {"Generate", "MakeFiles", "Сгенерировать"},
+                                             {"TextToHtml", "TextToHtml",
+                                              "Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)"},
+                                             {"MenuFile", "A1", "&Файл"},
+                                             {"MenuHelp", "N2", "&Помощь"},
+                                             {"MenuSplit", "Split", "&Разрезать файл"},
+                                             {"MenuExit", "Exit", "&Выход"},
+                                             {"MenuManual", "Manual", "&Руководство"},
+                                             {"MenuAbout", "About", "&About..."},
+                                             {"Phone", "PhoneMenu", "Телефон"},
+                                             {"PhoneUpload", "PhoneUpload", "Загрузить файлы в телефон"},
+                                             {"PhoneDelete", "PhoneDelete", "Удалить файлы из телефона"},
+                                             {"Upload", "Upload", "Загрузить"},
+                                             {"Delete", "Delete", "Удалить"},
+                                             {"Console", "Cons", "&Консоль"},
+                                             {"MenuNextSet", "NextSet", "&Следующий набор"},
+                                             {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
+                                             {"Preview", "Preview", "Просмотр"},
+                                         });
 }
 
 std::vector<Caption> settingsDialog()
@@ -85,15 +85,14 @@ std::vector<Caption> settingsDialog()
 
 std::vector<Caption> autofillDialog(bool urls)
 {
-    return build(CaptionRead::IfPresent,
-                 {
-                     urls ? Row{"AutofillURL", kWindowTitle, "Автозаполнение: URL"}
-                          : Row{"AutofillCaption", kWindowTitle, "Автозаполнение: Описание"},
-                     {"Mask", "Label1", "Маска автозаполнения:"},
-                     {"Num1", "Label3", "Начать нумерацию с номера:"},
-                     {"Num2", "Label2", "Количество записей:"},
-                     {"Fill", "Fill", "Заполнить"},
-                 });
+    return build(CaptionRead::IfPresent, {
+                                             urls ? Row{"AutofillURL", kWindowTitle, "Автозаполнение: URL"}
+                                                  : Row{"AutofillCaption", kWindowTitle, "Автозаполнение: Описание"},
+                                             {"Mask", "Label1", "Маска автозаполнения:"},
+                                             {"Num1", "Label3", "Начать нумерацию с номера:"},
+                                             {"Num2", "Label2", "Количество записей:"},
+                                             {"Fill", "Fill", "Заполнить"},
+                                         });
 }
 
 std::vector<Caption> splitDialog()
@@ -133,8 +132,7 @@ const std::vector<Caption> &captionTable(CaptionWindow window)
     return main;
 }
 
-std::vector<CaptionText> readCaptions(const SettingsFile &settingsFile, std::string_view language,
-                                      CaptionWindow window)
+std::vector<CaptionText> readCaptions(const SettingsFile &settingsFile, std::string_view language, CaptionWindow window)
 {
     const SettingsContent file = settingsFile.read();
     std::vector<CaptionText> texts;

@@ -6,8 +6,7 @@
 namespace quorvit::settings {
 
 InterfaceTexts::InterfaceTexts()
-    : toEndOfPage(w1251("в конец >")),
-      startMessage(w1251("Укажите необходимые данные и нажмите \"Сгенерировать\"")),
+    : toEndOfPage(w1251("в конец >")), startMessage(w1251("Укажите необходимые данные и нажмите \"Сгенерировать\"")),
       entryAdded(w1251("Успешно добавлено в список.")), nothingEntered(w1251("Вы не ввели информацию!")),
       noSuchFile(w1251("Указанный файл не существует!")), filesGenerated(w1251("Файлы сгенерированы!")),
       nothingToGenerate(w1251("Нет данных! Введите необходимые данные и повторите!")),
@@ -42,8 +41,7 @@ std::string readWithDefault(const SettingsContent &file, std::string_view langua
     return file.readText(language, key, builtIn);
 }
 
-std::optional<std::string> readIfPresent(const SettingsContent &file, std::string_view language,
-                                         std::string_view key)
+std::optional<std::string> readIfPresent(const SettingsContent &file, std::string_view language, std::string_view key)
 {
     return file.readTextIfPresent(language, key);
 }

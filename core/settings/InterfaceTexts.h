@@ -36,8 +36,7 @@ struct InterfaceTexts {
 std::string readWithDefault(const SettingsContent &file, std::string_view language, std::string_view key,
                             std::string_view builtIn);
 // Read if present: the stored text only when the key exists (an empty value included).
-std::optional<std::string> readIfPresent(const SettingsContent &file, std::string_view language,
-                                         std::string_view key);
+std::optional<std::string> readIfPresent(const SettingsContent &file, std::string_view language, std::string_view key);
 // The same on the file as it stands now: one read per lookup.
 std::string readWithDefault(const SettingsFile &file, std::string_view language, std::string_view key,
                             std::string_view builtIn);

@@ -29,7 +29,7 @@ constexpr Bilingual kTooLarge{"Файл настроек {file} больше 16 
                               "the built-in settings are used."};
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
     ~FileDescriptor() { reset(); }
     FileDescriptor(const FileDescriptor &) = delete;
@@ -53,7 +53,7 @@ public:
         m_fd = -1;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -167,9 +167,10 @@ bool holdsLineEnd(std::string_view s)
 // where it can be, in double quotes where trimming or unquoting would alter it.
 std::string storedValue(std::string_view text)
 {
-    const bool needsQuotes = !text.empty() && (isSettingsBlank(text.front()) || isSettingsBlank(text.back()) ||
-                                               (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-                                                text.back() == text.front()));
+    const bool needsQuotes =
+        !text.empty() &&
+        (isSettingsBlank(text.front()) || isSettingsBlank(text.back()) ||
+         (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()));
     if (!needsQuotes)
         return std::string(text);
     return '"' + std::string(text) + '"';
@@ -409,7 +410,8 @@ bool SettingsFile::canStore(std::string_view section, std::string_view key, std:
     return true;
 }
 
-std::optional<std::string> SettingsFile::writeText(std::string_view section, std::string_view key, std::string_view text)
+std::optional<std::string> SettingsFile::writeText(std::string_view section, std::string_view key,
+                                                   std::string_view text)
 {
     const std::string failure = "Unable to write to " + m_displayName;
     if (!canStore(section, key, text))
@@ -466,7 +468,8 @@ std::optional<std::string> SettingsFile::writeText(std::string_view section, std
     return std::nullopt;
 }
 
-std::optional<std::string> SettingsFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
+std::optional<std::string> SettingsFile::writeInteger(std::string_view section, std::string_view key,
+                                                      std::int32_t value)
 {
     return writeText(section, key, std::to_string(value));
 }

@@ -31,7 +31,7 @@ namespace quorvit::settings {
 // refused. A symbolic link stays: the write goes to the file it names, which
 // is created where its folder exists.
 class SettingsFile {
-public:
+  public:
     // path: where the file is; displayName: how messages name it.
     explicit SettingsFile(std::filesystem::path path = "quorvit.ini", std::string displayName = "./quorvit.ini");
 
@@ -52,8 +52,10 @@ public:
 
     // Each returns the error message ("Unable to write to ./quorvit.ini") when
     // the write failed, nothing on success. A failed write leaves the old file.
-    [[nodiscard]] std::optional<std::string> writeText(std::string_view section, std::string_view key, std::string_view text);
-    [[nodiscard]] std::optional<std::string> writeInteger(std::string_view section, std::string_view key, std::int32_t value);
+    [[nodiscard]] std::optional<std::string> writeText(std::string_view section, std::string_view key,
+                                                       std::string_view text);
+    [[nodiscard]] std::optional<std::string> writeInteger(std::string_view section, std::string_view key,
+                                                          std::int32_t value);
     [[nodiscard]] std::optional<std::string> writeFlag(std::string_view section, std::string_view key, bool value);
 
     const std::filesystem::path &path() const { return m_path; }
@@ -69,7 +71,7 @@ public:
     // A larger file is not read.
     static constexpr std::uint64_t kMaxFileSize = 16 * 1024 * 1024;
 
-private:
+  private:
     std::filesystem::path m_path;
     std::string m_displayName;
 };

@@ -6,8 +6,7 @@
 // on with the file's path and the system's reason: prefix + path + ": " + reason.
 namespace quorvit::msg {
 
-inline constexpr Bilingual SplitCannotCreateDirectory{"Не удалось создать каталог ",
-                                                      "Cannot create the directory "};
+inline constexpr Bilingual SplitCannotCreateDirectory{"Не удалось создать каталог ", "Cannot create the directory "};
 inline constexpr Bilingual SplitCannotCreateFile{"Не удалось создать файл ", "Cannot create the file "};
 inline constexpr Bilingual SplitCannotRead{"Не удалось прочитать файл ", "Cannot read the file "};
 inline constexpr Bilingual SplitCannotWrite{"Не удалось записать файл ", "Cannot write the file "};

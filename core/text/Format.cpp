@@ -4,7 +4,10 @@ namespace quorvit {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads decimal digits; false when the number passes the limit.
 bool readNumber(std::string_view pattern, std::size_t &pos, std::size_t &value)

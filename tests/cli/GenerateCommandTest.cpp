@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class GenerateCommand : public TempWorkDir {
-protected:
+  protected:
     int cli(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"quorvit-cli", "-C", m_dir.string(), "generate"});
@@ -55,8 +55,8 @@ TEST_F(GenerateCommand, UnsetOptionsComeFromTheSettingsFile)
     EXPECT_EQ(out.str(), "done\n");
 
     EXPECT_EQ(cli({"--no-html", "--model", "C650", "--file", "da.txt"}), 0) << err.str();
-    EXPECT_EQ(upload("l_p0").substr(22), hex("00 38") + R"(<script language="JavaScript"src="/-/adover/upper.js">)" +
-                                             hex("C4 E0 FF"));
+    EXPECT_EQ(upload("l_p0").substr(22),
+              hex("00 38") + R"(<script language="JavaScript"src="/-/adover/upper.js">)" + hex("C4 E0 FF"));
 }
 
 TEST_F(GenerateCommand, ValuesMayBeginWithADash)
@@ -66,7 +66,8 @@ TEST_F(GenerateCommand, ValuesMayBeginWithADash)
                    "-a.txt"}),
               0)
         << err.str();
-    EXPECT_EQ(showHex(upload("l_in").substr(0, 11)), showHex(hex("00 03") + "-x" + hex("00 03") + "-y" + hex("00 00 FE")));
+    EXPECT_EQ(showHex(upload("l_in").substr(0, 11)),
+              showHex(hex("00 03") + "-x" + hex("00 03") + "-y" + hex("00 00 FE")));
     EXPECT_NE(upload("l_in").find(hex("07 D0 9A D0 BE D1 82 00 00 FE FF FF")), std::string::npos);
 }
 
@@ -78,8 +79,8 @@ TEST_F(GenerateCommand, UsageErrors)
         {"stray"},
         {"--file", "a", "--", "--url", "x"},
         {"--url"},
-        {"--file", "1", "--file", "2", "--file", "3", "--file", "4", "--file", "5", "--file", "6", "--file", "7",
-         "--file", "8", "--file", "9", "--file", "10", "--file", "11"},
+        {"--file", "1",      "--file", "2",      "--file", "3",      "--file", "4",      "--file", "5",      "--file",
+         "6",      "--file", "7",      "--file", "8",      "--file", "9",      "--file", "10",     "--file", "11"},
     };
     for (const auto &args : cases) {
         EXPECT_EQ(cli(args), 2) << args[0];

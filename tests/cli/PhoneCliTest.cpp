@@ -152,8 +152,7 @@ TEST_F(PhoneCli, C350SetLandsAtThePhoneRootInRussian)
     EXPECT_EQ(lines[1], "В памяти телефона свободно: 1757 Кб");
     EXPECT_EQ(lines[2], "Файл l_p0 успешно загружен");
     EXPECT_EQ(lines[6], "Файл lcd_in успешно загружен");
-    EXPECT_EQ(lines[7], "Загружено файлов: 3, " +
-                            std::to_string(fs::file_size(m_dir / "upload" / "lcd_in") + 1 + 29) +
+    EXPECT_EQ(lines[7], "Загружено файлов: 3, " + std::to_string(fs::file_size(m_dir / "upload" / "lcd_in") + 1 + 29) +
                             " байт; ошибок: 0.");
     EXPECT_EQ(readAll(m_dir / "phone" / "lcd_in"), readAll(m_dir / "upload" / "lcd_in"));
     EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), readAll(m_dir / "upload" / "l_p0"));

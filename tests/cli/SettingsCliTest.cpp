@@ -23,7 +23,7 @@ struct Result {
 // Runs quorvit-cli in a fresh directory and returns to the old working
 // directory afterwards.
 class SettingsCli : public ::testing::Test {
-protected:
+  protected:
     Result cli(std::vector<std::string> args)
     {
         args.insert(args.begin(), "quorvit-cli");
@@ -124,9 +124,8 @@ TEST_F(SettingsCli, FileOverTheLimitGivesNoAnswer)
     fs::resize_file(m_dir / "quorvit.ini", 16 * 1024 * 1024 + 1);
     const std::string message = "quorvit-cli: settings: Файл настроек ./quorvit.ini больше 16 МиБ (16777216 байт) и "
                                 "не читается; используются встроенные настройки.\n";
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"settings", "get", "Options", "EnError"},
-          std::vector<std::string>{"settings", "sections"}}) {
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"settings", "get", "Options", "EnError"},
+                                                 std::vector<std::string>{"settings", "sections"}}) {
         const Result r = cli(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -140,16 +139,15 @@ TEST_F(SettingsCli, FileOverTheLimitGivesNoAnswer)
 
 TEST_F(SettingsCli, UsageErrors)
 {
-    for (const auto &args : std::vector<std::vector<std::string>>{
-             {"settings"},
-             {"settings", "frob"},
-             {"settings", "get", "Options"},
-             {"settings", "has", "Options", "URL", "extra"},
-             {"settings", "set", "Options", "URL"},
-             {"settings", "sections", "x"},
-             {"settings", "get-int", "Options", "MaxSize", "many"},
-             {"settings", "get-flag", "Options", "Manual", "yes"},
-             {"settings", "--bogus"}}) {
+    for (const auto &args : std::vector<std::vector<std::string>>{{"settings"},
+                                                                  {"settings", "frob"},
+                                                                  {"settings", "get", "Options"},
+                                                                  {"settings", "has", "Options", "URL", "extra"},
+                                                                  {"settings", "set", "Options", "URL"},
+                                                                  {"settings", "sections", "x"},
+                                                                  {"settings", "get-int", "Options", "MaxSize", "many"},
+                                                                  {"settings", "get-flag", "Options", "Manual", "yes"},
+                                                                  {"settings", "--bogus"}}) {
         const Result r = cli(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_EQ(r.out, "");

@@ -1,8 +1,8 @@
 // A settings write killed at any moment must leave the file whole: every key
 // holds its old or its new value, never half a file. A temporary file that a
 // killed writer leaves behind is never read and goes with the next write.
-#include "settings/SettingsFile.h"
 #include "fakes/TempFolder.h"
+#include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ std::vector<std::string> strays(const fs::path &dir)
 }
 
 class CrashSafeSettingsTest : public ::testing::Test {
-protected:
+  protected:
     quorvit::test::TempFolder m_dir{"quorvit-crashsafe"};
     fs::path m_path = m_dir / "quorvit.ini";
 };

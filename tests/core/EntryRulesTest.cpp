@@ -1,6 +1,6 @@
 #include "entries/EntryRules.h"
-#include "fakes/TempFolder.h"
 #include "Report.h"
+#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using namespace quorvit::entries;
 namespace {
 
 class EntryRulesTest : public ::testing::Test {
-protected:
+  protected:
     EntryLists lists;
 };
 

@@ -3,10 +3,10 @@
 // its message in the standard error box, go on (no fatal stop) and leave no
 // file half-written. Skipped where the file system has no immutable flag.
 #include "Report.h"
+#include "entries/EntryLists.h"
 #include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/TempFolder.h"
-#include "entries/EntryLists.h"
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationRun.h"
 #include "generation/PageBody.h"
@@ -89,7 +89,7 @@ bool wholePageFile(const std::string &page)
 // temporary folder, else one under the build folder. Immutable marks are
 // lifted again whatever the test's outcome.
 class FaultDiskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         m_oldCwd = fs::current_path();
@@ -262,8 +262,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
-    expectStandardBox(reporter,
-                      "Cannot create the file temp/book/1/part2.htm: " + std::string(std::strerror(EPERM)));
+    expectStandardBox(reporter, "Cannot create the file temp/book/1/part2.htm: " + std::string(std::strerror(EPERM)));
     EXPECT_EQ(namesIn("temp/book/1"), std::vector<std::string>{"part1.htm"});
     const std::string part1 = bytesOf("temp/book/1/part1.htm");
     EXPECT_TRUE(part1.ends_with(cp1251::kEndAnchor)) << part1.substr(0, 40);
@@ -290,7 +289,8 @@ TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)
     // A folder that takes no new file: no temporary file, no rename, the
     // file rewritten in place.
     makeImmutable(".");
-    struct stat old {}, now {};
+    struct stat old {
+    }, now{};
     ASSERT_EQ(::stat("quorvit.ini", &old), 0);
     EXPECT_FALSE(file.writeText("Options", "URL", "http://new").has_value());
     EXPECT_EQ(bytesOf("quorvit.ini"), "[Options]\r\nURL=http://new\r\n");

@@ -57,7 +57,7 @@ std::map<std::string, std::string> filesBelow(const fs::path &root)
 // Passes every call on, and runs a step after the n-th closeFile: the phone
 // can be unplugged between two files of an upload.
 class PhoneWithEvent : public PhoneLibrary {
-public:
+  public:
     PhoneWithEvent(PhoneLibrary &real, int afterCloses, std::function<void()> event)
         : m_real(real), m_left(afterCloses), m_event(std::move(event))
     {
@@ -79,14 +79,14 @@ public:
     }
     std::int32_t deleteFile(const char *path) override { return m_real.deleteFile(path); }
 
-private:
+  private:
     PhoneLibrary &m_real;
     int m_left;
     std::function<void()> m_event;
 };
 
 class FaultPhoneTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         auto loaded = DynamicPhoneLibrary::load(QUORVIT_BIN_DIR);
@@ -196,8 +196,8 @@ TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
     EXPECT_TRUE(has(reporter.lines, uploaded("l_in")));
     EXPECT_TRUE(has(reporter.lines, "File delete error: /a/no_rec"));
     const std::map<std::string, std::string> expected{
-        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')}, {"a/l_in", index()},
-        {"a/l_p0", page0()},        {"a/l_p1", page1()},                 {"a/no_rec/inside", "folder content"}};
+        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')},  {"a/l_in", index()}, {"a/l_p0", page0()},
+        {"a/l_p1", page1()},        {"a/no_rec/inside", "folder content"}};
     EXPECT_EQ(filesBelow("phone"), expected);
 }
 
@@ -264,12 +264,12 @@ TEST_P(FaultPhoneListTest, ListWithAnOddLineIsRefusedBeforeThePhoneChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, FaultPhoneListTest,
-    ::testing::Values(
-        BadList{"Line10000Bytes", std::string(10000, 'x'),
-                "The file \"" + std::string(10000, 'x') + "\" of line 2 of the list file upload/c550.lst"},
-        BadList{"NulByte", std::string("l_p\0x", 5), "Line 2 of the list file upload/c550.lst (\"l_p"},
-        BadList{"Windows1251Letters", "\xF4\xE0\xE9\xEB",
-                "The file \"\xF4\xE0\xE9\xEB\" of line 2 of the list file upload/c550.lst is missing"}),
+    ::testing::Values(BadList{"Line10000Bytes", std::string(10000, 'x'),
+                              "The file \"" + std::string(10000, 'x') +
+                                  "\" of line 2 of the list file upload/c550.lst"},
+                      BadList{"NulByte", std::string("l_p\0x", 5), "Line 2 of the list file upload/c550.lst (\"l_p"},
+                      BadList{"Windows1251Letters", "\xF4\xE0\xE9\xEB",
+                              "The file \"\xF4\xE0\xE9\xEB\" of line 2 of the list file upload/c550.lst is missing"}),
     [](const ::testing::TestParamInfo<BadList> &p) { return std::string(p.param.name); });
 
 TEST_F(FaultPhoneTest, Windows1251NameInTheListReachesThePhoneAsItsBytes)

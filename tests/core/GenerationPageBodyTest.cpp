@@ -27,7 +27,10 @@ const std::string kToEndUtf8 = hex("D0 B2 20 D0 BA D0 BE D0 BD D0 B5 D1 86 20 3E
 // The same in Windows-1251, as the interface text holds it.
 const std::string kToEnd1251 = hex("E2 20 EA EE ED E5 F6 20 3E");
 
-std::string head(const std::string &captionUtf8) { return kHeadStart + captionUtf8 + kHeadEnd + kToEndUtf8 + kLinkEnd; }
+std::string head(const std::string &captionUtf8)
+{
+    return kHeadStart + captionUtf8 + kHeadEnd + kToEndUtf8 + kLinkEnd;
+}
 
 std::string body(PhoneModel model, bool html, const std::string &source, const std::string &caption = "Ab")
 {
@@ -71,13 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"EmptyHtmlC650", PhoneModel::C650, true, "", kEndAnchor},
         BodyCase{"EmptyPlain", PhoneModel::C350, false, "", ""},
         BodyCase{"EmptyPlainC650", PhoneModel::C650, false, "", kScript},
-        BodyCase{"EndOfTextHtml", PhoneModel::C350, true, "ab\x1A" "cd\n", head("Ab") + "ab" + kEndAnchor},
-        BodyCase{"EndOfTextFirstHtml", PhoneModel::C350, true, "\x1A" "cd", kEndAnchor},
-        BodyCase{"EndOfTextPlain", PhoneModel::C350, false, "a\r\nb\x1A" "cd", "ab"},
+        BodyCase{"EndOfTextHtml", PhoneModel::C350, true,
+                 "ab\x1A"
+                 "cd\n",
+                 head("Ab") + "ab" + kEndAnchor},
+        BodyCase{"EndOfTextFirstHtml", PhoneModel::C350, true,
+                 "\x1A"
+                 "cd",
+                 kEndAnchor},
+        BodyCase{"EndOfTextPlain", PhoneModel::C350, false,
+                 "a\r\nb\x1A"
+                 "cd",
+                 "ab"},
         BodyCase{"PlainKeepsEveryOtherByte", PhoneModel::C550, false, hex("00 C0 98 FF 0D 41 0A 1B"),
                  hex("00 C0 98 FF 41 1B")},
-        BodyCase{"LineEnds", PhoneModel::C350, true, "a\r\nb\nc\rd",
-                 head("Ab") + "a<br>b<br>cd" + kEndAnchor},
+        BodyCase{"LineEnds", PhoneModel::C350, true, "a\r\nb\nc\rd", head("Ab") + "a<br>b<br>cd" + kEndAnchor},
         BodyCase{"NothingEscaped", PhoneModel::C350, true, "<b>&\"</b>", head("Ab") + "<b>&\"</b>" + kEndAnchor},
         BodyCase{"LookAlikes", PhoneModel::C350, true,
                  hex("C0 C2 C5 CA CC CD CE D0 D1 D2 D5 E0 E5 EE F0 F1 F3 F5 D3 A8 B9 98"),
@@ -98,8 +109,7 @@ TEST(PageBodyBreaks, StopBreakOnlyAfterThousandBytes)
     // breaks, one 1000 bytes behind it does not. CR counts as a byte.
     const std::string lead = "ab\r\n";
     const std::string at1000 = lead + std::string(999, 'y') + ".";
-    EXPECT_EQ(body(PhoneModel::C350, true, at1000),
-              head("Ab") + "ab<br>" + std::string(999, 'y') + "." + kEndAnchor);
+    EXPECT_EQ(body(PhoneModel::C350, true, at1000), head("Ab") + "ab<br>" + std::string(999, 'y') + "." + kEndAnchor);
     const std::string at1001 = lead + std::string(1000, 'y') + ".z.";
     EXPECT_EQ(body(PhoneModel::C350, true, at1001),
               head("Ab") + "ab<br>" + std::string(1000, 'y') + ".<br>z." + kEndAnchor);
@@ -132,8 +142,7 @@ TEST(PageBodyStreaming, ChunkBoundariesChangeNothing)
 TEST(PageBodyStreaming, CaptionTakesItsUtf8Form)
 {
     // Кот as the title: the capital К stays Cyrillic here.
-    EXPECT_EQ(body(PhoneModel::C350, true, "x", hex("CA EE F2")),
-              head(hex("D0 9A D0 BE D1 82")) + "x" + kEndAnchor);
+    EXPECT_EQ(body(PhoneModel::C350, true, "x", hex("CA EE F2")), head(hex("D0 9A D0 BE D1 82")) + "x" + kEndAnchor);
 }
 
 TEST(PageHeader, SizeIsBigEndian)
@@ -159,23 +168,22 @@ TEST_P(C350Caption, IsUtf16BigEndianWithLatinK)
     EXPECT_EQ(showHex(captionUtf16(GetParam().caption)), showHex(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, C350Caption,
-    ::testing::Values(CaptionCase{"Ab", "Ab", hex("00 41 00 62 00 20 00 20 00 20")},
-                      CaptionCase{"Kot", hex("CA EE F2"), hex("00 4B 04 3E 04 42 00 20 00 20")},
-                      CaptionCase{"SmallYo", hex("B8"), hex("04 51 00 20 00 20 00 20 00 20")},
-                      CaptionCase{"CapitalYoAndNumero", hex("A8 B9"), hex("04 01 04 09 00 20 00 20 00 20")},
-                      CaptionCase{"Empty", "", hex("00 20 00 20 00 20 00 20 00 20")},
-                      CaptionCase{"FiveNoPadding", "abcde", hex("00 61 00 62 00 63 00 64 00 65")},
-                      CaptionCase{"NineChars", hex("C0 DF E0 FF 41 42 43 44 45"),
-                                  hex("04 10 04 2F 04 30 04 4F 00 41 00 42 00 43 00 44 00 45")}),
-    [](const ::testing::TestParamInfo<CaptionCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, C350Caption,
+                         ::testing::Values(CaptionCase{"Ab", "Ab", hex("00 41 00 62 00 20 00 20 00 20")},
+                                           CaptionCase{"Kot", hex("CA EE F2"), hex("00 4B 04 3E 04 42 00 20 00 20")},
+                                           CaptionCase{"SmallYo", hex("B8"), hex("04 51 00 20 00 20 00 20 00 20")},
+                                           CaptionCase{"CapitalYoAndNumero", hex("A8 B9"),
+                                                       hex("04 01 04 09 00 20 00 20 00 20")},
+                                           CaptionCase{"Empty", "", hex("00 20 00 20 00 20 00 20 00 20")},
+                                           CaptionCase{"FiveNoPadding", "abcde", hex("00 61 00 62 00 63 00 64 00 65")},
+                                           CaptionCase{"NineChars", hex("C0 DF E0 FF 41 42 43 44 45"),
+                                                       hex("04 10 04 2F 04 30 04 4F 00 41 00 42 00 43 00 44 00 45")}),
+                         [](const ::testing::TestParamInfo<CaptionCase> &p) { return std::string(p.param.name); });
 
 TEST(IndexRecords, LcdInRecordAndPadding)
 {
     const std::string record = lcdInRecord(0, "page1", captionUtf16("Ab"));
-    EXPECT_EQ(showHex(record),
-              "35 20 31 30 20 30 20 30 20 20 20 70 61 67 65 31 20 00 41 00 62 00 20 00 20 00 20");
+    EXPECT_EQ(showHex(record), "35 20 31 30 20 30 20 30 20 20 20 70 61 67 65 31 20 00 41 00 62 00 20 00 20 00 20");
     EXPECT_EQ(lcdInPadding(27), 286u);
     EXPECT_EQ(lcdInPadding(0), 0u);
     EXPECT_EQ(lcdInPadding(313), 0u);

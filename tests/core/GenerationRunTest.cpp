@@ -22,7 +22,7 @@ std::string fixture(const std::string &name)
 }
 
 class Generation : public TempWorkDir {
-protected:
+  protected:
     GenerationOutcome run(PhoneModel model, bool html = false)
     {
         const GenerationRequest request{lists, model, html, settings, texts};
@@ -199,15 +199,14 @@ TEST_P(GenerationSize, BodySizeAndLimit)
     EXPECT_TRUE(scratchGone());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GenerationSize,
-    ::testing::Values(SizeCase{"Size255", 255, 65000, GenerationOutcome::Done, "00 FF"},
-                      SizeCase{"Size256", 256, 65000, GenerationOutcome::Done, "01 00"},
-                      SizeCase{"Size65000", 65000, 65000, GenerationOutcome::Done, "FD E8"},
-                      SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Halted, ""},
-                      SizeCase{"AtMaxSize", 10000, 10000, GenerationOutcome::Done, "27 10"},
-                      SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Halted, ""}),
-    [](const ::testing::TestParamInfo<SizeCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GenerationSize,
+                         ::testing::Values(SizeCase{"Size255", 255, 65000, GenerationOutcome::Done, "00 FF"},
+                                           SizeCase{"Size256", 256, 65000, GenerationOutcome::Done, "01 00"},
+                                           SizeCase{"Size65000", 65000, 65000, GenerationOutcome::Done, "FD E8"},
+                                           SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Halted, ""},
+                                           SizeCase{"AtMaxSize", 10000, 10000, GenerationOutcome::Done, "27 10"},
+                                           SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Halted, ""}),
+                         [](const ::testing::TestParamInfo<SizeCase> &p) { return std::string(p.param.name); });
 
 TEST_F(Generation, RecordOfExactlyOneSlotNeedsNoPadding)
 {
@@ -223,7 +222,7 @@ TEST_F(Generation, RecordOfExactlyOneSlotNeedsNoPadding)
 
 // The checks that refuse an entry leave upload/ exactly as it was and say why.
 class GenerationRefusal : public Generation {
-protected:
+  protected:
     void SetUp() override
     {
         Generation::SetUp();
@@ -380,9 +379,9 @@ TEST_F(Generation, WriteFailureMidRunStopsAndErasesTheScratchFile)
     EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.filesGenerated});
     EXPECT_EQ(done, std::vector<int>{1});
     // No list of any model is left to name the half-written set.
-    EXPECT_EQ(snapshot("upload"), (std::map<std::string, std::string>{
-                                      {"l_p0", upload("l_p0")}, {"l_p1", "<dir>"}, {"lcd_in", upload("lcd_in")},
-                                      {"no_rec", "0"}}));
+    EXPECT_EQ(snapshot("upload"),
+              (std::map<std::string, std::string>{
+                  {"l_p0", upload("l_p0")}, {"l_p1", "<dir>"}, {"lcd_in", upload("lcd_in")}, {"no_rec", "0"}}));
     EXPECT_TRUE(scratchGone());
 }
 
@@ -428,20 +427,21 @@ TEST_P(GenerationLinkedOutput, FileOutsideStays)
     EXPECT_EQ(upload("c350.lst"), fixture("one_entry.c350.lst"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, GenerationLinkedOutput,
-    ::testing::Values(LinkedOutputCase{"Page", "upload/l_p0"}, LinkedOutputCase{"NoRec", "upload/no_rec"},
-                      LinkedOutputCase{"Index", "upload/lcd_in"}, LinkedOutputCase{"Scratch", "temp/p2ktemp.tmp"},
-                      LinkedOutputCase{"List", "upload/c350.lst"},
-                      LinkedOutputCase{"TemporaryList", "upload/.c350.lst.tmp"},
-                      LinkedOutputCase{"OtherModelsList", "upload/c650.lst"},
-                      LinkedOutputCase{"HardLinkedPage", "upload/l_p0", true}),
-    [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, GenerationLinkedOutput,
+                         ::testing::Values(LinkedOutputCase{"Page", "upload/l_p0"},
+                                           LinkedOutputCase{"NoRec", "upload/no_rec"},
+                                           LinkedOutputCase{"Index", "upload/lcd_in"},
+                                           LinkedOutputCase{"Scratch", "temp/p2ktemp.tmp"},
+                                           LinkedOutputCase{"List", "upload/c350.lst"},
+                                           LinkedOutputCase{"TemporaryList", "upload/.c350.lst.tmp"},
+                                           LinkedOutputCase{"OtherModelsList", "upload/c650.lst"},
+                                           LinkedOutputCase{"HardLinkedPage", "upload/l_p0", true}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 struct OwnOutputCase {
     const char *name;
-    const char *source;                        // the second entry's source
-    std::function<void()> prepare = [] {};     // makes it
+    const char *source;                    // the second entry's source
+    std::function<void()> prepare = [] {}; // makes it
 };
 
 class GenerationOwnOutput : public Generation, public ::testing::WithParamInterface<OwnOutputCase> {};
@@ -477,13 +477,12 @@ TEST_P(GenerationOwnOutput, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, GenerationOwnOutput,
-    ::testing::Values(OwnOutputCase{"Scratch", "temp/p2ktemp.tmp"}, OwnOutputCase{"FirstPage", "upload/l_p0"},
-                      OwnOutputCase{"OwnPage", "upload/l_p1"}, OwnOutputCase{"NoRec", "upload/no_rec"},
-                      OwnOutputCase{"Index", "upload/lcd_in"}, OwnOutputCase{"OtherModelsList", "upload/c550.lst"},
-                      OwnOutputCase{"LinkToTheIndex", "index-link",
-                                    [] { fs::create_symlink("upload/lcd_in", "index-link"); }},
-                      OwnOutputCase{"HardLinkToAPage", "page-copy",
-                                    [] { fs::create_hard_link("upload/l_p0", "page-copy"); }}),
+    ::testing::Values(
+        OwnOutputCase{"Scratch", "temp/p2ktemp.tmp"}, OwnOutputCase{"FirstPage", "upload/l_p0"},
+        OwnOutputCase{"OwnPage", "upload/l_p1"}, OwnOutputCase{"NoRec", "upload/no_rec"},
+        OwnOutputCase{"Index", "upload/lcd_in"}, OwnOutputCase{"OtherModelsList", "upload/c550.lst"},
+        OwnOutputCase{"LinkToTheIndex", "index-link", [] { fs::create_symlink("upload/lcd_in", "index-link"); }},
+        OwnOutputCase{"HardLinkToAPage", "page-copy", [] { fs::create_hard_link("upload/l_p0", "page-copy"); }}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(Generation, OwnOutputRefusedInRussian)

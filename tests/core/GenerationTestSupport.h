@@ -22,10 +22,14 @@ inline std::string hex(std::string_view pairs)
     int high = -1;
     for (char c : pairs) {
         int v = -1;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        if (v < 0) continue;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        if (v < 0)
+            continue;
         if (high < 0) {
             high = v;
         } else {
@@ -42,7 +46,8 @@ inline std::string showHex(std::string_view bytes)
     static const char *digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         out += digits[c >> 4];
         out += digits[c & 15];
     }
@@ -76,7 +81,7 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path &
 
 // Works in a fresh temporary folder for the test's length, then goes back.
 class TempWorkDir : public ::testing::Test {
-protected:
+  protected:
     quorvit::test::TempWorkingFolder m_home{"quorvit-gen"};
     const std::filesystem::path &m_dir = m_home.path();
 };

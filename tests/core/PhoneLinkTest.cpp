@@ -272,12 +272,11 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     link.removeSet(PhoneModel::C550, Ru, russian);
     const std::string missing = "/a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, /a/l_p7, /a/l_p8, /a/l_p9, "
                                 "/a/lcd_in, /a/no_rec";
-    EXPECT_EQ(english.lines, (std::vector<std::string>{"File /a/l_p0 deleted from phone.",
-                                                       "File delete error: /a/l_in",
+    EXPECT_EQ(english.lines, (std::vector<std::string>{"File /a/l_p0 deleted from phone.", "File delete error: /a/l_in",
                                                        "Not on the phone (nothing to delete): " + missing}));
-    EXPECT_EQ(russian.lines, (std::vector<std::string>{w1251("Файл /a/l_p0 успешно удален."),
-                                                       w1251("Ошибка удаления файла /a/l_in!"),
-                                                       w1251("Нет в телефоне (удалять нечего): ") + missing}));
+    EXPECT_EQ(russian.lines,
+              (std::vector<std::string>{w1251("Файл /a/l_p0 успешно удален."), w1251("Ошибка удаления файла /a/l_in!"),
+                                        w1251("Нет в телефоне (удалять нечего): ") + missing}));
 }
 
 TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
@@ -474,17 +473,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "The page file \"l_p1\" of line 4 of the list file {list} is not whole: its length does not match "
                     "the size in its header.",
                     [](const fs::path &upload) { fs::resize_file(upload / "l_p1", 20); }},
-        BadListCase{"PageWithoutItsEnd", "l_in\r\nl_p0\r\nl_p1\r\n",
-                    "The page file \"l_p0\" of line 2 of the list file {list} is not whole: its length does not match "
-                    "the size in its header.",
-                    [](const fs::path &upload) { fs::resize_file(upload / "l_p0", fs::file_size(upload / "l_p0") - 1); }},
+        BadListCase{
+            "PageWithoutItsEnd", "l_in\r\nl_p0\r\nl_p1\r\n",
+            "The page file \"l_p0\" of line 2 of the list file {list} is not whole: its length does not match "
+            "the size in its header.",
+            [](const fs::path &upload) { fs::resize_file(upload / "l_p0", fs::file_size(upload / "l_p0") - 1); }},
         BadListCase{"EmptyPage", "l_in\r\nl_p0\r\n",
                     "The page file \"l_p0\" of line 2 of the list file {list} is not whole: its length does not match "
                     "the size in its header.",
                     [](const fs::path &upload) { fs::resize_file(upload / "l_p0", 0); }},
-        BadListCase{"IndexOfAStoppedRun", "l_in\r\nl_p0\r\nl_p1\r\n",
-                    "The index file \"l_in\" of line 1 of the list file {list} is not whole or not one of this model.",
-                    [](const fs::path &upload) { fs::resize_file(upload / "l_in", fs::file_size(upload / "l_in") - 2); }},
+        BadListCase{
+            "IndexOfAStoppedRun", "l_in\r\nl_p0\r\nl_p1\r\n",
+            "The index file \"l_in\" of line 1 of the list file {list} is not whole or not one of this model.",
+            [](const fs::path &upload) { fs::resize_file(upload / "l_in", fs::file_size(upload / "l_in") - 2); }},
         BadListCase{"IndexOfTheOtherForm", "l_in\r\nl_p0\r\n",
                     "The index file \"l_in\" of line 1 of the list file {list} is not whole or not one of this model.",
                     [](const fs::path &upload) {
@@ -493,12 +494,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadListCase{"IndexNamesAMissingPage", "l_in\r\nno_rec\r\nl_p0\r\n",
                     "The index file \"l_in\" of line 1 of the list file {list} names the pages 0, 1, but the list "
                     "holds the pages 0."},
-        BadListCase{"PageWithoutIndexRecord", "l_in\r\nl_p0\r\nl_p1\r\nl_p2\r\n",
-                    "The index file \"l_in\" of line 1 of the list file {list} names the pages 0, 1, but the list "
-                    "holds the pages 0, 1, 2.",
-                    [](const fs::path &upload) {
-                        std::ofstream(upload / "l_p2", std::ios::binary) << test::pageFile("two");
-                    }},
+        BadListCase{
+            "PageWithoutIndexRecord", "l_in\r\nl_p0\r\nl_p1\r\nl_p2\r\n",
+            "The index file \"l_in\" of line 1 of the list file {list} names the pages 0, 1, but the list "
+            "holds the pages 0, 1, 2.",
+            [](const fs::path &upload) { std::ofstream(upload / "l_p2", std::ios::binary) << test::pageFile("two"); }},
         BadListCase{"PagesWithoutIndex", "no_rec\r\nl_p0\r\n",
                     "The list file {list} names pages but not the index file \"l_in\"."}),
     [](const auto &p) { return std::string(p.param.name); });
@@ -655,10 +655,11 @@ TEST_F(PhoneUpload, CreateFailureIsClosedAndTheNextFileGoesOn)
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, createError);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
-    EXPECT_EQ(tail(reporter.lines, 1),
-              (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
-                                        w1251("В памяти телефона свободно: 1757 Кб"), w1251("Файл l_in успешно загружен"),
-                                        w1251("Загружено файлов: 1, 12 байт; ошибок: 1.")}));
+    EXPECT_EQ(
+        tail(reporter.lines, 1),
+        (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
+                                  w1251("В памяти телефона свободно: 1757 Кб"), w1251("Файл l_in успешно загружен"),
+                                  w1251("Загружено файлов: 1, 12 байт; ошибок: 1.")}));
     EXPECT_EQ(total, 1 + 26 + 12);
 }
 
@@ -691,8 +692,7 @@ TEST_F(PhoneUpload, PhoneUnpluggedMidSetLeavesPagesWithoutAnIndex)
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(tail(reporter.lines, 5),
               (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
-                                        "Files uploaded: 2, " + std::to_string(2 * 25 + 7) +
-                                            " bytes; failures: 2."}));
+                                        "Files uploaded: 2, " + std::to_string(2 * 25 + 7) + " bytes; failures: 2."}));
     ASSERT_EQ(reporter.boxes.size(), 2u);
     for (const auto &box : reporter.boxes) {
         EXPECT_EQ(box.title, "Error!");
@@ -746,9 +746,9 @@ TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)
     };
     EXPECT_FALSE(link.upload(PhoneModel::C350, En, reporter));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 0u);
-    EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
-                                                        "Can not connect to phone!",
-                                                        "Files uploaded: 0, 0 bytes; failures: 3."}));
+    EXPECT_EQ(reporter.lines,
+              (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
+                                        "Can not connect to phone!", "Files uploaded: 0, 0 bytes; failures: 3."}));
 }
 
 TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)

@@ -1,20 +1,20 @@
-#include "settings/Messages.h"
 #include "settings/SettingsFile.h"
 #include "fakes/TempFolder.h"
+#include "settings/Messages.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace quorvit;
 using namespace quorvit::settings;
@@ -51,7 +51,7 @@ std::vector<std::string> listing(const fs::path &dir)
 }
 
 class SettingsFileTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path ini = dir.path() / "quorvit.ini";
     SettingsFile file{ini, "./quorvit.ini"};
@@ -76,29 +76,24 @@ TEST_P(IntegerSyntax, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntegerSyntax,
-    ::testing::Values(IntegerCase{"Decimal", "10000", 10000}, IntegerCase{"Zero", "0", 0},
-                      IntegerCase{"LeadingZeros", "007", 7}, IntegerCase{"LeadingBlanks", "  \t42", 42},
-                      IntegerCase{"Plus", "+7", 7}, IntegerCase{"Minus", "-1", -1},
-                      IntegerCase{"Dollar", "$10", 16}, IntegerCase{"SmallX", "x1F", 31},
-                      IntegerCase{"CapitalX", "X1f", 31}, IntegerCase{"ZeroX", "0x2710", 10000},
-                      IntegerCase{"ZeroCapitalX", "0X2710", 10000}, IntegerCase{"NegativeHex", "-0x10", -16},
-                      IntegerCase{"NegativeDollar", "-$FF", -255}, IntegerCase{"Max", "2147483647", INT32_MAX},
-                      IntegerCase{"Min", "-2147483648", INT32_MIN}, IntegerCase{"HexMax", "0x7FFFFFFF", INT32_MAX},
-                      IntegerCase{"HexMin", "-0x80000000", INT32_MIN},
-                      IntegerCase{"AboveMax", "2147483648", std::nullopt},
-                      IntegerCase{"BelowMin", "-2147483649", std::nullopt},
-                      IntegerCase{"HexAboveMax", "0x80000000", std::nullopt},
-                      IntegerCase{"HexAllOnes", "$FFFFFFFF", std::nullopt},
-                      IntegerCase{"Huge", "99999999999999999999999", std::nullopt},
-                      IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"Blanks", "   ", std::nullopt},
-                      IntegerCase{"SignOnly", "-", std::nullopt}, IntegerCase{"PrefixOnly", "0x", std::nullopt},
-                      IntegerCase{"DollarOnly", "$", std::nullopt}, IntegerCase{"TrailingLetter", "12a", std::nullopt},
-                      IntegerCase{"TrailingBlank", "12 ", std::nullopt}, IntegerCase{"Word", "word", std::nullopt},
-                      IntegerCase{"True", "true", std::nullopt}, IntegerCase{"Fraction", "1.5", std::nullopt},
-                      IntegerCase{"BadHexDigit", "0x1G", std::nullopt}, IntegerCase{"TwoSigns", "+-1", std::nullopt},
-                      IntegerCase{"BlankAfterSign", "- 1", std::nullopt},
-                      IntegerCase{"HexLetterWithoutPrefix", "FF", std::nullopt},
-                      IntegerCase{"DoublePrefix", "$0x10", std::nullopt}),
+    ::testing::Values(
+        IntegerCase{"Decimal", "10000", 10000}, IntegerCase{"Zero", "0", 0}, IntegerCase{"LeadingZeros", "007", 7},
+        IntegerCase{"LeadingBlanks", "  \t42", 42}, IntegerCase{"Plus", "+7", 7}, IntegerCase{"Minus", "-1", -1},
+        IntegerCase{"Dollar", "$10", 16}, IntegerCase{"SmallX", "x1F", 31}, IntegerCase{"CapitalX", "X1f", 31},
+        IntegerCase{"ZeroX", "0x2710", 10000}, IntegerCase{"ZeroCapitalX", "0X2710", 10000},
+        IntegerCase{"NegativeHex", "-0x10", -16}, IntegerCase{"NegativeDollar", "-$FF", -255},
+        IntegerCase{"Max", "2147483647", INT32_MAX}, IntegerCase{"Min", "-2147483648", INT32_MIN},
+        IntegerCase{"HexMax", "0x7FFFFFFF", INT32_MAX}, IntegerCase{"HexMin", "-0x80000000", INT32_MIN},
+        IntegerCase{"AboveMax", "2147483648", std::nullopt}, IntegerCase{"BelowMin", "-2147483649", std::nullopt},
+        IntegerCase{"HexAboveMax", "0x80000000", std::nullopt}, IntegerCase{"HexAllOnes", "$FFFFFFFF", std::nullopt},
+        IntegerCase{"Huge", "99999999999999999999999", std::nullopt}, IntegerCase{"Empty", "", std::nullopt},
+        IntegerCase{"Blanks", "   ", std::nullopt}, IntegerCase{"SignOnly", "-", std::nullopt},
+        IntegerCase{"PrefixOnly", "0x", std::nullopt}, IntegerCase{"DollarOnly", "$", std::nullopt},
+        IntegerCase{"TrailingLetter", "12a", std::nullopt}, IntegerCase{"TrailingBlank", "12 ", std::nullopt},
+        IntegerCase{"Word", "word", std::nullopt}, IntegerCase{"True", "true", std::nullopt},
+        IntegerCase{"Fraction", "1.5", std::nullopt}, IntegerCase{"BadHexDigit", "0x1G", std::nullopt},
+        IntegerCase{"TwoSigns", "+-1", std::nullopt}, IntegerCase{"BlankAfterSign", "- 1", std::nullopt},
+        IntegerCase{"HexLetterWithoutPrefix", "FF", std::nullopt}, IntegerCase{"DoublePrefix", "$0x10", std::nullopt}),
     [](const ::testing::TestParamInfo<IntegerCase> &p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------- reading
@@ -143,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BlanksTrimmed", "  [ S\t]  \r\n \t k \t= \t v w \t \r\n", "S", "k", "v w"},
         ReadCase{"LookupNamesTrimmed", "[S]\r\nk=v\r\n", " S ", "\tk ", "v"},
         ReadCase{"EqualsInValue", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
-        ReadCase{"EmptyValue", "[S]\r\nk=\r\n", "S", "k", ""},
-        ReadCase{"BlankValue", "[S]\r\nk=   \r\n", "S", "k", ""},
+        ReadCase{"EmptyValue", "[S]\r\nk=\r\n", "S", "k", ""}, ReadCase{"BlankValue", "[S]\r\nk=   \r\n", "S", "k", ""},
         ReadCase{"Comment", "[S]\r\n;k=v\r\n", "S", "k", std::nullopt},
         ReadCase{"IndentedComment", "[S]\r\n  ; k=v\r\n", "S", "k", std::nullopt},
         ReadCase{"SemicolonInValue", "[S]\r\nk=a ; b\r\n", "S", "k", "a ; b"},
@@ -153,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DuplicateSectionFirstWins", "[S]\r\nk=1\r\n[s]\r\nk=2\r\n", "S", "k", "1"},
         ReadCase{"DuplicateSectionIgnored", "[S]\r\nk=1\r\n[S]\r\nj=2\r\n", "S", "j", std::nullopt},
         ReadCase{"OtherSection", "[A]\r\nk=1\r\n[B]\r\n", "B", "k", std::nullopt},
-        ReadCase{"LfOnly", "[S]\nk=1\nj=2\n", "S", "j", "2"},
-        ReadCase{"CrOnly", "[S]\rk=1\rj=2\r", "S", "j", "2"},
+        ReadCase{"LfOnly", "[S]\nk=1\nj=2\n", "S", "j", "2"}, ReadCase{"CrOnly", "[S]\rk=1\rj=2\r", "S", "j", "2"},
         ReadCase{"CrOnlyNoFinalEnd", "[A]\rx=0\r[S]\rk=1\rj=2", "S", "j", "2"},
         ReadCase{"MixedLineEnds", "[S]\r\nk=1\nj=2\rm=3", "S", "m", "3"},
         ReadCase{"EmptySectionName", "[]\r\nk=v\r\n", "", "k", "v"},
@@ -164,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TextAfterHeader", "[S] note\r\nk=v\r\n", "S", "k", "v"},
         ReadCase{"LongValueCut", "[S]\r\nk=" + kLong + "\r\n", "S", "k", kLong.substr(0, 2047)},
         ReadCase{"LongQuotedValueCut", "[S]\r\nk=\"" + kLong + "\"\r\n", "S", "k", kLong.substr(0, 2047)},
-        ReadCase{"ValueOf2047Kept", "[S]\r\nk=" + kLong.substr(0, 2047) + "\r\n", "S", "k",
-                 kLong.substr(0, 2047)},
+        ReadCase{"ValueOf2047Kept", "[S]\r\nk=" + kLong.substr(0, 2047) + "\r\n", "S", "k", kLong.substr(0, 2047)},
         // The Windows profile functions' own edges.
         ReadCase{"VerticalTabAndEofTrimmed", "[\vS\x1A]\r\n\v\x1Ak \v=\x1A v\v\x1A\r\n", "S", "k", "v"},
         ReadCase{"LookupNamesTrimmedOfVerticalTab", "[S]\r\nk=v\r\n", "\vS", "k\x1A", "v"},
@@ -337,7 +329,7 @@ TEST_F(SettingsFileTest, WritesThroughASymbolicLink)
 struct LinkCase {
     const char *name;
     std::vector<std::pair<std::string, std::string>> links; // link name -> what it names
-    const char *written;                                     // the file that receives the write, or null
+    const char *written;                                    // the file that receives the write, or null
 };
 
 class SettingsFileDanglingLink : public SettingsFileTest, public ::testing::WithParamInterface<LinkCase> {};
@@ -366,7 +358,8 @@ TEST_P(SettingsFileDanglingLink, KeepsTheLink)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileDanglingLink,
     ::testing::Values(LinkCase{"ToAMissingFile", {{"quorvit.ini", "real.ini"}}, "real.ini"},
-                      LinkCase{"ThroughTwoLinks", {{"quorvit.ini", "middle.ini"}, {"middle.ini", "real.ini"}}, "real.ini"},
+                      LinkCase{
+                          "ThroughTwoLinks", {{"quorvit.ini", "middle.ini"}, {"middle.ini", "real.ini"}}, "real.ini"},
                       LinkCase{"IntoAMissingFolder", {{"quorvit.ini", "none/real.ini"}}, nullptr},
                       LinkCase{"Loop", {{"quorvit.ini", "other.ini"}, {"other.ini", "quorvit.ini"}}, nullptr}),
     [](const ::testing::TestParamInfo<LinkCase> &p) { return std::string(p.param.name); });
@@ -444,17 +437,14 @@ TEST_P(SettingsFileRefuses, WhatCouldNotBeReadBack)
     EXPECT_FALSE(fs::exists(ini));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileRefuses,
-                         ::testing::Values(RefusedCase{"ValueCrLf", "S", "k", "a\r\nb"},
-                                           RefusedCase{"ValueLf", "S", "k", "a\nb"},
-                                           RefusedCase{"ValueCr", "S", "k", "a\r"},
-                                           RefusedCase{"KeyLf", "S", "k\nx", "v"},
-                                           RefusedCase{"SectionCr", "S\r", "k", "v"},
-                                           RefusedCase{"KeyEquals", "S", "a=b", "v"},
-                                           RefusedCase{"SectionBracket", "a]b", "k", "v"},
-                                           RefusedCase{"KeyLikeComment", "S", ";k", "v"},
-                                           RefusedCase{"KeyLikeHeader", "S", "[k]", "v"}),
-                         [](const ::testing::TestParamInfo<RefusedCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileRefuses,
+    ::testing::Values(RefusedCase{"ValueCrLf", "S", "k", "a\r\nb"}, RefusedCase{"ValueLf", "S", "k", "a\nb"},
+                      RefusedCase{"ValueCr", "S", "k", "a\r"}, RefusedCase{"KeyLf", "S", "k\nx", "v"},
+                      RefusedCase{"SectionCr", "S\r", "k", "v"}, RefusedCase{"KeyEquals", "S", "a=b", "v"},
+                      RefusedCase{"SectionBracket", "a]b", "k", "v"}, RefusedCase{"KeyLikeComment", "S", ";k", "v"},
+                      RefusedCase{"KeyLikeHeader", "S", "[k]", "v"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileIsAFailedWrite)
 {
@@ -513,9 +503,9 @@ TEST_F(SettingsFileTest, NextWriteRemovesTemporaryFilesOfKilledWriters)
     EXPECT_EQ(file.readText("S", "k", ""), "1");
     ASSERT_EQ(file.writeText("S", "k", "2"), std::nullopt);
     ::close(busy);
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".other.ini.7.tmp", ".quorvit.ini.456.tmp",
-                                                             ".quorvit.ini.lock", ".quorvit.ini.x1.tmp",
-                                                             "quorvit.ini"}));
+    EXPECT_EQ(listing(dir.path()),
+              (std::vector<std::string>{".other.ini.7.tmp", ".quorvit.ini.456.tmp", ".quorvit.ini.lock",
+                                        ".quorvit.ini.x1.tmp", "quorvit.ini"}));
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n");
 }
 

@@ -1,15 +1,15 @@
+#include "settings/Settings.h"
+#include "fakes/TempFolder.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Messages.h"
-#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <tuple>
 #include <fstream>
+#include <tuple>
 
 using namespace quorvit;
 using namespace quorvit::settings;
@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 class TempIni {
-public:
+  public:
     fs::path path() const { return m_dir / "quorvit.ini"; }
     void set(const std::string &bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
     SettingsFile file() const { return SettingsFile(path(), "./quorvit.ini"); }
 
-private:
+  private:
     test::TempFolder m_dir{"quorvit-settings"};
 };
 
@@ -249,11 +249,11 @@ TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
     constexpr auto WithDefault = CaptionRead::WithDefault;
     const std::vector<std::tuple<CaptionWindow, Keys, Keys>> cases = {
         {CaptionWindow::Main,
-         {"MenuOptions", "URL",         "Caption",   "File",      "AddURL",     "AddCaption", "AddFile",  "DelURL",
-          "DelCaption",  "DelFile",     "AutoURL",   "AutoCaption", "SplitFile", "Browse",    "Reset",    "Generate",
-          "TextToHtml",  "MenuFile",    "MenuHelp",  "MenuSplit", "MenuExit",   "MenuManual", "MenuAbout", "Phone",
-          "PhoneUpload", "PhoneDelete", "Upload",    "Delete",    "Console", "MenuNextSet", "MenuPreviousSet",
-          "Preview"},
+         {"MenuOptions", "URL",         "Caption",         "File",        "AddURL",      "AddCaption", "AddFile",
+          "DelURL",      "DelCaption",  "DelFile",         "AutoURL",     "AutoCaption", "SplitFile",  "Browse",
+          "Reset",       "Generate",    "TextToHtml",      "MenuFile",    "MenuHelp",    "MenuSplit",  "MenuExit",
+          "MenuManual",  "MenuAbout",   "Phone",           "PhoneUpload", "PhoneDelete", "Upload",     "Delete",
+          "Console",     "MenuNextSet", "MenuPreviousSet", "Preview"},
          {}},
         {CaptionWindow::Settings,
          {},

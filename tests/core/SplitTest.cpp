@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quorvit::test {
@@ -106,7 +106,7 @@ TEST(SplitCutLength, SeesABreakThatEndsTheRest)
 }
 
 class SplitFiles : public ::testing::Test {
-protected:
+  protected:
     TempWorkingFolder dir{"quorvit-split"};
     RecordingReporter reporter;
 };
@@ -116,7 +116,8 @@ TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
     fs::copy_file(fs::path(QUORVIT_TEST_DATA) / "splitting/markup.txt", "markup.txt");
     const auto result = runSplit(reporter, "markup.txt");
     ASSERT_EQ(result.status, SplitStatus::Done);
-    EXPECT_EQ(readFile("temp/markup/1/part1.htm"), readFile(fs::path(QUORVIT_TEST_DATA) / "splitting/markup-first-page.htm"));
+    EXPECT_EQ(readFile("temp/markup/1/part1.htm"),
+              readFile(fs::path(QUORVIT_TEST_DATA) / "splitting/markup-first-page.htm"));
     EXPECT_EQ(result.firstDirectory, std::vector<std::string>{"temp/markup/1/part1.htm"});
     EXPECT_EQ(result.parts, 1);
     EXPECT_EQ(result.directories, 1);
@@ -129,9 +130,9 @@ TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
     for (const auto &entry : fs::recursive_directory_iterator("."))
         written.push_back(entry.path().lexically_relative(".").generic_string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"markup.txt", "temp", "temp/current.book", "temp/markup",
-                                                  "temp/markup/1", "temp/markup/1/part1.htm", "temp/markup/progress",
-                                                  "upload"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"markup.txt", "temp", "temp/current.book", "temp/markup", "temp/markup/1",
+                                        "temp/markup/1/part1.htm", "temp/markup/progress", "upload"}));
 }
 
 TEST_F(SplitFiles, ConversionOfSingleBytes)
@@ -144,19 +145,21 @@ TEST_F(SplitFiles, ConversionOfSingleBytes)
     const std::string stop1000(1000, 'q');
     const std::vector<Case> cases = {
         {"look-alikes and a two-byte letter", "\xD1\xEE\xED", "Co\xD0\xBD"},
-        {"all eighteen look-alikes",
-         "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF3\xF5", "ABEKMHOPCTXaeopcyx"},
+        {"all eighteen look-alikes", "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF3\xF5",
+         "ABEKMHOPCTXaeopcyx"},
         {"euro sign and the undefined 0x98", "\x88\x98", "\xE2\x82\xAC\xC2\x98"},
         {"markup passes unescaped", "<b>bold</b> & <i>", "<b>bold</b> & <i>"},
         {"CR dropped, LF a break with CR LF", "a\r\nb\rc\n", "a<br>\r\nbc<br>\r\n"},
-        {"0x1A ends the text", "ab\x1A" "cd\n", "ab"},
+        {"0x1A ends the text",
+         "ab\x1A"
+         "cd\n",
+         "ab"},
         {"only CRs", "\r\r\r", ""},
         {"full stop as the 1001st byte stays", stop1000 + ".x.", stop1000 + ".x.<br>"},
         {"full stop as the 1002nd byte breaks", stop1000 + "x.y", stop1000 + "x.<br>y"},
-        {"count restarts after a line feed, which counts",
-         "a\n" + std::string(999, 'q') + ".." , "a<br>\r\n" + std::string(999, 'q') + "..<br>"},
-        {"count restarts after a stop break",
-         std::string(1001, 'q') + "." + std::string(999, 'q') + "..",
+        {"count restarts after a line feed, which counts", "a\n" + std::string(999, 'q') + "..",
+         "a<br>\r\n" + std::string(999, 'q') + "..<br>"},
+        {"count restarts after a stop break", std::string(1001, 'q') + "." + std::string(999, 'q') + "..",
          std::string(1001, 'q') + ".<br>" + std::string(999, 'q') + "..<br>"},
         {"CRs count too", std::string(1000, '\r') + "x.", "x.<br>"},
     };
@@ -188,8 +191,8 @@ TEST_F(SplitFiles, HundredByteLinesCutAfterTheLastLineFeed)
     const auto result = runSplit(reporter, "book.txt");
     ASSERT_EQ(result.status, SplitStatus::Done);
     EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
-    EXPECT_EQ(result.firstDirectory, (std::vector<std::string>{"temp/book/1/part1.htm", "temp/book/1/part2.htm",
-                                                               "temp/book/1/part3.htm"}));
+    EXPECT_EQ(result.firstDirectory,
+              (std::vector<std::string>{"temp/book/1/part1.htm", "temp/book/1/part2.htm", "temp/book/1/part3.htm"}));
     EXPECT_EQ(result.parts, 3);
 }
 
@@ -221,7 +224,9 @@ TEST_F(SplitFiles, TwentyFivePartsFillThreeDirectoriesWithTitlesRestarting)
 
 TEST_F(SplitFiles, EmptyAndCarriageReturnOnlySourcesGiveOneEmptyPart)
 {
-    for (const std::string source : {"", "\r\r\r\r", "\x1A" "text"}) {
+    for (const std::string source : {"", "\r\r\r\r",
+                                     "\x1A"
+                                     "text"}) {
         writeFile("empty.txt", source);
         const auto result = runSplit(reporter, "empty.txt");
         ASSERT_EQ(result.status, SplitStatus::Done);
@@ -323,7 +328,8 @@ TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardB
     EXPECT_EQ(reporter.fatalStops, 0);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/1: ")) << reporter.boxes[0].text;
+    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/1: "))
+        << reporter.boxes[0].text;
     EXPECT_TRUE(reporter.boxes[0].text.ends_with("."));
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::Dialog);
     EXPECT_FALSE(fs::exists("temp/text.tmp"));
@@ -406,20 +412,19 @@ TEST_P(SplitSpecialSource, IsRefusedWithoutReading)
     EXPECT_TRUE(fs::is_empty("temp/" + splitting::baseName(source)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, SplitSpecialSource,
-    ::testing::Values(SpecialSourceCase{"Fifo",
-                                        [] {
-                                            EXPECT_EQ(::mkfifo("pipe.txt", 0666), 0);
-                                            return std::string("pipe.txt");
-                                        }},
-                      SpecialSourceCase{"DevZero", [] { return std::string("/dev/zero"); }},
-                      SpecialSourceCase{"LinkToDevZero",
-                                        [] {
-                                            fs::create_symlink("/dev/zero", "zero.txt");
-                                            return std::string("zero.txt");
-                                        }}),
-    [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, SplitSpecialSource,
+                         ::testing::Values(SpecialSourceCase{"Fifo",
+                                                             [] {
+                                                                 EXPECT_EQ(::mkfifo("pipe.txt", 0666), 0);
+                                                                 return std::string("pipe.txt");
+                                                             }},
+                                           SpecialSourceCase{"DevZero", [] { return std::string("/dev/zero"); }},
+                                           SpecialSourceCase{"LinkToDevZero",
+                                                             [] {
+                                                                 fs::create_symlink("/dev/zero", "zero.txt");
+                                                                 return std::string("zero.txt");
+                                                             }}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 struct LinkedPartCase {
     const char *name;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakes/RecordingReporter.h"
-#include "fakes/TempFolder.h"
 #include "fakes/ReferenceConversion.h"
+#include "fakes/TempFolder.h"
 #include "text/Cp1251.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <iconv.h>
+#include <optional>
 
 using namespace quorvit;
 
@@ -84,25 +84,24 @@ TEST_P(Utf8Decoding, RefusesAllButTheShortestForm)
     EXPECT_EQ(static_cast<std::uint32_t>(result.badCodePoint), static_cast<std::uint32_t>(c.stopsAt));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Decoding,
-    testing::Values(DecodeCase{"OverlongTwo", "\xC0\xAF", U'\uFFFD'},
-                    DecodeCase{"OverlongTwoHighest", "\xC1\xBF", U'\uFFFD'},
-                    DecodeCase{"OverlongThree", "\xE0\x80\xAF", U'\uFFFD'},
-                    DecodeCase{"OverlongThreeHighest", "\xE0\x9F\xBF", U'\uFFFD'},
-                    DecodeCase{"OverlongFour", "\xF0\x80\x80\xAF", U'\uFFFD'},
-                    DecodeCase{"OverlongFourHighest", "\xF0\x8F\xBF\xBF", U'\uFFFD'},
-                    DecodeCase{"FirstSurrogate", "\xED\xA0\x80", U'\uFFFD'},
-                    DecodeCase{"LastSurrogate", "\xED\xBF\xBF", U'\uFFFD'},
-                    DecodeCase{"PastUnicode", "\xF4\x90\x80\x80", U'\uFFFD'},
-                    DecodeCase{"LeadF5", "\xF5\x80\x80\x80", U'\uFFFD'},
-                    DecodeCase{"ShortestFour", "\xF0\x90\x80\x80", U'\U00010000'},
-                    DecodeCase{"LastOfUnicode", "\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
-                    DecodeCase{"BelowSurrogates", "\xED\x9F\xBF", U'\uD7FF'},
-                    DecodeCase{"AboveSurrogates", "\xEE\x80\x80", U'\uE000'},
-                    DecodeCase{"ShortestThree", "\xE0\xA0\x80", U'\u0800'},
-                    DecodeCase{"ShortestTwo", "\xC2\x80", U'\u0080'}),
-    [](const testing::TestParamInfo<DecodeCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decoding,
+                         testing::Values(DecodeCase{"OverlongTwo", "\xC0\xAF", U'\uFFFD'},
+                                         DecodeCase{"OverlongTwoHighest", "\xC1\xBF", U'\uFFFD'},
+                                         DecodeCase{"OverlongThree", "\xE0\x80\xAF", U'\uFFFD'},
+                                         DecodeCase{"OverlongThreeHighest", "\xE0\x9F\xBF", U'\uFFFD'},
+                                         DecodeCase{"OverlongFour", "\xF0\x80\x80\xAF", U'\uFFFD'},
+                                         DecodeCase{"OverlongFourHighest", "\xF0\x8F\xBF\xBF", U'\uFFFD'},
+                                         DecodeCase{"FirstSurrogate", "\xED\xA0\x80", U'\uFFFD'},
+                                         DecodeCase{"LastSurrogate", "\xED\xBF\xBF", U'\uFFFD'},
+                                         DecodeCase{"PastUnicode", "\xF4\x90\x80\x80", U'\uFFFD'},
+                                         DecodeCase{"LeadF5", "\xF5\x80\x80\x80", U'\uFFFD'},
+                                         DecodeCase{"ShortestFour", "\xF0\x90\x80\x80", U'\U00010000'},
+                                         DecodeCase{"LastOfUnicode", "\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
+                                         DecodeCase{"BelowSurrogates", "\xED\x9F\xBF", U'\uD7FF'},
+                                         DecodeCase{"AboveSurrogates", "\xEE\x80\x80", U'\uE000'},
+                                         DecodeCase{"ShortestThree", "\xE0\xA0\x80", U'\u0800'},
+                                         DecodeCase{"ShortestTwo", "\xC2\x80", U'\u0080'}),
+                         [](const testing::TestParamInfo<DecodeCase> &p) { return std::string(p.param.name); });
 
 struct FormatCase {
     const char *name;
@@ -129,23 +128,15 @@ TEST_P(FormatPattern, FillsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatPattern,
     testing::Values(FormatCase{"Plain", "page%s.htm", "1", "page1.htm"},
-                    FormatCase{"UpperCase", "page%S", "2", "page2"},
-                    FormatCase{"Width", "%3s", "7", "  7"},
-                    FormatCase{"LeftAlign", "[%-3s]", "7", "[7  ]"},
-                    FormatCase{"Precision", "%.2s", "-123", "-1"},
+                    FormatCase{"UpperCase", "page%S", "2", "page2"}, FormatCase{"Width", "%3s", "7", "  7"},
+                    FormatCase{"LeftAlign", "[%-3s]", "7", "[7  ]"}, FormatCase{"Precision", "%.2s", "-123", "-1"},
                     FormatCase{"WidthAndPrecision", "%5.2s|", "123", "   12|"},
-                    FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"},
-                    FormatCase{"IndexFirst", "%0:s", "4", "4"},
-                    FormatCase{"Percent", "100%%/%s", "9", "100%/9"},
-                    FormatCase{"NoDirective", "same", "5", "same"},
-                    FormatCase{"Empty", "", "5", ""},
-                    FormatCase{"Negative", "n%s", "-1", "n-1"},
-                    FormatCase{"TwoPlain", "%s%s", "1", nullptr},
-                    FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr},
-                    FormatCase{"IndexOne", "%1:s", "1", nullptr},
-                    FormatCase{"Integer", "%d", "1", nullptr},
-                    FormatCase{"Star", "%*s", "1", nullptr},
-                    FormatCase{"Dangling", "abc%", "1", nullptr},
+                    FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"}, FormatCase{"IndexFirst", "%0:s", "4", "4"},
+                    FormatCase{"Percent", "100%%/%s", "9", "100%/9"}, FormatCase{"NoDirective", "same", "5", "same"},
+                    FormatCase{"Empty", "", "5", ""}, FormatCase{"Negative", "n%s", "-1", "n-1"},
+                    FormatCase{"TwoPlain", "%s%s", "1", nullptr}, FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr},
+                    FormatCase{"IndexOne", "%1:s", "1", nullptr}, FormatCase{"Integer", "%d", "1", nullptr},
+                    FormatCase{"Star", "%*s", "1", nullptr}, FormatCase{"Dangling", "abc%", "1", nullptr},
                     FormatCase{"HugeWidth", "%99999999999s", "1", nullptr}),
     [](const testing::TestParamInfo<FormatCase> &p) { return std::string(p.param.name); });
 

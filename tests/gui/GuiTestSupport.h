@@ -5,8 +5,8 @@
 // control.
 
 #include "FatalStop.h"
-#include "fakes/TempFolder.h"
 #include "MessageBox.h"
+#include "fakes/TempFolder.h"
 #include "settings/Messages.h"
 
 #include <QDir>
