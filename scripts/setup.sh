@@ -7,7 +7,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
-    clang libclang-rt-14-dev clang-format e2fsprogs time
+    clang libclang-rt-14-dev clang-format e2fsprogs time strace
 )
 
 missing=()
