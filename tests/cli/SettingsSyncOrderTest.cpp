@@ -35,12 +35,12 @@ std::optional<Call> parseLine(const std::string &line)
     const std::size_t open = line.find('(');
     const std::size_t equals = line.rfind(" = ");
     const std::size_t close = equals == std::string::npos ? equals : line.rfind(')', equals);
-    const std::size_t nameStart = line.find(' ');
+    const std::size_t nameStart = line.find_first_not_of(' ', line.find_first_not_of("0123456789"));
     if (open == std::string::npos || close == std::string::npos || close < open || nameStart == std::string::npos ||
         nameStart > open)
         return std::nullopt;
     Call call;
-    call.name = line.substr(nameStart + 1, open - nameStart - 1);
+    call.name = line.substr(nameStart, open - nameStart);
     const std::string arguments = line.substr(open + 1, close - open - 1);
     call.firstArgument = arguments.substr(0, arguments.find(','));
     for (std::size_t at = arguments.find('"'); at != std::string::npos;) {
