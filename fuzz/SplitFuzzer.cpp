@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzsupport::QuietReporter reporter;
     const splitting::SplitResult result = splitting::split(request, reporter);
     FUZZ_CHECK(result.status == splitting::SplitStatus::Done && reporter.boxes == 0);
-    FUZZ_CHECK(std::distance(fs::directory_iterator("temp"), fs::directory_iterator()) == 1 &&
-               fs::is_directory("temp/src"));
+    // Nothing but the parts' folder and the note of the book read last.
+    for (const auto &entry : fs::directory_iterator("temp"))
+        FUZZ_CHECK(entry.path().filename() == "src" || entry.path().filename() == "current.book");
+    FUZZ_CHECK(fs::is_directory("temp/src"));
     FUZZ_CHECK(result.firstDirectoryDone);
 
     const std::string footer(cp1251::kEndAnchor);
