@@ -32,9 +32,10 @@ struct IoFailure {
     std::string reason;
 };
 
-// A fatal data error found while writing (a source that grew since it was checked).
-struct FatalFailure {
-    const Bilingual *message;
+// A mistake in the user's data found while writing (a source that grew since
+// it was checked): shown as the checks show it.
+struct DataFailure {
+    std::string message; // Windows-1251
 };
 
 // File rows are UTF-8 native paths; messages are Windows-1251.
@@ -120,7 +121,7 @@ struct EntryPlan {
     fs::path source;
 };
 
-enum class Check { Ok, Refused, Halted };
+enum class Check { Ok, Refused };
 
 class Run {
   public:
@@ -136,12 +137,11 @@ class Run {
     void writeEntry(const EntryPlan &plan);
     void writeListFile(std::int32_t entries);
 
-    void fatal(const Bilingual &message)
+    // A mistake in the entries: the run stops, the entries stay for a retry.
+    void dataError(const std::string &message)
     {
-        const std::string line = text(m_language, message);
-        m_reporter.errorBox(text(m_language, quorvit::msg::FatalTitle), line, BoxOwner::MainWindow);
-        m_reporter.console(line);
-        m_reporter.fatalStop();
+        m_reporter.errorBox(text(m_language, quorvit::msg::ErrorTitle), message, BoxOwner::MainWindow);
+        m_reporter.console(message);
     }
     void refuse(const std::string &message)
     {
@@ -160,9 +160,11 @@ class Run {
     void writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize);
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
-    bool sourceReadable(const fs::path &source) const;
+    // Whether the source is there; throws IoFailure when it is but cannot be read.
+    bool sourceFound(const EntryPlan &entry) const;
+    std::string pageTooLarge(const EntryPlan &entry, std::uint64_t size) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
-    std::optional<std::uint64_t> bodySize(const EntryPlan &entry) const;
+    std::uint64_t bodySize(const EntryPlan &entry) const;
     PageBodyOptions bodyOptions(const std::string &caption) const
     {
         return {m_request.model, m_request.textToHtml, caption, m_request.texts.toEndOfPage};
@@ -187,13 +189,30 @@ std::optional<std::string> Run::fillDefault(std::string row, const std::string &
     return std::move(*filled.text);
 }
 
-bool Run::sourceReadable(const fs::path &source) const
+bool Run::sourceFound(const EntryPlan &entry) const
 {
     std::error_code ec;
-    if (source.empty() || !fs::is_regular_file(source, ec))
+    if (entry.source.empty())
         return false;
-    std::ifstream in(source, std::ios::binary);
-    return in.is_open();
+    const fs::file_status status = fs::status(entry.source, ec);
+    if (status.type() == fs::file_type::not_found)
+        return false;
+    if (!ec && fs::is_directory(status))
+        ec = std::make_error_code(std::errc::is_a_directory);
+    if (ec)
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), ec.message()};
+    errno = 0;
+    std::ifstream in(entry.source, std::ios::binary);
+    if (!in.is_open())
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
+    return true;
+}
+
+std::string Run::pageTooLarge(const EntryPlan &entry, std::uint64_t size) const
+{
+    return text(m_language, quorvit::msg::PageTooLarge,
+                {std::to_string(entry.index + 1), displayName(entry.source), std::to_string(size),
+                 std::to_string(m_request.settings.maxSize)});
 }
 
 std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
@@ -216,23 +235,25 @@ std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
     return std::nullopt;
 }
 
-// The body's size, counted without keeping it; reading stops as soon as the
-// limit is passed. Nothing when the source cannot be read.
-std::optional<std::uint64_t> Run::bodySize(const EntryPlan &entry) const
+// The body's size, counted to its end without keeping it, so that a page
+// over the limit can be told by how much. Throws IoFailure when the source
+// cannot be read.
+std::uint64_t Run::bodySize(const EntryPlan &entry) const
 {
+    errno = 0;
     std::ifstream in(entry.source, std::ios::binary);
     if (!in)
-        return std::nullopt;
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     const PageBodyOptions options = bodyOptions(entry.caption);
     CountingSink counter;
     PageBodyWriter writer(options, counter);
-    const auto limit = static_cast<std::uint64_t>(m_request.settings.maxSize);
     std::vector<char> chunk(kChunk);
-    while (writer.bodySize() <= limit) {
+    while (true) {
+        errno = 0;
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (in.bad())
-            return std::nullopt;
+            throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
         if (got == 0 || !writer.feed(chunk.data(), got))
             break;
     }
@@ -260,22 +281,19 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
         entry.source = nativePath(entry.sourceRow);
 
-        if (!sourceReadable(entry.source)) {
-            fatal(quorvit::msg::FileAccessDenied);
-            return Check::Halted;
+        if (!sourceFound(entry)) {
+            dataError(text(m_language, quorvit::msg::SourceMissing,
+                           {std::to_string(entry.index + 1), displayName(entry.source)}));
+            return Check::Refused;
         }
         if (auto refusal = recordRefusal(entry)) {
             refuse(*refusal);
             return Check::Refused;
         }
-        const auto size = bodySize(entry);
-        if (!size) {
-            fatal(quorvit::msg::FileAccessDenied);
-            return Check::Halted;
-        }
-        if (*size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
-            fatal(quorvit::msg::SizeExceeded);
-            return Check::Halted;
+        const std::uint64_t size = bodySize(entry);
+        if (size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
+            dataError(pageTooLarge(entry, size));
+            return Check::Refused;
         }
         plans.push_back(std::move(entry));
     }
@@ -301,6 +319,8 @@ void Run::writeEntry(const EntryPlan &plan)
 
     writeIndexRecord(plan);
     const std::uintmax_t bodySize = writeBody(plan, source, scratch);
+    if (bodySize > static_cast<std::uintmax_t>(m_request.settings.maxSize))
+        throw DataFailure{pageTooLarge(plan, bodySize)}; // the source grew since it was checked
     writePage(page, pagePath, bodySize);
 }
 
@@ -361,8 +381,6 @@ std::uintmax_t Run::writeBody(const EntryPlan &plan, std::ifstream &source, std:
 // The page file: header, the body from the scratch file, 0xFF.
 void Run::writePage(std::ofstream &page, const fs::path &pagePath, std::uintmax_t bodySize)
 {
-    if (bodySize > static_cast<std::uintmax_t>(m_request.settings.maxSize))
-        throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
     std::ifstream body(kScratch, std::ios::binary);
     if (!body)
         throw IoFailure{&msg::CannotReadFile, displayName(kScratch), lastReason()};
@@ -421,11 +439,8 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         }
 
         std::vector<EntryPlan> plans;
-        switch (run.plan(plans)) {
-        case Check::Refused: return GenerationOutcome::Refused;
-        case Check::Halted: return GenerationOutcome::Halted;
-        case Check::Ok: break;
-        }
+        if (run.plan(plans) == Check::Refused)
+            return GenerationOutcome::Refused;
 
         run.removeListFile();
         std::int32_t done = 0;
@@ -439,11 +454,11 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         }
         run.writeListFile(done);
         return GenerationOutcome::Done;
-    } catch (const FatalFailure &failure) {
+    } catch (const DataFailure &failure) {
         std::error_code ec;
         fs::remove(kScratch, ec);
-        run.fatal(*failure.message);
-        return GenerationOutcome::Halted;
+        run.dataError(failure.message);
+        return GenerationOutcome::Refused;
     } catch (const IoFailure &failure) {
         std::error_code ec;
         fs::remove(kScratch, ec);

@@ -53,13 +53,14 @@ std::optional<std::string> makeDirectory(const std::string &path)
     return std::nullopt;
 }
 
+// A name that is there at all; one that cannot be read (a directory, no
+// permission) is an input/output error of the split with the system's reason.
 bool sourceExists(const std::string &fileName)
 {
     if (fileName.empty())
         return false;
     std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return std::filesystem::status(fileName, ec).type() != std::filesystem::file_type::not_found;
 }
 
 // The converted text, made from the source as the split takes it: a window
@@ -226,6 +227,14 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
     const std::string base = baseName(request.fileName);
     SplitResult result;
+    // Checked first, so that a mistyped name writes nothing at all.
+    if (!sourceExists(request.fileName)) {
+        reporter.errorBox(text(request.language, quorvit::msg::ErrorTitle),
+                          text(request.language, quorvit::msg::SplitSourceMissing, {cp1251::fromUtf8Lossy(request.fileName)}),
+                          BoxOwner::Dialog);
+        result.status = SplitStatus::Missing;
+        return result;
+    }
     for (const std::string &directory : {std::string("upload"), std::string("temp"), "temp/" + base}) {
         if (auto reason = makeDirectory(directory)) {
             standardError(reporter,
@@ -234,13 +243,6 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             result.status = SplitStatus::Failed;
             return result;
         }
-    }
-    if (!sourceExists(request.fileName)) {
-        reporter.errorBox(text(request.language, msg::FatalTitle), text(request.language, msg::FileAccessDenied),
-                          BoxOwner::Dialog);
-        reporter.fatalStop();
-        result.status = SplitStatus::Halted;
-        return result;
     }
     return Splitter(request, reporter, base).run();
 }

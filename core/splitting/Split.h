@@ -33,7 +33,7 @@ std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
     Done,   // finished
-    Halted, // the source is missing: the fatal box was shown and fatalStop() called
+    Missing, // no file of that name: the error box was shown, nothing was written
     Failed, // an input/output error: shown in the standard error box, the split stopped
 };
 
@@ -67,14 +67,15 @@ struct SplitResult {
 // The whole split short of the window's own work: creates upload, temp and
 // temp/<base>, converts the source and writes the part files as it goes; no
 // other file is written. Errors are shown through the reporter:
-//   - a missing source (an empty name or a directory included) shows the
-//     fatal box, owned by the dialog, and calls fatalStop(): Halted;
-//   - a directory or file that cannot be created, read or written goes to the
-//     standard error box with its path and the system's reason: Failed.
+//   - a missing source (an empty name included) shows an error box naming it,
+//     owned by the dialog, before anything is written: Missing;
+//   - a source that cannot be read (a directory, no permission) and a
+//     directory or file that cannot be created or written go to the standard
+//     error box with the path and the system's reason: Failed.
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
-//   - when Failed: keeps the dialog open; when Halted: ends the program.
+//   - when Missing or Failed: keeps the dialog open.
 SplitResult split(const SplitRequest &request, Reporter &reporter);
 
 // What the main window's buttons must do after enterParts.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 using namespace quorvit;
 using namespace quorvit::settings;
 using namespace quorvit::generation;
@@ -191,8 +195,11 @@ TEST_P(GenerationSize, BodySizeAndLimit)
     } else {
         EXPECT_TRUE(fs::is_empty("upload"));
         ASSERT_EQ(reporter.boxes.size(), 1u);
-        EXPECT_EQ(reporter.boxes[0].text, text(MessageLanguage::Russian, msg::SizeExceeded));
-        EXPECT_EQ(reporter.fatalStops, 1);
+        EXPECT_EQ(reporter.boxes[0].text,
+                  w1251("Элемент 1: страница из файла «big.txt» занимает " + std::to_string(c.sourceBytes) +
+                        " байт, а предел (MaxSize) - " + std::to_string(c.maxSize) +
+                        " байт. Разрежьте файл на части и повторите. Файлы не созданы."));
+        EXPECT_EQ(reporter.fatalStops, 0);
     }
     EXPECT_TRUE(scratchGone());
 }
@@ -202,9 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SizeCase{"Size255", 255, 65000, GenerationOutcome::Done, "00 FF"},
                       SizeCase{"Size256", 256, 65000, GenerationOutcome::Done, "01 00"},
                       SizeCase{"Size65000", 65000, 65000, GenerationOutcome::Done, "FD E8"},
-                      SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Halted, ""},
+                      SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Refused, ""},
                       SizeCase{"AtMaxSize", 10000, 10000, GenerationOutcome::Done, "27 10"},
-                      SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Halted, ""}),
+                      SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Refused, ""}),
     [](const ::testing::TestParamInfo<SizeCase> &p) { return std::string(p.param.name); });
 
 TEST_F(Generation, RecordOfExactlyOneSlotNeedsNoPadding)
@@ -254,43 +261,78 @@ protected:
     std::map<std::string, std::string> m_before;
 };
 
-TEST_F(GenerationRefusal, MissingSourceOfThirdEntryHaltsBeforeWriting)
+TEST_F(GenerationRefusal, MissingSourceOfThirdEntryStopsBeforeWriting)
 {
     entry(0, "p1", "c", "a.txt");
     entry(1, "p2", "c", "a.txt");
     entry(2, "p3", "c", "missing.txt");
-    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Halted);
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, w1251("Ошибка!"));
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Элемент 3: файл «missing.txt» не найден. Файлы не созданы."));
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
-    EXPECT_EQ(reporter.fatalStops, 1);
+    EXPECT_EQ(reporter.fatalStops, 0);
 }
 
-TEST_F(GenerationRefusal, UnreadableSourcesHaltInEnglish)
+TEST_F(GenerationRefusal, MissingSourcesInEnglish)
 {
     settings.englishMessages = true;
-    fs::create_directory("folder");
     entry(0, "p1", "c", "a.txt");
-    for (const std::string source : {"folder", "", "missing.txt"}) {
+    for (const std::string source : {"", "missing.txt", "книга.txt"}) {
         reporter = {};
         entry(1, "p2", "c", source);
-        expectUntouched(run(PhoneModel::C550), GenerationOutcome::Halted);
+        expectUntouched(run(PhoneModel::C550), GenerationOutcome::Refused);
         ASSERT_EQ(reporter.boxes.size(), 1u) << source;
         EXPECT_EQ(reporter.boxes[0].title, "Error!");
-        EXPECT_EQ(reporter.boxes[0].text, "File access denied. Program halted.");
+        EXPECT_EQ(reporter.boxes[0].text, w1251("Entry 2: the file \"" + source + "\" does not exist. No files were "
+                                                "generated."));
+        EXPECT_EQ(reporter.fatalStops, 0);
     }
 }
 
-TEST_F(GenerationRefusal, OversizeSecondEntryHaltsBeforeWriting)
+// A source that is there but cannot be read: the standard box with the
+// system's reason, nothing written.
+TEST_F(GenerationRefusal, UnreadableSourcesAreInputOutputErrors)
 {
-    writeFile("big.txt", std::string(70000, 'x'));
+    settings.englishMessages = true;
+    fs::create_directory("folder");
+    writeFile("locked.txt", "x");
+    fs::permissions("locked.txt", fs::perms::none);
+    const bool rootReadsAnything = std::ifstream("locked.txt").is_open();
+    struct Case {
+        std::string source;
+        int error;
+    };
+    std::vector<Case> cases = {{"folder", EISDIR}};
+    if (!rootReadsAnything)
+        cases.push_back({"locked.txt", EACCES});
+    entry(0, "p1", "c", "a.txt");
+    for (const Case &c : cases) {
+        reporter = {};
+        entry(1, "p2", "c", c.source);
+        expectUntouched(run(PhoneModel::C350), GenerationOutcome::IoError);
+        ASSERT_EQ(reporter.boxes.size(), 1u) << c.source;
+        EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+        EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file " + c.source + ": " + std::strerror(c.error) +
+                                              ". Generation stopped.");
+        EXPECT_EQ(reporter.fatalStops, 0);
+    }
+}
+
+TEST_F(GenerationRefusal, OversizeSecondEntryStopsBeforeWriting)
+{
+    writeFile("big.txt", std::string(35000, 'x') + "\r\n" + std::string(35000, 'x')); // a body of 70000 bytes
     entry(0, "p1", "c", "a.txt");
     entry(1, "p2", "c", "big.txt");
-    expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Halted);
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.boxes[0].title, w1251("Ошибка!"));
+    // The whole page is measured, so the box can tell how much too large it is.
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Элемент 2: страница из файла «big.txt» занимает 70000 байт, а предел "
+                                            "(MaxSize) - 65000 байт. Разрежьте файл на части и повторите. Файлы не "
+                                            "созданы."));
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
 }
 
 TEST_F(GenerationRefusal, C350RecordLongerThanASlot)

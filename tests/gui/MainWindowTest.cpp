@@ -150,7 +150,7 @@ class MainWindowTest : public QObject {
     void delFileEmptyingTheListGivesBackTextToHtml();
     void generationRunLocksTheEntryControls();
     void generationWithNothingToGenerate();
-    void missingSourceStopsTheProgram();
+    void ordinaryMistakesKeepTheEntries();
     void resetAfterAC650Run();
     void consoleSlidesAndReversesInMidSlide();
     void monitorFollowsThePhone();
@@ -603,21 +603,49 @@ void MainWindowTest::generationWithNothingToGenerate()
     QVERIFY(w.generateButton->isEnabled());
 }
 
-void MainWindowTest::missingSourceStopsTheProgram()
+void MainWindowTest::ordinaryMistakesKeepTheEntries()
 {
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nMaxSize=10000\r\n"));
     Window w;
     QVERIFY(w.make());
-    QVERIFY(writeBytes(u"a.txt"_s, "x"));
-    w.fileNameEdit->setText(u"a.txt"_s);
+    QVERIFY(addThreeEntries(w));
+    QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10001, 'x')));
+    w.fileNameEdit->setText(u"big.txt"_s);
     w->addFile();
-    QFile::remove(u"a.txt"_s);
+    QFile::remove(u"src1.txt"_s);
+    const struct {
+        std::function<void()> mistake;
+        QString text;
+    } cases[] = {
+        {[] {}, ru("Элемент 2: файл «src1.txt» не найден. Файлы не созданы.")},
+        {[] { (void)writeW1251(u"src1.txt"_s, "Текст."); },
+         ru("Элемент 4: страница из файла «big.txt» занимает 10001 байт, а предел (MaxSize) - 10000 байт. "
+            "Разрежьте файл на части и повторите. Файлы не созданы.")},
+    };
+    for (const auto &c : cases) {
+        c.mistake();
+        MessageBox::clearShown();
+        w->generate();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
+        QCOMPARE(MessageBox::shown().first().text, c.text);
+        QVERIFY(MessageBox::shown().first().owned);
+        QCOMPARE(consoleLines(w).last(), c.text);
+        QCOMPARE(TempHome::fatalStops(), 0);
+        // The window goes on with every entry, still editable; nothing written.
+        QCOMPARE(w->entries().count(List::File), 4);
+        QCOMPARE(memoRows(w.fileList).at(3), u"big.txt"_s);
+        QVERIFY(!w->generated());
+        QVERIFY(w.generateButton->isEnabled() && w.delFile->isEnabled());
+        QVERIFY(QDir(u"upload"_s).isEmpty());
+        QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    }
+
+    // Fixed, the same entries generate.
+    QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10000, 'x')));
     w->generate();
-    QCOMPARE(TempHome::fatalStops(), 1);
-    QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
-    QCOMPARE(MessageBox::shown().first().text, ru("Ошибка доступа к файлу! Выполнение программы прервано."));
-    QVERIFY(MessageBox::shown().first().owned);
-    QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    QVERIFY(w->generated());
+    QCOMPARE(readBytes(u"upload/c350.lst"_s), QByteArray("lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\nl_p2\r\nl_p3\r\n"));
 }
 
 void MainWindowTest::resetAfterAC650Run()
