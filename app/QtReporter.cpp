@@ -1,6 +1,5 @@
 #include "QtReporter.h"
 
-#include "FatalStop.h"
 #include "MessageBox.h"
 #include "QtText.h"
 
@@ -44,11 +43,6 @@ void QtReporter::errorBox(const std::string &title, const std::string &text, Box
     case BoxOwner::None: break;
     }
     MessageBox::error(parent, fromW1251(title), fromW1251(text));
-}
-
-void QtReporter::fatalStop()
-{
-    gui::fatalStop();
 }
 
 } // namespace quorvit::gui

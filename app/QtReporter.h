@@ -11,8 +11,8 @@ class QWidget;
 namespace quorvit::gui {
 
 // The core's reporter on the main window: the status line is StatusBar1, the
-// console is Console, boxes go through MessageBox and a fatal stop through
-// fatalStop(). When the environment variable QUORVIT_CONSOLE_LOG names a file,
+// console is Console and boxes go through MessageBox. When the environment
+// variable QUORVIT_CONSOLE_LOG names a file,
 // every console line is also appended to it (UTF-8, one line each), so that a
 // script can follow the program without reading its window.
 class QtReporter : public Reporter {
@@ -22,7 +22,6 @@ class QtReporter : public Reporter {
     void status(const std::string &text) override;
     void console(const std::string &line) override;
     void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override;
-    void fatalStop() override;
 
   private:
     QWidget *m_mainWindow;

@@ -15,6 +15,5 @@ int main(int argc, char **argv)
     auto phone = quorvit::phone::DynamicPhoneLibrary::load(quorvit::phone::executableDirectory());
     quorvit::gui::WindowSet windows(phone.library.get(), phone.error);
     windows.main->show();
-    // A fatal stop hides the windows and leaves this loop with status 1.
     return QApplication::exec();
 }

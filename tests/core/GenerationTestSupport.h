@@ -110,11 +110,9 @@ public:
     {
         boxes.push_back({title, text, owner});
     }
-    void fatalStop() override { ++fatalStops; }
 
     std::vector<std::string> statuses, lines;
     std::vector<Box> boxes;
-    int fatalStops = 0;
 };
 
 } // namespace quorvit::testing

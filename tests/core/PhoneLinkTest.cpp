@@ -348,7 +348,6 @@ TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
     EXPECT_EQ(reporter.boxes[0].text, "Phone initialization error!");
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{"Phone initialization error!"});
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 
@@ -370,7 +369,6 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
                                          "не изменено."));
         EXPECT_EQ(boxes.boxes[0].owner, BoxOwner::MainWindow);
         EXPECT_TRUE(boxes.lines.empty());
-        EXPECT_EQ(boxes.fatalStops, 0);
         EXPECT_EQ(countCalls(phone, "File_"), 0u);
         EXPECT_EQ(phone.files.size(), 1u);
     }
@@ -409,7 +407,6 @@ TEST_P(PhoneUploadBadList, NothingOnThePhoneIsTouched)
     EXPECT_EQ(reporter.boxes[0].text, message);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{message});
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", "old"}}));
 }
@@ -450,7 +447,6 @@ TEST_F(PhoneUpload, ListThatIsAFolderIsRefused)
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 

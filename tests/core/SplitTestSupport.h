@@ -52,7 +52,6 @@ public:
     std::vector<std::string> statuses;
     std::vector<std::string> lines;
     std::vector<Box> boxes;
-    int fatalStops = 0;
 
     void status(const std::string &text) override { statuses.push_back(text); }
     void console(const std::string &line) override { lines.push_back(line); }
@@ -60,7 +59,6 @@ public:
     {
         boxes.push_back({title, text, owner});
     }
-    void fatalStop() override { ++fatalStops; }
 };
 
 inline std::string readFile(const fs::path &path)

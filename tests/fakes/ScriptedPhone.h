@@ -53,7 +53,6 @@ class PhoneReporter : public Reporter {
     std::vector<std::string> lines; // console lines
     std::vector<std::string> statuses;
     std::vector<Box> boxes;
-    int fatalStops = 0;
     // Runs inside every box, as an event loop would while the box is open.
     std::function<void()> whileBoxOpen;
 
@@ -65,7 +64,6 @@ class PhoneReporter : public Reporter {
         if (whileBoxOpen)
             whileBoxOpen();
     }
-    void fatalStop() override { ++fatalStops; }
 };
 
 } // namespace quorvit::test
