@@ -136,6 +136,7 @@ class MainWindow : public QMainWindow {
     void reportFileSplit();
 
     void applySavedSettings();
+    bool dialogOpen() const;
     void reportText(const std::string &text);
     PhoneModel selectedModel() const;
     MessageLanguage messageLanguage() const { return m_settings.messageLanguage(); }

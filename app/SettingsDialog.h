@@ -26,7 +26,8 @@ class SettingsDialog : public SecondaryDialog {
     void enableOk();
     // OK: stores the six keys and emits settingsSaved().
     void store();
-    void cancel();
+    // Cancel, Escape and the close box: nothing is stored.
+    void reject() override;
 
   signals:
     // The keys are stored. The window that applies them closes the dialog

@@ -45,7 +45,7 @@ constexpr int kRowHeight = 23;
 
 SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                          const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory)
-    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 90), m_lists(lists), m_settings(settings), m_texts(texts),
+    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 121), m_lists(lists), m_settings(settings), m_texts(texts),
       m_reporter(reporter), m_startDirectory(startDirectory)
 {
     m_fileLabel = named(new QLabel(this), "Label1");
@@ -66,11 +66,14 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_partSizeLabel->setGeometry(8, 66, 250, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
+    m_cancelButton = named(new QPushButton(this), "CancelBtn");
+    m_cancelButton->setGeometry(264, 89, 77, kRowHeight + 4);
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
     connect(m_partSizeSlider, &QSlider::valueChanged, this, &SplitDialog::showPartSize);
     connect(m_browseButton, &QPushButton::clicked, this, &SplitDialog::browse);
     connect(m_splitButton, &QPushButton::clicked, this, &SplitDialog::split);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::reject);
     refresh();
 }
 

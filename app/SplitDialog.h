@@ -69,6 +69,7 @@ class SplitDialog : public SecondaryDialog {
     QSlider *m_partSizeSlider = nullptr;
     QLabel *m_partSizeLabel = nullptr;
     QPushButton *m_splitButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     // Words around the part size in the part size label (Windows-1251), read
     // at every showing.
     std::string m_partSizeStart;
