@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "QtText.h"
+
 #include <QFileDialog>
 
 #include <optional>
@@ -20,6 +22,15 @@ std::optional<QStringList> takeNext(const QString &filter)
     return next;
 }
 } // namespace
+
+QString textFilter(MessageLanguage language, bool withHtml)
+{
+    const auto name = [language](const Bilingual &kind) { return fromW1251(text(language, kind)); };
+    QString filter = name(msg::TextFiles) + QStringLiteral(" (*.txt);;");
+    if (withHtml)
+        filter += name(msg::HtmlFiles) + QStringLiteral(" (*.htm *.html);;");
+    return filter + name(msg::AllFiles) + QStringLiteral(" (*)");
+}
 
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &filter)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,10 @@ class QWidget;
 
 // File-open dialogs reach the user through here; tests answer them in advance.
 namespace quorvit::gui::FileDialog {
+
+// The filter of text files, then HTML files when withHtml, then all files,
+// named in the interface's language.
+QString textFilter(MessageLanguage language, bool withHtml);
 
 // Several existing files; empty when cancelled.
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &filter);

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,6 +97,7 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
     fitClientArea();
 
+    followInterfaceLanguage(); // the built-in texts, should the set-up fail before its own
     setUp();
 
     createTimers();
@@ -429,8 +431,22 @@ void MainWindow::applyInterfaceTexts()
 {
     const settings::SettingsFile file;
     m_texts = settings::InterfaceTexts::load(file, m_settings.language);
+    followInterfaceLanguage();
     reportText(m_texts.startMessage);
     applyCaptions(this, settings::readCaptions(file, m_settings.language, settings::CaptionWindow::Main));
+}
+
+void MainWindow::followInterfaceLanguage()
+{
+    // Qt's own texts (file dialogs, standard buttons) speak the interface's
+    // language; without Qt's translations installed they stay English.
+    QCoreApplication::removeTranslator(&m_qtTranslator);
+    if (m_texts.language() != MessageLanguage::Russian)
+        return;
+    if (m_qtTranslator.isEmpty() &&
+        !m_qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(&m_qtTranslator);
 }
 
 Reporter &MainWindow::reporter()
@@ -564,8 +580,8 @@ void MainWindow::removeFile()
 
 void MainWindow::browse()
 {
-    const QStringList chosen = FileDialog::getOpenFileNames(
-        this, QString(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
+    const QStringList chosen =
+        FileDialog::getOpenFileNames(this, QString(), FileDialog::textFilter(m_texts.language(), true));
     if (!chosen.isEmpty()) {
         m_fileNameEdit->setText(chosen.first());
         std::vector<std::string> paths;

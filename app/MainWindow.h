@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -122,6 +123,7 @@ class MainWindow : public QMainWindow {
     // Set-up steps.
     void applySettings();
     void applyInterfaceTexts();
+    void followInterfaceLanguage();
 
     // Entry lists.
     void showEntries();
@@ -151,6 +153,7 @@ class MainWindow : public QMainWindow {
     bool m_consoleOpen = false;
     bool m_generated = false;
     std::unique_ptr<QtReporter> m_reporter;
+    QTranslator m_qtTranslator; // Qt's own Russian texts
 
     // The secondary windows; owned elsewhere.
     AboutDialog *m_about = nullptr;

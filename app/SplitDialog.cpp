@@ -119,8 +119,7 @@ void SplitDialog::showPartSize()
 
 void SplitDialog::browse()
 {
-    const QString name =
-        FileDialog::getOpenFileName(this, QString(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString name = FileDialog::getOpenFileName(this, QString(), FileDialog::textFilter(m_texts.language(), false));
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     QDir::setCurrent(m_startDirectory);

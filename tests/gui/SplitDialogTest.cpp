@@ -281,7 +281,7 @@ void SplitDialogTest::browsePicksAFileAndReturnsHome()
     FileDialog::setNextFileNames({elsewhere});
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
     QCOMPARE(fileName->text(), elsewhere);
     QCOMPARE(QDir::currentPath(), p.main->startDirectory());
 
