@@ -23,7 +23,9 @@ constexpr const char *kUploadUsage = "Usage: quorvit-cli [-C DIR] upload [--mode
                                      "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
                                      "The list is checked first: a bad or missing list changes nothing on the phone.\n"
                                      "\n"
-                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -m, --model M  the phone model (default: the model of the set generated\n"
+                                     "                 last, whose list file is the newest in upload/; without\n"
+                                     "                 one, PhoneType of quorvit.ini, else c350)\n"
                                      "  -h, --help     show this help\n";
 
 constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650]\n"
@@ -31,7 +33,9 @@ constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--mode
                                      "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
                                      "below /a/ for the C550 and C650.\n"
                                      "\n"
-                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -m, --model M  the phone model (default: the model of the set generated\n"
+                                     "                 last, whose list file is the newest in upload/; without\n"
+                                     "                 one, PhoneType of quorvit.ini, else c350)\n"
                                      "  -h, --help     show this help\n";
 
 constexpr const char *kStatusUsage =
@@ -94,9 +98,13 @@ std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, cons
     return options;
 }
 
+// Without --model, the set generated last is the one meant: "generate
+// --model c550" then "upload" uploads the C550 set whatever PhoneType says.
 PhoneModel modelOf(const Options &options, const settings::Settings &settings)
 {
-    return options.model ? *options.model : settings.phoneModel();
+    if (options.model)
+        return *options.model;
+    return lastGeneratedModel("upload").value_or(settings.phoneModel());
 }
 
 } // namespace

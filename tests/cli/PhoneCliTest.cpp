@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,8 @@ TEST_F(PhoneCli, UploadAndDeleteAC550Set)
     }
     write("upload/c550.lst", list);
     write("upload/c350.lst", "no_rec\r\n");
+    // Two sets equally new: PhoneType says which one is meant.
+    fs::last_write_time(m_dir / "upload/c350.lst", fs::last_write_time(m_dir / "upload/c550.lst"));
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload");
@@ -133,6 +136,36 @@ TEST_F(PhoneCli, UploadAndDeleteAC550Set)
         removed.push_back(held ? "File /a/" + name + " deleted from phone." : "File delete error: /a/" + name);
     }
     EXPECT_EQ(linesOf(removal.out), removed);
+    EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
+}
+
+// Without --model the set generated last is meant, whatever PhoneType says,
+// as in the README: generate --model c550, then upload and delete.
+TEST_F(PhoneCli, WithoutModelTheSetGeneratedLastIsMeant)
+{
+    write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=1\r\n");
+    write("book.txt", "A short book.\r\n");
+    fs::create_directory(m_dir / "phone");
+    const CliRun generated = cli("generate --model c550 --html --file book.txt");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+
+    const CliRun upload = cli("upload");
+    EXPECT_EQ(upload.status, 0) << upload.err;
+    EXPECT_NE(upload.out.find("File delete error: /a/l_p0\n"), std::string::npos) << upload.out;
+    for (const char *name : {"l_in", "no_rec", "l_p0"})
+        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), readAll(m_dir / "upload" / name)) << name;
+
+    const CliRun removal = cli("delete");
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_EQ(linesOf(removal.out).front(), "File /a/l_p0 deleted from phone.");
+    EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
+
+    // A C350 set generated after it is the one meant next.
+    ASSERT_EQ(cli("generate --model c350 --file book.txt").status, 0);
+    fs::last_write_time(m_dir / "upload/c550.lst",
+                        fs::last_write_time(m_dir / "upload/c350.lst") - std::chrono::seconds(1));
+    EXPECT_EQ(cli("upload").status, 0);
+    EXPECT_TRUE(fs::exists(m_dir / "phone" / "lcd_in"));
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 }
 
