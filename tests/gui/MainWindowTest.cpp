@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdlib>
 #include <functional>
@@ -1120,6 +1121,9 @@ void MainWindowTest::secondaryWindowsDisableTheMainWindow()
         QVERIFY2(c.window->isVisible(), qPrintable(c.window->objectName()));
         QVERIFY(c.window->isEnabled());
         QVERIFY(!main->isEnabled());
+        // The window manager keeps a transient window above its parent.
+        QVERIFY(c.window->windowHandle() && main->windowHandle());
+        QCOMPARE(c.window->windowHandle()->transientParent(), main->windowHandle());
         if (c.copy)
             QCOMPARE(c.copy->text(), c.expected);
         c.window->close();
