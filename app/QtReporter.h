@@ -12,9 +12,9 @@ namespace quorvit::gui {
 
 // The core's reporter on the main window: the status line is StatusBar1, the
 // console is Console and boxes go through MessageBox. When the environment
-// variable QUORVIT_CONSOLE_LOG names a file,
-// every console line is also appended to it (UTF-8, one line each), so that a
-// script can follow the program without reading its window.
+// variable QUORVIT_CONSOLE_LOG names a file, every console line is also
+// appended to it (UTF-8, one line each), so that a script can follow the
+// program without reading its window.
 class QtReporter : public Reporter {
   public:
     QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console);

@@ -119,7 +119,8 @@ void SplitDialog::showPartSize()
 
 void SplitDialog::browse()
 {
-    const QString name = FileDialog::getOpenFileName(this, QString(), FileDialog::textFilter(m_texts.language(), false));
+    const QString name =
+        FileDialog::getOpenFileName(this, QString(), FileDialog::textFilter(m_texts.language(), false));
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     QDir::setCurrent(m_startDirectory);

@@ -260,8 +260,8 @@ std::optional<std::vector<std::string>> PhoneLink::checkedList(const std::filesy
     std::error_code ec;
     const auto listState = std::filesystem::status(listFile, ec);
     if (listState.type() == std::filesystem::file_type::not_found) {
-        reporter.errorBox(text(language, quorvit::msg::ErrorTitle), text(language, quorvit::msg::ListMissing, {listShown}),
-                          BoxOwner::MainWindow);
+        reporter.errorBox(text(language, quorvit::msg::ErrorTitle),
+                          text(language, quorvit::msg::ListMissing, {listShown}), BoxOwner::MainWindow);
         return std::nullopt;
     }
     std::string content;
