@@ -1,0 +1,39 @@
+# What `cmake --install` lays out beside the programs and the phone library,
+# and the Debian package made from it (`cpack -G DEB`).
+
+set(QUORVIT_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
+set(QUORVIT_APP_ID org.example.Quorvit)
+set(QUORVIT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvit)
+
+install(FILES ${QUORVIT_DESKTOP_DIR}/${QUORVIT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QUORVIT_DESKTOP_DIR}/${QUORVIT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${QUORVIT_DESKTOP_DIR}/quorvit.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${QUORVIT_DESKTOP_DIR}/icons/quorvit-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvit.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/man/quorvit-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)
+
+set(CPACK_PACKAGE_NAME quorvit)
+set(CPACK_PACKAGE_VENDOR "Quorvit project")
+set(CPACK_PACKAGE_CONTACT "Quorvit project <quorvit@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "put texts onto Motorola C350, C550 and C650 phones")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvit turns up to ten texts into pages of the offline WAP browser cache of\n"
+    "Motorola C350, C550 and C650 phones, copies them into the phone through a\n"
+    "phone access library, and cuts long texts into numbered HTML parts. It comes\n"
+    "with a window (quorvit) and a command line program (quorvit-cli).")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvit.example.org/)
+# The libraries the programs link come from dpkg-shlibdeps; the phone library
+# is opened at run time and ships in the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+include(CPack)
