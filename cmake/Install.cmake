@@ -13,6 +13,9 @@ foreach(size 16 22 24 32 48 64 128 256)
     install(FILES ${QUORVIT_DESKTOP_DIR}/icons/quorvit-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvit.png)
 endforeach()
+# Not below the prefix's lib: udev reads lib/udev/rules.d of the system (/usr
+# in the package).
+install(FILES ${QUORVIT_DESKTOP_DIR}/70-quorvit-motorola.rules DESTINATION lib/udev/rules.d)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/man/quorvit-cli.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)

@@ -32,6 +32,7 @@ expected=(
     share/icons/hicolor/scalable/apps/quorvit.svg
     share/man/man1/quorvit.1 share/man/man1/quorvit-cli.1
     share/doc/quorvit/examples/quorvit.ini
+    lib/udev/rules.d/70-quorvit-motorola.rules
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/quorvit.png")
@@ -49,6 +50,15 @@ done
 desktop-file-validate "$prefix/share/applications/org.example.Quorvit.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Quorvit.metainfo.xml" || fail "appstreamcli validate"
 grep -qx 'Icon=quorvit' "$prefix/share/applications/org.example.Quorvit.desktop" || fail "the desktop entry names another icon"
+
+rules=$prefix/lib/udev/rules.d/70-quorvit-motorola.rules
+for line in 'SUBSYSTEM=="usb", ENV{DEVTYPE}=="usb_device", ATTR{idVendor}=="22b8", TAG+="uaccess", ENV{ID_MM_DEVICE_IGNORE}="1"' \
+    'SUBSYSTEM=="tty", ATTRS{idVendor}=="22b8", TAG+="uaccess", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+    grep -qxF "$line" "$rules" 2>/dev/null || fail "the udev rule lacks: $line"
+done
+if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
+    udevadm verify "$rules" || fail "udevadm verify"
+fi
 
 # The installed command line finds the phone library through its run path.
 work=$top/work
