@@ -10,8 +10,10 @@
 #include "SplitDialog.h"
 #include "WindowCaptions.h"
 
+#include "ManualFile.h"
 #include "WorkFolders.h"
 #include "generation/GenerationRun.h"
+#include "phone/DynamicPhoneLibrary.h"
 #include "settings/CaptionTables.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
@@ -698,8 +700,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::openManual()
 {
+    const std::filesystem::path file = manualFile(std::filesystem::current_path(), phone::executableDirectory(), messageLanguage());
     // The shell decides what opens it; its answer is not looked at.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
 void MainWindow::openSettings()

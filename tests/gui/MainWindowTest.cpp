@@ -826,15 +826,36 @@ class UrlCatcher : public QObject {
 
 void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
 {
-    Window w;
-    QVERIFY(w.make());
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-    w.manualItem->trigger();
-    QDesktopServices::unsetUrlHandler(u"file"_s);
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
-    QVERIFY(MessageBox::shown().isEmpty()); // a missing manual is not reported
+    // Without manual.chm the HTML manual of the build tree (as installed: beside
+    // the program's folder) opens in the message language; manual.chm wins.
+    const QString htmlFolder = QDir(QStringLiteral(QUORVIT_BIN_DIR)).absoluteFilePath(u"../share/doc/quorvit/html"_s);
+    struct Case {
+        const char *ini;
+        bool chm;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"[Options]\r\nEnError=0\r\n", false, QDir::cleanPath(htmlFolder + u"/manual-ru.html"_s)},
+        {"[Options]\r\nEnError=1\r\n", false, QDir::cleanPath(htmlFolder + u"/manual-en.html"_s)},
+        {"[Options]\r\nEnError=1\r\n", true, QDir::current().absoluteFilePath(u"manual.chm"_s)},
+    };
+    QVERIFY(QFile::exists(cases[0].expected));
+    for (const Case &c : cases) {
+        QVERIFY(writeW1251(u"quorvit.ini"_s, c.ini));
+        QFile::remove(u"manual.chm"_s);
+        if (c.chm)
+            QVERIFY(writeW1251(u"manual.chm"_s, "chm"));
+        Window w;
+        QVERIFY(w.make());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+        w.manualItem->trigger();
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(c.expected));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+    QFile::remove(u"manual.chm"_s);
 }
 
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()
