@@ -20,6 +20,7 @@ constexpr const char *kUsageText =
     "  upload     copy the upload set into the phone\n"
     "  delete     remove an upload set from the phone\n"
     "  status     show whether a phone is connected and its free memory\n"
+    "  phone      phone probe: look for a phone on the USB bus and say what is found\n"
     "  settings   read or write the settings file quorvit.ini\n"
     "\n"
     "  -C DIR, --workdir DIR\n"
@@ -73,6 +74,7 @@ int run(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (command == "delete") return runDelete(subArgc, subArgv, out, err);
     if (command == "status") return runStatus(subArgc, subArgv, out, err);
     if (command == "settings") return runSettings(subArgc, subArgv, out, err);
+    if (command == "phone") return runPhone(subArgc, subArgv, out, err);
     err << "quorvit-cli: unknown command '" << command << "'\n" << kUsageText;
     return kUsage;
 }

@@ -21,5 +21,6 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err);
+int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err);
 
 } // namespace quorvit::cli

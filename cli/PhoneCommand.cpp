@@ -2,7 +2,10 @@
 #include "CliReporter.h"
 
 #include "PhoneModel.h"
+#include "LibusbBus.h"
+#include "PhoneProbe.h"
 #include "phone/DynamicPhoneLibrary.h"
+#include "phone/PhoneChoice.h"
 #include "phone/PhoneLink.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -17,38 +20,55 @@ namespace quorvit::cli {
 
 namespace {
 
-constexpr const char *kUploadUsage = "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650]\n"
+constexpr const char *kUploadUsage = "Usage: quorvit-cli [-C DIR] upload [--model c350|c550|c650] [--phone P]\n"
                                      "\n"
                                      "Removes any earlier set from the phone, then copies the set of the model\n"
                                      "(upload/c350.lst, c550.lst or c650.lst and the files it names) into it.\n"
                                      "The list is checked first: a bad or missing list changes nothing on the phone.\n"
                                      "\n"
                                      "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
+                                     "                 (default: Phone of quorvit.ini, else virtual)\n"
                                      "  -h, --help     show this help\n";
 
-constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650]\n"
+constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650] [--phone P]\n"
                                      "\n"
                                      "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
                                      "below /a/ for the C550 and C650.\n"
                                      "\n"
                                      "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
+                                     "                 (default: Phone of quorvit.ini, else virtual)\n"
                                      "  -h, --help     show this help\n";
 
 constexpr const char *kStatusUsage =
-    "Usage: quorvit-cli [-C DIR] status\n"
+    "Usage: quorvit-cli [-C DIR] status [--phone P]\n"
     "\n"
     "Prints the phone status line: whether a phone is connected, and its free memory.\n"
     "The exit status is 0 when a phone is connected, 1 when not.\n"
     "\n"
+    "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
+    "                 (default: Phone of quorvit.ini, else virtual)\n"
+    "  -h, --help     show this help\n";
+
+constexpr const char *kPhoneUsage =
+    "Usage: quorvit-cli [-C DIR] phone probe\n"
+    "\n"
+    "Looks for a Motorola phone on the USB bus as the USB phone driver does and says\n"
+    "what it finds: the phone's ids and mode, the switch to P2K mode, the interface,\n"
+    "the volumes and their free space; or, in plain words, why the phone cannot be\n"
+    "reached. The exit status is 0 when the phone answered, 1 when not.\n"
+    "\n"
     "  -h, --help  show this help\n";
 
-// libp2kapi.so comes from beside the program first, then the system's path.
+// The chosen library comes from beside the program first, then the system's path.
 struct LoadedPhone {
     phone::DynamicPhoneLibrary::LoadResult loaded;
     phone::PhoneLink link;
 
-    LoadedPhone()
-        : loaded(phone::DynamicPhoneLibrary::load(phone::executableDirectory())), link(loaded.library.get(), loaded.error)
+    explicit LoadedPhone(const phone::PhoneChoice &choice)
+        : loaded(phone::DynamicPhoneLibrary::load(phone::executableDirectory(), choice)),
+          link(loaded.library.get(), loaded.error)
     {
         link.start();
     }
@@ -57,21 +77,25 @@ struct LoadedPhone {
 struct Options {
     bool help = false;
     std::optional<PhoneModel> model;
+    std::optional<std::string> phone;
 };
 
 // Parses [--model M] [--help]; a usage error has been written when nothing comes back.
 std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, const char *usage, std::ostream &err)
 {
-    static const option kWithModel[] = {
-        {"model", required_argument, nullptr, 'm'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    static const option kHelpOnly[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option kWithModel[] = {{"model", required_argument, nullptr, 'm'},
+                                        {"phone", required_argument, nullptr, 'p'},
+                                        {"help", no_argument, nullptr, 'h'},
+                                        {nullptr, 0, nullptr, 0}};
+    static const option kWithoutModel[] = {
+        {"phone", required_argument, nullptr, 'p'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
     const std::string command = argv[0];
     optind = 0;
     opterr = 0;
     Options options;
     int c;
-    while ((c = getopt_long(argc, argv, takesModel ? "+m:h" : "+h", takesModel ? kWithModel : kHelpOnly, nullptr)) !=
-           -1) {
+    while ((c = getopt_long(argc, argv, takesModel ? "+m:p:h" : "+p:h", takesModel ? kWithModel : kWithoutModel,
+                            nullptr)) != -1) {
         switch (c) {
         case 'm':
             options.model = modelFromName(optarg);
@@ -79,6 +103,13 @@ std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, cons
                 err << "quorvit-cli: " << command << ": unknown model '" << optarg << "' (c350, c550 or c650)\n";
                 return std::nullopt;
             }
+            break;
+        case 'p':
+            if (!*optarg) {
+                err << "quorvit-cli: " << command << ": --phone wants virtual, usb or a library's path\n";
+                return std::nullopt;
+            }
+            options.phone = optarg;
             break;
         case 'h': options.help = true; break;
         default:
@@ -99,6 +130,12 @@ PhoneModel modelOf(const Options &options, const settings::Settings &settings)
     return options.model ? *options.model : settings.phoneModel();
 }
 
+// --phone wins over the key Phone of the settings.
+phone::PhoneChoice phoneOf(const Options &options, const settings::Settings &settings)
+{
+    return phone::PhoneChoice::parse(options.phone ? *options.phone : settings.phone);
+}
+
 } // namespace
 
 int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err)
@@ -112,7 +149,7 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err)
     }
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
-    LoadedPhone device;
+    LoadedPhone device(phoneOf(*options, settings));
     const bool uploaded = device.link.upload(modelOf(*options, settings), settings.messageLanguage(), reporter);
     return uploaded && !reporter.failed() ? kSuccess : kFailure;
 }
@@ -128,7 +165,7 @@ int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err)
     }
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     CliReporter reporter(out, err);
-    LoadedPhone device;
+    LoadedPhone device(phoneOf(*options, settings));
     // Names the set does not hold are reported as the phone answers; that is
     // no failure of the removal.
     const bool removed = device.link.removeSet(modelOf(*options, settings), settings.messageLanguage(), reporter);
@@ -147,7 +184,7 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
     const settings::Settings settings = settings::Settings::load(settings::SettingsFile{});
     const MessageLanguage language = settings.messageLanguage();
     CliReporter reporter(out, err);
-    LoadedPhone device;
+    LoadedPhone device(phoneOf(*options, settings));
     device.link.noteLibraryProblem(language, reporter);
 
     // The tick's console report would repeat the status line; only the line is shown.
@@ -161,6 +198,24 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
     const phone::PhoneTick tick = device.link.poll(language, silent);
     out << cp1251::toUtf8(tick.statusLine) << '\n';
     return tick.buttonsEnabled ? kSuccess : kFailure;
+}
+
+int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err)
+{
+    if (argc >= 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+        out << kPhoneUsage;
+        return kSuccess;
+    }
+    if (argc != 2 || std::string(argv[1]) != "probe") {
+        err << "quorvit-cli: phone: expected the word probe\n" << kPhoneUsage;
+        return kUsage;
+    }
+    usbphone::LibusbBus bus;
+    usbphone::SystemClock clock;
+    const usbphone::ProbeReport report = usbphone::probePhone(bus, clock);
+    for (const std::string &line : report.lines)
+        out << line << (line.ends_with('\n') ? "" : "\n");
+    return report.answered ? kSuccess : kFailure;
 }
 
 } // namespace quorvit::cli

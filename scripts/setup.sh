@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
     clang libclang-rt-14-dev clang-format e2fsprogs time
+    libusb-1.0-0-dev umockdev libumockdev-dev
     desktop-file-utils appstream debootstrap python3
 )
 

@@ -23,12 +23,13 @@ std::string lastLoaderError(const std::string &fallback)
     return text ? std::string(text) : fallback;
 }
 
-template <typename F> bool lookUp(void *handle, const char *name, F &function, std::string &error)
+template <typename F>
+bool lookUp(void *handle, const std::string &file, const char *name, F &function, std::string &error)
 {
     ::dlerror();
     void *symbol = ::dlsym(handle, name);
     if (!symbol) {
-        error = lastLoaderError(std::string(DynamicPhoneLibrary::kFileName) + ": no " + name);
+        error = lastLoaderError(file + ": no " + name);
         return false;
     }
     // POSIX guarantees that a data pointer from dlsym converts to a function pointer.
@@ -40,10 +41,25 @@ template <typename F> bool lookUp(void *handle, const char *name, F &function, s
 
 DynamicPhoneLibrary::LoadResult DynamicPhoneLibrary::load(const std::filesystem::path &firstDirectory)
 {
+    return load(firstDirectory, PhoneChoice{});
+}
+
+DynamicPhoneLibrary::LoadResult DynamicPhoneLibrary::load(const std::filesystem::path &firstDirectory,
+                                                          const PhoneChoice &choice)
+{
     LoadResult result;
     void *handle = nullptr;
-    if (!firstDirectory.empty()) {
-        const std::filesystem::path beside = firstDirectory / kFileName;
+    const std::filesystem::path file = choice.fileName();
+    const std::string fileText = file.string();
+    if (file.has_parent_path()) {
+        // A path of the user's is taken as it is, relative to the working folder.
+        handle = ::dlopen(fileText.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            result.error = lastLoaderError(fileText);
+            return result;
+        }
+    } else if (!firstDirectory.empty()) {
+        const std::filesystem::path beside = firstDirectory / file;
         std::error_code ec;
         if (std::filesystem::exists(beside, ec)) {
             handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -52,24 +68,24 @@ DynamicPhoneLibrary::LoadResult DynamicPhoneLibrary::load(const std::filesystem:
         }
     }
     if (!handle) {
-        handle = ::dlopen(kFileName, RTLD_NOW | RTLD_LOCAL);
+        handle = ::dlopen(fileText.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             // The one beside the program explains more than "not in the path".
             if (result.error.empty())
-                result.error = lastLoaderError(kFileName);
+                result.error = lastLoaderError(fileText);
             return result;
         }
         result.error.clear();
     }
 
     auto functions = std::make_unique<Functions>();
-    if (!lookUp(handle, "P2K_Init", functions->init, result.error) ||
-        !lookUp(handle, "P2K_GetStatus", functions->getStatus, result.error) ||
-        !lookUp(handle, "File_VolInfo", functions->volInfo, result.error) ||
-        !lookUp(handle, "File_Create", functions->create, result.error) ||
-        !lookUp(handle, "File_Write", functions->write, result.error) ||
-        !lookUp(handle, "File_Close", functions->close, result.error) ||
-        !lookUp(handle, "File_Delete", functions->remove, result.error)) {
+    if (!lookUp(handle, fileText, "P2K_Init", functions->init, result.error) ||
+        !lookUp(handle, fileText, "P2K_GetStatus", functions->getStatus, result.error) ||
+        !lookUp(handle, fileText, "File_VolInfo", functions->volInfo, result.error) ||
+        !lookUp(handle, fileText, "File_Create", functions->create, result.error) ||
+        !lookUp(handle, fileText, "File_Write", functions->write, result.error) ||
+        !lookUp(handle, fileText, "File_Close", functions->close, result.error) ||
+        !lookUp(handle, fileText, "File_Delete", functions->remove, result.error)) {
         ::dlclose(handle);
         return result;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "phone/PhoneChoice.h"
 #include "phone/PhoneLibrary.h"
 
 #include <filesystem>
@@ -22,6 +23,9 @@ class DynamicPhoneLibrary : public PhoneLibrary {
     // Tries firstDirectory/libp2kapi.so, then the system's library path. A
     // library that lacks one of the seven functions is not loaded.
     static LoadResult load(const std::filesystem::path &firstDirectory);
+    // The same for the library the choice names; a path with a folder in it
+    // is loaded from there only.
+    static LoadResult load(const std::filesystem::path &firstDirectory, const PhoneChoice &choice);
 
     ~DynamicPhoneLibrary() override;
     DynamicPhoneLibrary(const DynamicPhoneLibrary &) = delete;

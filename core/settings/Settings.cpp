@@ -27,6 +27,7 @@ Settings Settings::load(const SettingsFile &file)
     s.language = file.readText("Options", "Language", "");
     s.englishMessages = file.readFlag("Options", "EnError", false);
     s.phoneType = file.readInteger("Options", "PhoneType", 1);
+    s.phone = file.readText("Options", "Phone", "virtual");
     return s;
 }
 

@@ -28,10 +28,13 @@ struct Settings {
     std::string language;
     bool englishMessages = false; // EnError
     std::int32_t phoneType = 1;
+    // The phone access library: "virtual", "usb" or a library file
+    // (phone::PhoneChoice). The build tree works with the virtual phone.
+    std::string phone = "virtual";
 
     static constexpr const char *kBuiltInDefaultUrl = "http://texts.example.com/%s";
 
-    // Reads the twelve keys of Options in their order, with defaults and the
+    // Reads the thirteen keys of Options in their order, with defaults and the
     // MaxSize clamping.
     static Settings load(const SettingsFile &file);
 

@@ -205,3 +205,26 @@ TEST_F(PhoneCli, MissingLibraryIsSaidAndCountsAsNotConnected)
     EXPECT_NE(lines[0].find("libp2kapi.so"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "Телефон не подключен.");
 }
+
+TEST_F(PhoneCli, PhoneKeyAndOptionChooseTheLibrary)
+{
+    write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhone=usb\r\n");
+    fs::create_directory(m_dir / "phone"); // what the virtual phone would count as plugged in
+
+    // The USB driver with no phone on the bus says so at once.
+    const CliRun usb = cli("status");
+    EXPECT_EQ(usb.status, 1) << usb.out;
+    EXPECT_EQ(usb.out, "Phone not connected.\n");
+    EXPECT_EQ(usb.err, "");
+
+    const CliRun chosen = cli("status --phone virtual");
+    EXPECT_EQ(chosen.status, 0) << chosen.out << chosen.err;
+    EXPECT_EQ(chosen.out, "Phone connected. Free phone memory: 1757 Kb\n");
+
+    const CliRun missing = cli("status --phone /nonexistent/libnone.so");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(linesOf(missing.out).front().rfind("Phone access library not found: /nonexistent/libnone.so", 0), 0u)
+        << missing.out;
+
+    EXPECT_EQ(cli("status --phone").status, 2);
+}

@@ -137,6 +137,17 @@ TEST(Settings, PhoneTypeOutsideTheModelsIsKeptForTheWindowToIgnore)
     EXPECT_EQ(Settings::load(ini.file()).phoneType, 1);
 }
 
+TEST(Settings, PhoneNamesTheLibraryAndDefaultsToTheVirtualPhone)
+{
+    TempIni ini;
+    ini.set("[Options]\r\nPhoneType=2\r\n");
+    EXPECT_EQ(Settings::load(ini.file()).phone, "virtual");
+    ini.set("[Options]\r\nPhone=usb\r\n");
+    EXPECT_EQ(Settings::load(ini.file()).phone, "usb");
+    ini.set("[Options]\r\nPhone=/opt/phones/libmine.so\r\n");
+    EXPECT_EQ(Settings::load(ini.file()).phone, "/opt/phones/libmine.so");
+}
+
 TEST(Settings, ClampMaxSize)
 {
     EXPECT_EQ(clampMaxSize(INT32_MIN), 65000);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Clock.h"
+#include "PhoneDevice.h"
+#include "Transport.h"
+#include "UsbBus.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvit::usbphone {
+
+struct Timing {
+    TransportTiming transport;
+    DeviceTiming device;
+};
+
+// The phone access library's seven calls over a P2K phone, with the same
+// results as the virtual phone: 1 = connected, 0 = done, -1 = failed. One
+// current file, as the callers expect.
+class UsbPhone {
+  public:
+    UsbPhone(UsbBus &bus, Clock &clock, Timing timing = {});
+
+    // Connects, and waits for a phone that has to be switched out of AT mode.
+    std::int32_t init();
+    // Never waits for a switch: a phone in AT mode is told to switch, and a
+    // later call finds it back.
+    std::int32_t status();
+    // Free bytes of the default volume; 0 when there is no phone.
+    std::int32_t volumeInfo();
+    std::int32_t create(const char *path, std::int32_t attributes);
+    // Only the low 16 bits of count are used.
+    std::int32_t write(const void *data, std::uint32_t count);
+    std::int32_t close();
+    std::int32_t remove(const char *path);
+
+    // The volumes the phone names; empty without a phone.
+    std::vector<std::string> volumes();
+    const ConnectReport &lastReport() const { return m_device.lastReport(); }
+    // The last command's failure, for diagnostics.
+    LinkError lastError() const { return m_lastError; }
+    std::optional<std::uint8_t> lastStatus() const { return m_lastStatus; }
+
+  private:
+    bool ensureConnected(bool waitForSwitch);
+    std::optional<Reply> fileCommand(const Bytes &payload);
+    bool fileCommandOk(const Bytes &payload);
+    void dropConnection();
+
+    PhoneDevice m_device;
+    Clock &m_clock;
+    Timing m_timing;
+    std::unique_ptr<Transport> m_transport;
+    bool m_fileOpen = false;
+    LinkError m_lastError = LinkError::None;
+    std::optional<std::uint8_t> m_lastStatus;
+};
+
+} // namespace quorvit::usbphone

@@ -1,0 +1,81 @@
+// The phone access library's seven functions over a Motorola phone on a USB
+// cable, for programs that load it in place of the virtual phone.
+
+#include "Clock.h"
+#include "LibusbBus.h"
+#include "UsbPhone.h"
+
+#include <cstdint>
+#include <mutex>
+
+#define P2K_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using quorvit::usbphone::LibusbBus;
+using quorvit::usbphone::SystemClock;
+using quorvit::usbphone::UsbPhone;
+
+struct Driver {
+    std::mutex mutex;
+    LibusbBus bus;
+    SystemClock clock;
+    UsbPhone phone{bus, clock};
+};
+
+Driver &driver()
+{
+    static Driver instance;
+    return instance;
+}
+
+} // namespace
+
+P2K_EXPORT std::int32_t P2K_Init(std::int32_t)
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.init();
+}
+
+P2K_EXPORT std::int32_t P2K_GetStatus()
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.status();
+}
+
+P2K_EXPORT std::int32_t File_VolInfo(void *)
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.volumeInfo();
+}
+
+P2K_EXPORT std::int32_t File_Create(const char *phonePath, std::int32_t attributes)
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.create(phonePath, attributes);
+}
+
+P2K_EXPORT std::int32_t File_Write(const void *data, std::uint32_t count)
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.write(data, count);
+}
+
+P2K_EXPORT std::int32_t File_Close()
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.close();
+}
+
+P2K_EXPORT std::int32_t File_Delete(const char *phonePath)
+{
+    Driver &d = driver();
+    std::lock_guard lock(d.mutex);
+    return d.phone.remove(phonePath);
+}

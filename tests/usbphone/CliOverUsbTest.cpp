@@ -1,0 +1,219 @@
+// quorvit-cli with the USB driver, end to end: the test process holds the
+// fake phone on umockdev's emulated bus; the programs it starts inherit the
+// bus and reach the phone through the real libp2kapi-usb.so and libusb.
+
+#include "UmockdevPhone.h"
+#include "fakes/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+using namespace quorvit::testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = text.find('\n', begin);
+        lines.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    return lines;
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+    std::chrono::milliseconds took{0};
+};
+
+class CliOverUsb : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::ofstream(work / "quorvit.ini", std::ios::binary) << "[Options]\r\nEnError=1\r\n";
+        fs::create_directory(work / "upload");
+    }
+
+    // Runs quorvit-cli -C work ARGS without a shell (a shell would carry the
+    // preloaded libraries too); a run that outlives the guard is killed.
+    CliRun cli(std::vector<std::string> args, std::chrono::seconds guard = 30s)
+    {
+        const fs::path outFile = work / "stdout.txt", errFile = work / "stderr.txt";
+        args.insert(args.begin(), {QUORVIT_BIN_DIR "/quorvit-cli", "-C", work.path().string()});
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        CliRun run;
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return run;
+        int raw = 0;
+        while (::waitpid(child, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() - start > guard) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &raw, 0);
+                ADD_FAILURE() << "quorvit-cli hung: killed after " << guard.count() << " s";
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = readAll(outFile);
+        run.err = readAll(errFile);
+        return run;
+    }
+
+    void writeFile(const fs::path &relative, const std::string &bytes)
+    {
+        std::ofstream(work / relative, std::ios::binary) << bytes;
+    }
+
+    quorvit::test::TempFolder work{"quorvit-usbcli"};
+    UmockdevPhone bus;
+};
+
+const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
+                                     "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
+
+} // namespace
+
+TEST_F(CliOverUsb, UploadAndDeleteAGeneratedSet)
+{
+    writeFile("first.txt", "The first text.\r\nIts second line.\r\n");
+    writeFile("second.txt", std::string(3000, 'x'));
+    const CliRun generate = cli({"generate", "--model", "c650", "--file", "first.txt", "--file", "second.txt"});
+    ASSERT_EQ(generate.status, 0) << generate.err;
+    std::vector<std::string> names = linesOf(readAll(work / "upload" / "c650.lst"));
+    for (std::string &name : names) {
+        if (!name.empty() && name.back() == '\r')
+            name.pop_back();
+    }
+    ASSERT_EQ(names, (std::vector<std::string>{"l_in", "no_rec", "l_p0", "l_p1"}));
+
+    bus.plugP2k();
+    const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"});
+    EXPECT_EQ(upload.status, 0) << upload.err;
+    EXPECT_EQ(upload.err, "");
+    std::vector<std::string> expectedLines, expectedCommands;
+    for (const char *name : kRemovalNames) {
+        expectedLines.push_back(std::string("File delete error: /a/") + name);
+        expectedCommands.push_back(std::string("delete /a/") + name);
+    }
+    std::size_t used = 0;
+    for (const std::string &name : names) {
+        const std::string bytes = readAll(work / "upload" / name);
+        expectedLines.push_back("Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb");
+        expectedLines.push_back("File " + name + " uploaded");
+        expectedCommands.push_back("free /a");
+        expectedCommands.push_back("delete /a/" + name);
+        expectedCommands.push_back("open /a/" + name + " 0");
+        for (std::size_t at = 0; at < bytes.size(); at += 1024)
+            expectedCommands.push_back("write " + std::to_string(std::min<std::size_t>(1024, bytes.size() - at)));
+        expectedCommands.push_back("close");
+        used += bytes.size();
+    }
+    EXPECT_EQ(linesOf(upload.out), expectedLines);
+    {
+        const auto lock = bus.lock();
+        const FakeP2kPhone &phone = bus.phone();
+        EXPECT_EQ(phone.commandNames(), expectedCommands);
+        for (const std::string &name : names) {
+            const std::string bytes = readAll(work / "upload" / name);
+            ASSERT_TRUE(phone.files.count("/a/" + name)) << name;
+            EXPECT_EQ(phone.files.at("/a/" + name), Bytes(bytes.begin(), bytes.end())) << name;
+        }
+    }
+
+    const CliRun removal = cli({"delete", "--model", "c650", "--phone", "usb"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    std::vector<std::string> removedLines, removalCommands;
+    for (const std::string name : kRemovalNames) {
+        const bool held = name == "l_p0" || name == "l_p1" || name == "l_in" || name == "no_rec";
+        removedLines.push_back(held ? "File /a/" + name + " deleted from phone." : "File delete error: /a/" + name);
+        removalCommands.push_back("delete /a/" + name);
+    }
+    EXPECT_EQ(linesOf(removal.out), removedLines);
+    const auto lock = bus.lock();
+    EXPECT_TRUE(bus.phone().files.empty());
+    const auto all = bus.phone().commandNames();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 13, all.end()), removalCommands);
+}
+
+TEST_F(CliOverUsb, NoPhoneIsNotConnectedWithoutHanging)
+{
+    // Generous against a loaded machine; waiting for a phone would take 5 s or more.
+    const CliRun status = cli({"status", "--phone", "usb"}, 3s);
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.out, "Phone not connected.\n");
+    EXPECT_EQ(status.err, "");
+    std::printf("status without a phone: %lld ms\n", static_cast<long long>(status.took.count()));
+
+    const CliRun upload = cli({"upload", "--phone", "usb"}, 3s);
+    EXPECT_EQ(upload.status, 1);
+    EXPECT_EQ(linesOf(upload.out), std::vector<std::string>{"Phone initialization error!"});
+}
+
+TEST_F(CliOverUsb, ProbeTellsWhatItFinds)
+{
+    const CliRun nothing = cli({"phone", "probe"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.out.find("No device: no Motorola"), std::string::npos) << nothing.out;
+
+    bus.plugP2k();
+    const CliRun found = cli({"phone", "probe"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    EXPECT_EQ(linesOf(found.out), (std::vector<std::string>{
+                                      "Found 22b8:4901 (bus 1, address 2): Motorola C380/C650 in P2K mode.",
+                                      "Claimed interface 8 of 22b8:4901 (bus 1, address 2).", "Volumes: /a, /c",
+                                      "Free on /a: 1800000 bytes (1757 KB).", "Free on /c: 1800000 bytes (1757 KB)."}));
+}
+
+TEST_F(CliOverUsb, ProbeSwitchesAPhoneInAtMode)
+{
+    bus.plugAt();
+    const CliRun found = cli({"phone", "probe"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    const auto lines = linesOf(found.out);
+    ASSERT_GE(lines.size(), 3u) << found.out;
+    EXPECT_EQ(lines[0], "Found 22b8:4902 (bus 1, address 3): Motorola C380/C650 in modem (AT) mode.");
+    EXPECT_EQ(lines[1], "Sent AT+MODE=8 to switch the phone to P2K mode.");
+    EXPECT_EQ(lines[2], "Claimed interface 8 of 22b8:4901 (bus 1, address 9).");
+    EXPECT_EQ(bus.bulkWrites(), std::vector<std::string>{"AT+MODE=8\r"});
+}

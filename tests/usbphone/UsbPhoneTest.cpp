@@ -1,0 +1,174 @@
+#include "ScriptedBus.h"
+
+#include "UsbPhone.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace quorvit::testing;
+using namespace quorvit::usbphone;
+
+namespace {
+
+class UsbPhoneTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        bus.plug(p2kPhone(fake));
+        phone.init();
+    }
+
+    Bytes pattern(std::size_t size)
+    {
+        Bytes data(size);
+        for (std::size_t i = 0; i < size; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        return data;
+    }
+
+    // Create, write, close as the phone link does; the three results.
+    std::vector<int> put(const char *path, const Bytes &data)
+    {
+        return {phone.create(path, 0), phone.write(data.data(), static_cast<std::uint32_t>(data.size())),
+                phone.close()};
+    }
+
+    FakeP2kPhone fake;
+    ScriptedBus bus;
+    FakeClock clock;
+    UsbPhone phone{bus, clock};
+};
+
+} // namespace
+
+TEST_F(UsbPhoneTest, UploadsAFileInChunks)
+{
+    const Bytes data = pattern(2500);
+    EXPECT_EQ(phone.status(), 1);
+    EXPECT_EQ(put("/a/l_p0", data), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(fake.files["/a/l_p0"], data);
+    EXPECT_EQ(fake.commandNames(), (std::vector<std::string>{"delete /a/l_p0", "open /a/l_p0 0", "write 1024",
+                                                             "write 1024", "write 452", "close"}));
+}
+
+TEST_F(UsbPhoneTest, ANewFileReplacesALongerOne)
+{
+    // The fake's open keeps old content, as a phone might: delete comes first.
+    fake.files["/a/l_in"] = pattern(3000);
+    const Bytes shorter(10, 0x42);
+    EXPECT_EQ(put("/a/l_in", shorter), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(fake.files["/a/l_in"], shorter);
+}
+
+TEST_F(UsbPhoneTest, BareNamesGoToTheDefaultVolume)
+{
+    EXPECT_EQ(put("lcd_in", Bytes{1}), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(fake.files.count("/a/lcd_in"));
+    EXPECT_EQ(phone.remove("lcd_in"), 0);
+    EXPECT_FALSE(fake.files.count("/a/lcd_in"));
+}
+
+TEST_F(UsbPhoneTest, DeleteSaysWhetherTheFileWasThere)
+{
+    fake.files["/a/no_rec"] = {1, 2};
+    EXPECT_EQ(phone.remove("/a/no_rec"), 0);
+    EXPECT_EQ(phone.remove("/a/no_rec"), -1);
+    EXPECT_TRUE(phone.lastStatus().has_value());
+}
+
+TEST_F(UsbPhoneTest, BadArgumentsSendNothing)
+{
+    const Bytes data{1, 2, 3};
+    EXPECT_EQ(phone.create(nullptr, 0), -1);
+    EXPECT_EQ(phone.create("", 0), -1);
+    EXPECT_EQ(phone.create("/a/", 0), -1);
+    EXPECT_EQ(phone.remove(nullptr), -1);
+    EXPECT_EQ(phone.write(data.data(), 3), -1) << "no file open";
+    EXPECT_EQ(phone.close(), -1);
+    EXPECT_TRUE(fake.received.empty());
+}
+
+TEST_F(UsbPhoneTest, WriteUsesOnlyTheLow16BitsOfTheCount)
+{
+    const Bytes data = pattern(8);
+    ASSERT_EQ(phone.create("/a/x", 0), 0);
+    EXPECT_EQ(phone.write(data.data(), 0x10005), 0);
+    EXPECT_EQ(phone.write(nullptr, 0x10000), 0) << "nothing to write";
+    phone.close();
+    EXPECT_EQ(fake.files["/a/x"], Bytes(data.begin(), data.begin() + 5));
+}
+
+TEST_F(UsbPhoneTest, ACreateClosesTheFileBeforeIt)
+{
+    ASSERT_EQ(phone.create("/a/one", 0), 0);
+    ASSERT_EQ(phone.create("/a/two", 0), 0);
+    EXPECT_EQ(fake.commandNames(),
+              (std::vector<std::string>{"delete /a/one", "open /a/one 0", "close", "delete /a/two", "open /a/two 0"}));
+}
+
+TEST_F(UsbPhoneTest, ErrorStatusesFailTheCall)
+{
+    fake.failSub[0x00] = 0x0B; // open refused
+    EXPECT_EQ(phone.create("/a/l_p1", 0), -1);
+    EXPECT_EQ(phone.lastStatus(), 0x0B);
+    EXPECT_EQ(phone.write("x", 1), -1);
+    fake.failSub.clear();
+    fake.failSub[0x02] = 0x01; // write refused
+    ASSERT_EQ(phone.create("/a/l_p1", 0), 0);
+    EXPECT_EQ(phone.write("x", 1), -1);
+    EXPECT_EQ(phone.status(), 1) << "a refusal is no unplug";
+}
+
+TEST_F(UsbPhoneTest, FreeSpaceOfTheDefaultVolume)
+{
+    fake.capacity = 100000;
+    fake.files["/a/l_p0"] = Bytes(1000);
+    EXPECT_EQ(phone.volumeInfo(), 99000);
+    EXPECT_EQ(fake.commandNames().back(), "free /a");
+    fake.capacity = 0xFFFFFFF0u;
+    EXPECT_EQ(phone.volumeInfo(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(phone.volumes(), (std::vector<std::string>{"/a", "/c"}));
+}
+
+TEST_F(UsbPhoneTest, UnplugBetweenTwoChunks)
+{
+    const Bytes data = pattern(3000);
+    ASSERT_EQ(phone.create("/a/l_p2", 0), 0);
+    fake.goneAfter = fake.received.size() + 1; // the first chunk arrives, the second does not
+    EXPECT_EQ(phone.write(data.data(), static_cast<std::uint32_t>(data.size())), -1);
+    EXPECT_EQ(phone.lastError(), LinkError::NoDevice);
+    bus.unplugAll();
+    EXPECT_EQ(phone.close(), -1);
+    EXPECT_EQ(phone.status(), 0);
+    EXPECT_EQ(phone.volumeInfo(), 0);
+    EXPECT_EQ(phone.create("/a/l_p3", 0), -1);
+    EXPECT_EQ(fake.files["/a/l_p2"].size(), 1024u);
+}
+
+TEST_F(UsbPhoneTest, StatusFollowsPlugAndUnplug)
+{
+    EXPECT_EQ(phone.status(), 1);
+    fake.gone = true; // unplugged while idle: the next ping notices
+    bus.unplugAll();
+    EXPECT_EQ(phone.status(), 0);
+    EXPECT_EQ(phone.lastReport().problem, ConnectProblem::NoPhone);
+
+    FakeP2kPhone again;
+    bus.plug(p2kPhone(again, 7));
+    EXPECT_EQ(phone.status(), 1);
+    EXPECT_EQ(phone.remove("/a/l_p0"), -1);
+    EXPECT_EQ(again.commandNames(), std::vector<std::string>{"delete /a/l_p0"});
+}
+
+TEST_F(UsbPhoneTest, NoPhoneAnswersEverythingAtOnce)
+{
+    ScriptedBus empty;
+    UsbPhone none(empty, clock);
+    none.init();
+    EXPECT_EQ(none.status(), 0);
+    EXPECT_EQ(none.volumeInfo(), 0);
+    EXPECT_EQ(none.create("/a/l_p0", 0), -1);
+    EXPECT_EQ(none.remove("/a/l_p0"), -1);
+    EXPECT_EQ(clock.slept, std::chrono::milliseconds(0));
+}
