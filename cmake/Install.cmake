@@ -15,7 +15,7 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 # Not below the prefix's lib: udev reads lib/udev/rules.d of the system (/usr
 # in the package).
-install(FILES ${QUORVIT_DESKTOP_DIR}/70-quorvit-motorola.rules DESTINATION lib/udev/rules.d)
+install(FILES ${CMAKE_SOURCE_DIR}/phone-usb/70-quorvit-motorola.rules DESTINATION lib/udev/rules.d)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/man/quorvit-cli.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The HTML manual, made from the README's user sections and their Russian

@@ -15,7 +15,8 @@ import sys
 from pathlib import Path
 
 # The README's sections a user needs; the rest is for developers.
-USER_SECTIONS = ["Install", "The main window", "The dialogs", "Command line", "The settings file"]
+USER_SECTIONS = ["Install", "The main window", "The dialogs", "Command line", "A real phone on a USB cable",
+                 "The settings file"]
 
 TITLES = {"en": "Quorvit manual", "ru": "Руководство Quorvit"}
 

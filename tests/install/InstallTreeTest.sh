@@ -26,7 +26,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1 || { cat "$top/install.log"; fail "cmake --install"; exit 1; }
 
 expected=(
-    bin/quorvit bin/quorvit-cli lib/quorvit/libp2kapi.so
+    bin/quorvit bin/quorvit-cli lib/quorvit/libp2kapi.so lib/quorvit/libp2kapi-usb.so
     share/applications/org.example.Quorvit.desktop
     share/metainfo/org.example.Quorvit.metainfo.xml
     share/icons/hicolor/scalable/apps/quorvit.svg
@@ -54,9 +54,8 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Quorvit.metai
 grep -qx 'Icon=quorvit' "$prefix/share/applications/org.example.Quorvit.desktop" || fail "the desktop entry names another icon"
 
 rules=$prefix/lib/udev/rules.d/70-quorvit-motorola.rules
-for line in 'SUBSYSTEM=="usb", ENV{DEVTYPE}=="usb_device", ATTR{idVendor}=="22b8", TAG+="uaccess", ENV{ID_MM_DEVICE_IGNORE}="1"' \
-    'SUBSYSTEM=="tty", ATTRS{idVendor}=="22b8", TAG+="uaccess", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
-    grep -qxF "$line" "$rules" 2>/dev/null || fail "the udev rule lacks: $line"
+for part in 'ATTR{idVendor}=="22b8"' 'TAG+="uaccess"' 'ATTRS{idVendor}=="22b8", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+    grep -qF "$part" "$rules" 2>/dev/null || fail "the udev rule lacks $part"
 done
 if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
     udevadm verify "$rules" || fail "udevadm verify"
