@@ -14,28 +14,49 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 
 namespace quorvit::gui {
 
 namespace {
 
-// The split speaks through this: lines go to the main window, boxes are owned
-// by the dialog.
+// The split speaks through this from its own thread: every call is carried to
+// the window's thread and waits there, so that a box is shown, owned by the
+// dialog, before the split goes on or ends.
 class DialogReporter final : public Reporter {
   public:
     DialogReporter(QWidget *dialog, Reporter &mainWindow) : m_dialog(dialog), m_main(mainWindow) {}
-
-    void status(const std::string &text) override { m_main.status(text); }
-    void console(const std::string &line) override { m_main.console(line); }
+    void status(const std::string &text) override
+    {
+        onWindowThread([&] { m_main.status(text); });
+    }
+    void console(const std::string &line) override
+    {
+        onWindowThread([&] { m_main.console(line); });
+    }
     void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override
     {
-        MessageBox::error(owner == BoxOwner::None ? nullptr : m_dialog, fromW1251(title), fromW1251(text));
+        onWindowThread([&] {
+            MessageBox::error(owner == BoxOwner::None ? nullptr : m_dialog, fromW1251(title), fromW1251(text));
+        });
     }
-    void fatalStop() override { m_main.fatalStop(); }
+    void fatalStop() override
+    {
+        onWindowThread([&] { m_main.fatalStop(); });
+    }
 
   private:
+    template <typename F> void onWindowThread(F &&call)
+    {
+        if (QThread::currentThread() == m_dialog->thread())
+            call();
+        else
+            QMetaObject::invokeMethod(m_dialog, std::forward<F>(call), Qt::BlockingQueuedConnection);
+    }
+
     QWidget *m_dialog;
     Reporter &m_main;
 };
@@ -67,11 +88,22 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_partSizeLabel->setGeometry(8, 66, 250, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
+    // While a split runs, its progress takes the place of the part size label
+    // and Cancel the place of the split button.
+    m_progressBar = named(new QProgressBar(this), "SplitProgress");
+    m_progressBar->setGeometry(4, 64, 254, 22);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setAccessibleName(QStringLiteral("Split progress"));
+    m_progressBar->hide();
+    m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "SplitCancel");
+    m_cancelButton->setGeometry(264, 58, 77, kRowHeight + 4);
+    m_cancelButton->hide();
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
     connect(m_partSizeSlider, &QSlider::valueChanged, this, &SplitDialog::showPartSize);
     connect(m_browseButton, &QPushButton::clicked, this, &SplitDialog::browse);
     connect(m_splitButton, &QPushButton::clicked, this, &SplitDialog::split);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::cancelSplit);
     refresh();
 }
 
@@ -124,26 +156,95 @@ void SplitDialog::browse()
     QDir::setCurrent(m_startDirectory);
 }
 
+bool SplitDialog::isSplitting() const
+{
+    return m_worker != nullptr;
+}
+
 void SplitDialog::split()
 {
+    if (m_worker)
+        return;
     splitting::SplitRequest request;
     request.fileName = toNative(m_fileNameEdit->text());
     request.partKb = m_partSizeSlider->value();
     request.toEndOfPage = m_texts.toEndOfPage;
     request.language = m_settings.messageLanguage();
+    request.progress = [this](const splitting::SplitProgress &progress) {
+        // A burst of small parts must not flood the window's event queue.
+        if (!m_progressPending) {
+            m_progressPending = true;
+            QMetaObject::invokeMethod(
+                this, [this, progress] { showProgress(progress); }, Qt::QueuedConnection);
+        }
+        return !m_cancel.load();
+    };
+    m_cancel = false;
+    setRunning(true);
+    auto result = std::make_shared<splitting::SplitResult>();
+    auto reporter = std::make_shared<DialogReporter>(this, m_reporter);
+    m_worker = QThread::create([request, result, reporter] { *result = splitting::split(request, *reporter); });
+    connect(m_worker, &QThread::finished, this, [this, result] {
+        m_worker->deleteLater();
+        m_worker = nullptr;
+        finishSplit(*result);
+    });
+    m_worker->start();
+}
 
-    DialogReporter reporter(this, m_reporter);
-    const splitting::SplitResult result = splitting::split(request, reporter);
+void SplitDialog::cancelSplit()
+{
+    m_cancel = true;
+}
+
+void SplitDialog::reject()
+{
+    // Closing stops a running split; its parts so far stay, as after Cancel.
+    if (m_worker) {
+        m_cancel = true;
+        return;
+    }
+    SecondaryDialog::reject();
+}
+
+void SplitDialog::showProgress(const splitting::SplitProgress &progress)
+{
+    m_progressPending = false;
+    if (!m_worker)
+        return;
+    const double share =
+        progress.sourceBytes > 0 ? double(progress.sourceBytesRead) / double(progress.sourceBytes) : 1.0;
+    m_progressBar->setValue(static_cast<int>(share * 1000));
+    m_progressBar->setFormat(fromW1251(splitting::progressText(progress, m_settings.messageLanguage())));
+}
+
+void SplitDialog::setRunning(bool running)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{m_fileNameEdit, m_browseButton, m_partSizeSlider})
+        control->setEnabled(!running);
+    m_splitButton->setVisible(!running);
+    m_partSizeLabel->setVisible(!running);
+    m_progressBar->setValue(0);
+    m_progressBar->setFormat(QString());
+    m_progressBar->setVisible(running);
+    m_cancelButton->setVisible(running);
+    if (running)
+        m_cancelButton->setFocus();
+    else
+        m_splitButton->setFocus();
+}
+
+void SplitDialog::finishSplit(const splitting::SplitResult &result)
+{
+    setRunning(false);
     if (result.status == splitting::SplitStatus::Halted)
         return; // the program is ending; nothing else may run
-
     if (result.firstDirectoryDone) {
         splitting::enterParts(m_lists, result.firstDirectory);
         emit partsEntered();
     }
-    if (result.status == splitting::SplitStatus::Failed)
-        return; // shown already; the dialog stays open
-
+    if (result.status != splitting::SplitStatus::Done)
+        return; // failed (shown already) or cancelled: the dialog stays open
     emit fileSplit();
     accept();
 }

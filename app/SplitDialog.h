@@ -2,14 +2,18 @@
 
 #include "SecondaryDialog.h"
 #include "settings/CaptionTables.h"
+#include "splitting/Split.h"
 
 #include <QString>
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
+class QThread;
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -39,10 +43,18 @@ class SplitDialog : public SecondaryDialog {
     // The file field, set from the main window's file field before showing.
     void setFileName(const QString &fileName);
 
+    // True while a split runs on its own thread.
+    bool isSplitting() const;
+
   public slots:
     void showPartSize();
     void browse();
+    // Starts the split off the window's thread; the dialog shows its progress
+    // and offers Cancel until it ends.
     void split();
+    // Stops the running split after the part it is writing.
+    void cancelSplit();
+    void reject() override;
 
   signals:
     // Part files were entered into the file list.
@@ -56,6 +68,9 @@ class SplitDialog : public SecondaryDialog {
 
   private:
     void applyCaptionTexts(const std::vector<settings::CaptionText> &captions);
+    void showProgress(const splitting::SplitProgress &progress);
+    void finishSplit(const splitting::SplitResult &result);
+    void setRunning(bool running);
 
     EntryLists &m_lists;
     const settings::Settings &m_settings;
@@ -69,6 +84,11 @@ class SplitDialog : public SecondaryDialog {
     QSlider *m_partSizeSlider = nullptr;
     QLabel *m_partSizeLabel = nullptr;
     QPushButton *m_splitButton = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QThread *m_worker = nullptr;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_progressPending{false}; // one progress event in flight at a time
     // Words around the part size in the part size label (Windows-1251), read
     // at every showing.
     std::string m_partSizeStart;

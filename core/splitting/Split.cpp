@@ -62,14 +62,36 @@ bool sourceExists(const std::string &fileName)
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// Empties the folder of an earlier split of the same base name, so that temp/
+// does not keep old parts; a source inside it is left alone, folder and all.
+// The error text on failure.
+std::optional<std::string> clearEarlierParts(const std::string &folder, const std::string &fileName)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(folder, ec);
+    const fs::path source = fs::weakly_canonical(fileName, ec);
+    if (ec)
+        return std::nullopt;
+    if (std::mismatch(root.begin(), root.end(), source.begin(), source.end()).first == root.end())
+        return std::nullopt;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        fs::remove_all(it->path(), ec);
+        if (ec)
+            return ec.message();
+    }
+    if (ec)
+        return ec.message();
+    return std::nullopt;
+}
+
 // The converted text, made from the source as the split takes it: a window
 // that holds at least the next PartBytes + kCutLookahead bytes, or all that
 // is left.
 class ConvertedText {
   public:
     ConvertedText(detail::File &source, std::size_t partBytes)
-        : m_source(source), m_want(partBytes + kCutLookahead),
-          m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
+        : m_source(source), m_want(partBytes + kCutLookahead), m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
           m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kBlock)))
     {
     }
@@ -84,6 +106,7 @@ class ConvertedText {
             const std::size_t count = m_source.read(m_block.get(), kBlock);
             if (m_source.readFailed())
                 return false;
+            m_sourceRead += static_cast<std::int64_t>(count);
             m_end += m_converter.convert(m_block.get(), count, m_text.get() + m_end);
             m_atEnd = count < kBlock || m_converter.ended();
         }
@@ -92,6 +115,7 @@ class ConvertedText {
     void drop(std::size_t count) { m_begin += count; }
     std::string_view view() const { return {m_text.get() + m_begin, m_end - m_begin}; }
     bool empty() const { return m_begin == m_end; }
+    std::int64_t sourceRead() const { return m_sourceRead; }
 
   private:
     detail::File &m_source;
@@ -102,6 +126,7 @@ class ConvertedText {
     std::size_t m_begin = 0; // the window is m_text[m_begin, m_end)
     std::size_t m_end = 0;
     bool m_atEnd = false;
+    std::int64_t m_sourceRead = 0;
 };
 
 class Splitter {
@@ -110,7 +135,7 @@ class Splitter {
         : m_reporter(reporter), m_language(request.language), m_fileName(request.fileName), m_base(std::move(base)),
           m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
                     std::string(cp1251::kLinkEnd)),
-          m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
+          m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024), m_progress(request.progress)
     {
     }
 
@@ -121,6 +146,9 @@ class Splitter {
         detail::File source(m_fileName, detail::File::Mode::Read);
         if (!source.isOpen())
             return failed(result, msg::SplitCannotRead, m_fileName);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(m_fileName, ec);
+        const std::int64_t sourceBytes = ec ? 0 : static_cast<std::int64_t>(size);
         ConvertedText converted(source, static_cast<std::size_t>(m_partBytes));
         if (!converted.fill())
             return failed(result, msg::SplitCannotRead, m_fileName);
@@ -145,6 +173,13 @@ class Splitter {
                 if (!converted.fill())
                     return failed(result, msg::SplitCannotRead, m_fileName);
                 ++m_partNumber;
+                const bool stop = m_progress && !m_progress({converted.sourceRead(), sourceBytes, result.parts});
+                if (stop && !converted.empty()) {
+                    // The parts so far stay, as after a failure at the next one.
+                    result.firstDirectoryDone = m_directoryNumber > 1 || m_partNumber > kPartsPerDirectory;
+                    result.status = SplitStatus::Cancelled;
+                    return result;
+                }
             } while (m_partNumber <= kPartsPerDirectory && !converted.empty());
             if (m_directoryNumber == 1)
                 result.firstDirectoryDone = true;
@@ -190,6 +225,7 @@ class Splitter {
     std::int32_t m_partNumber = 0;
     std::int64_t m_directoryNumber = 0;
     std::size_t m_cutLength = 0;
+    std::function<bool(const SplitProgress &)> m_progress;
 };
 
 } // namespace
@@ -222,6 +258,13 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
     return cut > 0 ? cut : partBytes;
 }
 
+std::string progressText(const SplitProgress &progress, MessageLanguage language)
+{
+    return std::to_string(progress.sourceBytesRead / 1024) + text(language, msg::SplitProgressOf) +
+           std::to_string(progress.sourceBytes / 1024) + text(language, msg::SplitProgressParts) +
+           std::to_string(progress.parts);
+}
+
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
     const std::string base = baseName(request.fileName);
@@ -241,6 +284,15 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         reporter.fatalStop();
         result.status = SplitStatus::Halted;
         return result;
+    }
+    if (!base.empty()) {
+        if (auto reason = clearEarlierParts("temp/" + base, request.fileName)) {
+            standardError(reporter,
+                          detail::ioMessage(request.language, msg::SplitCannotCreateDirectory, "temp/" + base, *reason),
+                          BoxOwner::Dialog);
+            result.status = SplitStatus::Failed;
+            return result;
+        }
     }
     return Splitter(request, reporter, base).run();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,22 @@ inline constexpr std::size_t kCutLookahead = 3;
 std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
-    Done,   // finished
-    Halted, // the source is missing: the fatal box was shown and fatalStop() called
-    Failed, // an input/output error: shown in the standard error box, the split stopped
+    Done,      // finished
+    Halted,    // the source is missing: the fatal box was shown and fatalStop() called
+    Failed,    // an input/output error: shown in the standard error box, the split stopped
+    Cancelled, // the progress callback asked to stop: as Failed after the last part, without a box
 };
+
+// How far a split has come, told after every part file.
+struct SplitProgress {
+    std::int64_t sourceBytesRead = 0; // of the source, read and converted so far
+    std::int64_t sourceBytes = 0;     // the source's size when the split began
+    std::int64_t parts = 0;           // part files written
+};
+
+// The progress line of a running split, Windows-1251: "1200 of 102400 KB,
+// parts: 34" in the message language.
+std::string progressText(const SplitProgress &progress, MessageLanguage language);
 
 // The length of the next part's body. rest is the rest of the converted text
 // (cp1251::HtmlConverter with LineEnd::BreakCrLf, so a line feed is "<br>"
@@ -48,10 +61,13 @@ enum class SplitStatus {
 std::size_t cutLength(std::string_view rest, std::size_t partBytes);
 
 struct SplitRequest {
-    std::string fileName;                              // the source, a native path
-    std::int32_t partKb = kMinPartKb;                  // part size in KB; kept within 5..35
-    std::string toEndOfPage;                           // InterfaceTexts.ToEndOfPage, Windows-1251
+    std::string fileName;                                // the source, a native path
+    std::int32_t partKb = kMinPartKb;                    // part size in KB; kept within 5..35
+    std::string toEndOfPage;                             // InterfaceTexts.ToEndOfPage, Windows-1251
     MessageLanguage language = MessageLanguage::Russian; // of the error messages
+    // Called after each part file, from the thread the split runs on; false
+    // stops the split there (Cancelled). May be empty.
+    std::function<bool(const SplitProgress &)> progress;
 };
 
 struct SplitResult {
@@ -65,8 +81,10 @@ struct SplitResult {
 };
 
 // The whole split short of the window's own work: creates upload, temp and
-// temp/<base>, converts the source and writes the part files as it goes; no
-// other file is written. Errors are shown through the reporter:
+// temp/<base>, empties temp/<base> of an earlier split of the same name (unless
+// the base is empty or the source lies inside it), converts the source and
+// writes the part files as it goes; no other file is written. Errors are shown
+// through the reporter:
 //   - a missing source (an empty name or a directory included) shows the
 //     fatal box, owned by the dialog, and calls fatalStop(): Halted;
 //   - a directory or file that cannot be created, read or written goes to the
@@ -74,7 +92,7 @@ struct SplitResult {
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
-//   - when Failed: keeps the dialog open; when Halted: ends the program.
+//   - when Failed or Cancelled: keeps the dialog open; when Halted: ends the program.
 SplitResult split(const SplitRequest &request, Reporter &reporter);
 
 // What the main window's buttons must do after enterParts.

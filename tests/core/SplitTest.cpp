@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,15 @@ const std::string kToEnd = w1251("в конец >");
 const std::string kToEndUtf8 = "в конец >";
 
 splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &fileName, int partKb = 5,
-                                MessageLanguage language = MessageLanguage::Russian)
+                                MessageLanguage language = MessageLanguage::Russian,
+                                std::function<bool(const splitting::SplitProgress &)> progress = {})
 {
     splitting::SplitRequest request;
     request.fileName = fileName;
     request.partKb = partKb;
     request.toEndOfPage = kToEnd;
     request.language = language;
+    request.progress = std::move(progress);
     return splitting::split(request, reporter);
 }
 
@@ -308,10 +311,11 @@ TEST_F(SplitFiles, MissingSourceHaltsWithTheFatalBoxAfterCreatingTheDirectories)
 
 TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardBox)
 {
-    writeFile("book.txt", lines(120, 100));
+    // A source inside temp/book keeps the folder from being emptied first.
     fs::create_directories("temp/book");
+    writeFile("temp/book/book.txt", lines(120, 100));
     writeFile("temp/book/1", "in the way");
-    const auto result = runSplit(reporter, "book.txt", 5, MessageLanguage::English);
+    const auto result = runSplit(reporter, "temp/book/book.txt", 5, MessageLanguage::English);
     EXPECT_EQ(result.status, SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
     EXPECT_EQ(reporter.fatalStops, 0);
@@ -322,20 +326,89 @@ TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardB
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::Dialog);
     EXPECT_FALSE(fs::exists("temp/text.tmp"));
     EXPECT_TRUE(reporter.lines.empty());
+    EXPECT_TRUE(fs::exists("temp/book/book.txt"));
 
     // The next split starts afresh once the way is clear.
     fs::remove("temp/book/1");
     RecordingReporter again;
-    EXPECT_EQ(runSplit(again, "book.txt").status, SplitStatus::Done);
+    EXPECT_EQ(runSplit(again, "temp/book/book.txt").status, SplitStatus::Done);
     EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+}
+
+TEST_F(SplitFiles, AnEarlierSplitOfTheSameNameIsClearedFirst)
+{
+    writeFile("long.txt", lines(24 * 51 + 10, 100));
+    ASSERT_EQ(runSplit(reporter, "long.txt").status, SplitStatus::Done);
+    writeFile("temp/long/stray.htm", "old");
+    fs::create_directories("temp/other");
+    writeFile("temp/other/part1.htm", "another book's part");
+    fs::create_directories("elsewhere");
+    writeFile("elsewhere/long.txt", lines(51 * 2, 100)); // two parts
+    ASSERT_EQ(runSplit(reporter, "elsewhere/long.txt").status, SplitStatus::Done);
+    EXPECT_EQ(readParts("long", kToEndUtf8).size(), 1u);
+    EXPECT_FALSE(fs::exists("temp/long/2"));
+    EXPECT_FALSE(fs::exists("temp/long/1/part3.htm"));
+    EXPECT_FALSE(fs::exists("temp/long/stray.htm"));
+    EXPECT_TRUE(fs::exists("temp/other/part1.htm"));
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST(SplitProgressText, BilingualKilobytesAndParts)
+{
+    const splitting::SplitProgress progress{2047 * 1024 + 1023, 102400 * 1024, 34};
+    EXPECT_EQ(splitting::progressText(progress, MessageLanguage::English), "2047 of 102400 KB, parts: 34");
+    EXPECT_EQ(splitting::progressText(progress, MessageLanguage::Russian), w1251("2047 из 102400 КБ, частей: 34"));
+}
+
+TEST_F(SplitFiles, ProgressAfterEveryPartAndCancelBetweenParts)
+{
+    const std::string text = lines(24 * 51 + 10, 100);
+    writeFile("long.txt", text);
+    std::vector<splitting::SplitProgress> seen;
+    auto result = runSplit(reporter, "long.txt", 5, MessageLanguage::Russian, [&](const splitting::SplitProgress &p) {
+        seen.push_back(p);
+        return true;
+    });
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    ASSERT_EQ(seen.size(), 25u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].parts, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(seen[i].sourceBytes, static_cast<std::int64_t>(text.size()));
+        EXPECT_LE(seen[i].sourceBytesRead, seen[i].sourceBytes);
+    }
+    EXPECT_EQ(seen.back().sourceBytesRead, seen.back().sourceBytes);
+
+    // Stopped after a part: what is written stays, as after a failure at the next.
+    const struct {
+        std::int64_t stopAfter;
+        bool firstDirectoryDone;
+    } cases[] = {{12, true}, {3, false}, {10, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAfter);
+        RecordingReporter r;
+        result = runSplit(r, "long.txt", 5, MessageLanguage::Russian,
+                          [&](const splitting::SplitProgress &p) { return p.parts < c.stopAfter; });
+        EXPECT_EQ(result.status, SplitStatus::Cancelled);
+        EXPECT_EQ(result.parts, c.stopAfter);
+        EXPECT_EQ(result.firstDirectoryDone, c.firstDirectoryDone);
+        EXPECT_TRUE(r.boxes.empty());
+        const auto part = [](std::int64_t n) {
+            return "temp/long/" + std::to_string((n - 1) / 10 + 1) + "/part" + std::to_string((n - 1) % 10 + 1) + ".htm";
+        };
+        EXPECT_TRUE(fs::exists(part(c.stopAfter)));
+        EXPECT_FALSE(fs::exists(part(c.stopAfter + 1)));
+    }
 }
 
 TEST_F(SplitFiles, FailureInALaterDirectoryKeepsTheCompleteFirstOne)
 {
     writeFile("long.txt", lines(24 * 51 + 10, 100));
-    fs::create_directories("temp/long/2");
-    fs::create_directory("temp/long/2/part3.htm"); // a part file that cannot be created
-    const auto result = runSplit(reporter, "long.txt");
+    // A part file that cannot be created, put in the way once directory 2 exists.
+    const auto result = runSplit(reporter, "long.txt", 5, MessageLanguage::Russian, [](const splitting::SplitProgress &p) {
+        if (p.parts == 11)
+            fs::create_directory("temp/long/2/part3.htm");
+        return true;
+    });
     EXPECT_EQ(result.status, SplitStatus::Failed);
     EXPECT_TRUE(result.firstDirectoryDone);
     EXPECT_EQ(result.firstDirectory.size(), 10u);

@@ -8,12 +8,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace quorvit::test;
@@ -76,6 +80,17 @@ QByteArray hundredByteBody(int lines)
     return body;
 }
 
+// Clicks the dialog's split button and waits until the split, which runs on
+// a thread of its own, has ended and the dialog has taken its result.
+[[nodiscard]] bool splitAndWait(QPushButton *split)
+{
+    auto *dialog = qobject_cast<SplitDialog *>(split->window());
+    if (!dialog)
+        return false;
+    QTest::mouseClick(split, Qt::LeftButton);
+    return QTest::qWaitFor([dialog] { return !dialog->isSplitting(); }, 60000);
+}
+
 } // namespace
 
 class SplitDialogTest : public QObject {
@@ -96,6 +111,7 @@ class SplitDialogTest : public QObject {
     void browsePicksAFileAndReturnsHome();
     void openedByMenuKeepsAndByButtonCopiesTheName();
     void closeBoxSplitsNothing();
+    void largeSplitShowsProgressCancelsAndKeepsTheWindowAnswering();
 
   private:
     std::optional<TempHome> m_home;
@@ -158,7 +174,7 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(d.isVisible());
     QVERIFY(!main->isEnabled());
     QCOMPARE(fileName->text(), QStringLiteral("book.txt"));
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
 
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(TempHome::fatalStops(), 0);
@@ -217,7 +233,7 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     const int consoleBefore = console->blockCount();
     mainFileName->setText(name);
     splitFile->click();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
 
     QCOMPARE(MessageBox::shown().size(), 1);
     const MessageBox::Shown box = MessageBox::shown().first();
@@ -247,7 +263,7 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     QVERIFY(writeBytes(QStringLiteral("temp/book"), "in the way"));
     mainFileName->setText(QStringLiteral("book.txt"));
     splitFile->click();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
 
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quorvit"));
@@ -262,7 +278,7 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     // With the obstacle gone the next split starts afresh.
     QVERIFY(QFile::remove(QStringLiteral("temp/book")));
     MessageBox::clearShown();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(main->entries().count(List::File), 1);
     QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(3) + kPartFooter);
@@ -334,6 +350,70 @@ void SplitDialogTest::closeBoxSplitsNothing()
     QVERIFY(p.main->isEnabled());
     QVERIFY(!QFile::exists(QStringLiteral("temp/book")));
     QCOMPARE(p.main->entries().count(List::File), 0);
+}
+
+void SplitDialogTest::largeSplitShowsProgressCancelsAndKeepsTheWindowAnswering()
+{
+    Program p;
+    SplitDialog &d = *p.split;
+    MainWindow *main = p.main.get();
+    FIND(QLineEdit, mainFileName, main, "EditFileName");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QPushButton, split, &d, "SplitFile");
+    FIND(QPushButton, cancel, &d, "SplitCancel");
+    FIND(QProgressBar, progress, &d, "SplitProgress");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    // 100 MB of 100-byte lines: about 2900 parts of 35 KB.
+    {
+        QFile big(QStringLiteral("big.txt"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray block = hundredByteLines(10240);
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(big.write(block) == block.size());
+    }
+    QVERIFY(!progress->isVisible() && !cancel->isVisible());
+    mainFileName->setText(QStringLiteral("big.txt"));
+    splitFile->click();
+    FIND(QSlider, partSize, &d, "FilePartSize");
+    partSize->setValue(35);
+
+    // The window's thread answers a 5 ms timer all along; its worst lateness
+    // is the figure printed.
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0, ticks = 0;
+    QTimer beat;
+    beat.setInterval(5);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last - 5);
+        last = now;
+        ++ticks;
+    });
+    clock.start();
+    beat.start();
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(d.isSplitting());
+    QVERIFY(cancel->isVisible() && progress->isVisible() && !split->isVisible() && !partSizeLabel->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !d.isSplitting(); }, 120000));
+    beat.stop();
+    qInfo("100 MB split: %lld ms, window timer worst lateness %lld ms over %lld ticks", clock.elapsed(), worst, ticks);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(!d.isVisible()); // done: the dialog closed
+    const int folders = QDir(QStringLiteral("temp/big")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    QCOMPARE(folders, 287); // 1024000 lines of 100 bytes, 358 to a part: 2861 parts
+
+    // Cancel stops between parts: what was written stays, the dialog stays open.
+    splitFile->click();
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return progress->value() > 0; }, 60000));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !d.isSplitting(); }, 60000));
+    QVERIFY(d.isVisible());
+    QVERIFY(split->isVisible() && !cancel->isVisible() && partSizeLabel->isVisible());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(QFile::exists(QStringLiteral("temp/big/1/part1.htm")));
+    QVERIFY(!QFile::exists(QStringLiteral("temp/big/287/part1.htm"))); // cleared, and not reached again
+    d.close();
 }
 
 QTEST_MAIN(SplitDialogTest)
