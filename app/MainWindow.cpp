@@ -167,6 +167,16 @@ void MainWindow::createEntryControls(QWidget *area)
     m_resetButton->setEnabled(false);
     for (QPushButton *remove : {m_removeUrlButton, m_removeCaptionButton, m_removeFileButton})
         remove->setEnabled(false);
+
+    // What a screen reader announces: a field by its label, the rest by name.
+    m_urlLabel->setBuddy(m_urlEdit);
+    m_captionLabel->setBuddy(m_captionEdit);
+    m_fileLabel->setBuddy(m_fileNameEdit);
+    m_urlList->setAccessibleName(u"URL list"_s);
+    m_captionList->setAccessibleName(u"Caption list"_s);
+    m_fileList->setAccessibleName(u"File list"_s);
+    m_urlAutofillButton->setAccessibleName(u"Autofill URL"_s);
+    m_captionAutofillButton->setAccessibleName(u"Autofill caption"_s);
 }
 
 void MainWindow::createCommandControls(QWidget *area)
@@ -198,6 +208,7 @@ void MainWindow::createCommandControls(QWidget *area)
     m_progressBar->setTextVisible(false);
     m_progressBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_progressBar->setFixedHeight(14);
+    m_progressBar->setAccessibleName(u"Upload progress"_s);
 }
 
 void MainWindow::createStatusLinesAndConsole(QWidget *area)
@@ -212,6 +223,7 @@ void MainWindow::createStatusLinesAndConsole(QWidget *area)
     m_console->setReadOnly(true);
     m_console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_console->setFocusPolicy(Qt::ClickFocus);
+    m_console->setAccessibleName(u"Console"_s);
 }
 
 void MainWindow::layOutControls(QWidget *area)
@@ -322,6 +334,18 @@ void MainWindow::createMenus()
     m_helpMenu = menu(u"N2"_s);
     m_manualAction = item(m_helpMenu, u"Manual"_s, &MainWindow::openManual, manual_xpm);
     m_aboutAction = item(m_helpMenu, u"About"_s, &MainWindow::openAbout, nullptr);
+
+    // The desktop's usual keys. Browse is a button whose caption's mnemonic
+    // owns its own shortcut, so Ctrl+O comes through an action of the window.
+    m_exitAction->setShortcut(QKeySequence::Quit);
+    m_manualAction->setShortcut(QKeySequence::HelpContents);
+    auto *browseKey = named(new QAction(this), u"BrowseKey"_s);
+    browseKey->setShortcut(QKeySequence::Open);
+    addAction(browseKey);
+    connect(browseKey, &QAction::triggered, this, [this] {
+        if (m_browseButton->isEnabled())
+            browse();
+    });
 }
 
 void MainWindow::createTimers()

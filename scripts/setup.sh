@@ -10,6 +10,7 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format e2fsprogs time
     libusb-1.0-0-dev umockdev libumockdev-dev
     desktop-file-utils appstream debootstrap python3
+    at-spi2-core python3-pyatspi dbus
 )
 
 missing=()

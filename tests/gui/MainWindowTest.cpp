@@ -157,6 +157,7 @@ class MainWindowTest : public QObject {
     void uploadAndDeleteGoThroughThePhoneLink();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
+    void desktopKeysAndAccessibleNames();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
 
@@ -856,6 +857,38 @@ void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
         QVERIFY(MessageBox::shown().isEmpty());
     }
     QFile::remove(u"manual.chm"_s);
+}
+
+void MainWindowTest::desktopKeysAndAccessibleNames()
+{
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.exitItem->shortcut(), QKeySequence(QKeySequence::Quit));
+    QCOMPARE(w.manualItem->shortcut(), QKeySequence(Qt::Key_F1));
+    FIND(QAction, browseKey, w.window.get(), "BrowseKey");
+    QCOMPARE(browseKey->shortcut(), QKeySequence(QKeySequence::Open));
+    FileDialog::setNextFileNames({u"/x/one.txt"_s});
+    browseKey->trigger();
+    QCOMPARE(FileDialog::askedCount(), 1);
+    QCOMPARE(w.window->entries().count(List::File), 1);
+
+    const std::pair<const char *, QString> named[] = {
+        {"MemoURL", u"URL list"_s},          {"MemoCaption", u"Caption list"_s},
+        {"MemoFileName", u"File list"_s},    {"Console", u"Console"_s},
+        {"Progress", u"Upload progress"_s},  {"AutoURL", u"Autofill URL"_s},
+        {"AutoCaption", u"Autofill caption"_s},
+    };
+    for (const auto &[name, accessible] : named) {
+        auto *widget = w.window->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(widget, name);
+        QCOMPARE(widget->accessibleName(), accessible);
+    }
+    for (const char *pair : {"Label1:EditURL", "Label2:EditCaption", "Label3:EditFileName"}) {
+        const QStringList names = QString::fromLatin1(pair).split(u':');
+        auto *label = w.window->findChild<QLabel *>(names[0]);
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), w.window->findChild<QWidget *>(names[1]));
+    }
 }
 
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()
