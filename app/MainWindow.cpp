@@ -23,6 +23,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -172,6 +175,9 @@ void MainWindow::createEntryControls(QWidget *area)
     m_urlLabel->setBuddy(m_urlEdit);
     m_captionLabel->setBuddy(m_captionEdit);
     m_fileLabel->setBuddy(m_fileNameEdit);
+    setAcceptDrops(true);
+    for (QPlainTextEdit *shown : {m_urlList, m_captionList, m_fileList})
+        shown->viewport()->installEventFilter(this);
     m_urlList->setAccessibleName(u"URL list"_s);
     m_captionList->setAccessibleName(u"Caption list"_s);
     m_fileList->setAccessibleName(u"File list"_s);
@@ -576,17 +582,47 @@ void MainWindow::browse()
 {
     const QStringList chosen = FileDialog::getOpenFileNames(
         this, QString(), u"Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"_s);
-    if (!chosen.isEmpty()) {
-        m_fileNameEdit->setText(chosen.first());
-        std::vector<std::string> paths;
-        paths.reserve(static_cast<std::size_t>(chosen.size()));
-        for (const QString &name : chosen)
-            paths.push_back(toNative(name));
-        entries::addChosenFiles(m_lists, paths);
-        showEntries();
-        updateListButtons(List::File);
-    }
+    addChosenFiles(chosen);
     returnToFolder(toNative(m_startDirectory), *m_reporter);
+}
+
+void MainWindow::addChosenFiles(const QStringList &chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    m_fileNameEdit->setText(chosen.first());
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(chosen.size()));
+    for (const QString &name : chosen)
+        paths.push_back(toNative(name));
+    entries::addChosenFiles(m_lists, paths);
+    showEntries();
+    updateListButtons(List::File);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrop(event);
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    takeFileDrop(event);
+}
+
+bool MainWindow::takeFileDrop(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QStringList files = droppedFiles(drop->mimeData());
+    // Locked entry controls take no files, as Browse is locked then.
+    if (files.isEmpty() || !m_browseButton->isEnabled()) {
+        event->ignore();
+        return false;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        addChosenFiles(files);
+    return true;
 }
 
 void MainWindow::resetAll()
@@ -610,6 +646,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         addOnEnter(watched, static_cast<const QKeyEvent *>(event));
+    // A file's URL never lands in a field as text: the file is added instead.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        !droppedFiles(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+        takeFileDrop(event);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -17,6 +18,8 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -105,6 +108,10 @@ class MainWindow : public QMainWindow {
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Files dropped on the window, its file field or its lists are added as
+    // Browse adds them.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:
@@ -125,6 +132,8 @@ class MainWindow : public QMainWindow {
     // Entry lists.
     void showEntries();
     void updateListButtons(EntryLists::List list);
+    void addChosenFiles(const QStringList &chosen);
+    bool takeFileDrop(QEvent *event);
     void reportOutcome(entries::Outcome outcome);
     void addTextRow(EntryLists::List list, QLineEdit *edit);
     void removeRow(EntryLists::List list);

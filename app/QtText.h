@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QMimeData;
 
 #include <string>
 
@@ -21,5 +24,9 @@ inline std::string toNative(const QString &path)
 {
     return path.toStdString();
 }
+
+// The local files of a drag, as paths; empty when it brings none (text,
+// remote URLs).
+QStringList droppedFiles(const QMimeData *data);
 
 } // namespace quorvit::gui

@@ -11,6 +11,8 @@
 #include "splitting/Split.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,9 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     connect(m_browseButton, &QPushButton::clicked, this, &SplitDialog::browse);
     connect(m_splitButton, &QPushButton::clicked, this, &SplitDialog::split);
     connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::cancelSplit);
+    // A file dropped on the dialog or its field becomes the file to split.
+    setAcceptDrops(true);
+    m_fileNameEdit->installEventFilter(this);
     refresh();
 }
 
@@ -154,6 +159,39 @@ void SplitDialog::browse()
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     QDir::setCurrent(m_startDirectory);
+}
+
+bool SplitDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_fileNameEdit && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        !droppedFiles(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+        takeFileDrop(static_cast<QDropEvent *>(event));
+        return true;
+    }
+    return SecondaryDialog::eventFilter(watched, event);
+}
+
+void SplitDialog::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrop(event);
+}
+
+void SplitDialog::dropEvent(QDropEvent *event)
+{
+    takeFileDrop(event);
+}
+
+void SplitDialog::takeFileDrop(QDropEvent *event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty() || m_worker) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()));
 }
 
 bool SplitDialog::isSplitting() const

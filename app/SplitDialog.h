@@ -11,6 +11,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QDragEnterEvent;
+class QDropEvent;
 class QThread;
 
 #include <atomic>
@@ -64,6 +66,9 @@ class SplitDialog : public SecondaryDialog {
 
   protected:
     void refresh() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     QWidget *initialFocus() const override;
 
   private:
@@ -71,6 +76,7 @@ class SplitDialog : public SecondaryDialog {
     void showProgress(const splitting::SplitProgress &progress);
     void finishSplit(const splitting::SplitResult &result);
     void setRunning(bool running);
+    void takeFileDrop(QDropEvent *event);
 
     EntryLists &m_lists;
     const settings::Settings &m_settings;

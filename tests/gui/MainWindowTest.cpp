@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -158,6 +159,7 @@ class MainWindowTest : public QObject {
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
     void desktopKeysAndAccessibleNames();
+    void droppedFilesAreAddedAsBrowseAddsThem();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
 
@@ -889,6 +891,47 @@ void MainWindowTest::desktopKeysAndAccessibleNames()
         QVERIFY(label);
         QCOMPARE(label->buddy(), w.window->findChild<QWidget *>(names[1]));
     }
+}
+
+namespace {
+// A drop as the window system delivers it: enter, then drop, at the widget's middle.
+bool dropOn(QWidget *target, QMimeData *data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void MainWindowTest::droppedFilesAreAddedAsBrowseAddsThem()
+{
+    Window w;
+    QVERIFY(w.make());
+    w.window->show();
+    const QString one = m_home->path() + u"/one.txt"_s, two = m_home->path() + u"/two.txt"_s;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
+    QVERIFY(dropOn(w.fileNameEdit, &files));
+    QCOMPARE(w.fileNameEdit->text(), one); // the path, never "file://..."
+    QCOMPARE(w.window->entries().count(List::File), 2);
+    QCOMPARE(w.window->entries().row(List::File, 1), two.toStdString());
+
+    QMimeData third;
+    third.setUrls({QUrl::fromLocalFile(m_home->path() + u"/three.txt"_s)});
+    QVERIFY(dropOn(w.fileList->viewport(), &third));
+    QVERIFY(dropOn(w.window.get(), &third));
+    QCOMPARE(w.window->entries().count(List::File), 4);
+
+    // Text and remote URLs are no files; the URL field keeps its own drops.
+    QMimeData remote;
+    remote.setUrls({QUrl(u"http://example.org/a.txt"_s)});
+    QVERIFY(!dropOn(w.window.get(), &remote));
+    QCOMPARE(w.window->entries().count(List::File), 4);
 }
 
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()

@@ -8,7 +8,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -112,6 +116,7 @@ class SplitDialogTest : public QObject {
     void openedByMenuKeepsAndByButtonCopiesTheName();
     void closeBoxSplitsNothing();
     void largeSplitShowsProgressCancelsAndKeepsTheWindowAnswering();
+    void aDroppedFileBecomesTheFileToSplit();
 
   private:
     std::optional<TempHome> m_home;
@@ -413,6 +418,28 @@ void SplitDialogTest::largeSplitShowsProgressCancelsAndKeepsTheWindowAnswering()
     QVERIFY(MessageBox::shown().isEmpty());
     QVERIFY(QFile::exists(QStringLiteral("temp/big/1/part1.htm")));
     QVERIFY(!QFile::exists(QStringLiteral("temp/big/287/part1.htm"))); // cleared, and not reached again
+    d.close();
+}
+
+void SplitDialogTest::aDroppedFileBecomesTheFileToSplit()
+{
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    d.show();
+    const QString book = QDir::current().absoluteFilePath(QStringLiteral("book.txt"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(book)});
+    for (QWidget *target : {static_cast<QWidget *>(fileName), static_cast<QWidget *>(&d)}) {
+        fileName->setText(QStringLiteral("test.txt"));
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(fileName->text(), book); // the path, never "file://..."
+    }
     d.close();
 }
 
