@@ -118,10 +118,11 @@ TEST(SplitCli, TextsAndMessageLanguageComeFromTheSettingsFile)
 TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)
 {
     ScopedWorkDir dir;
-    writeFile("b.txt", "text");
+    // A source inside temp/b keeps the folder from being emptied first.
     fs::create_directories("temp/b");
+    writeFile("temp/b/b.txt", "text");
     writeFile("temp/b/1", "");
-    const CliRun run = runCli(dir.path(), {"b.txt"});
+    const CliRun run = runCli(dir.path(), {"temp/b/b.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("temp/b/1"), std::string::npos) << run.err;
