@@ -25,7 +25,9 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -485,7 +487,7 @@ void MainWindow::showEntries()
         QStringList rows;
         for (int i = 0; i < EntryLists::kRows; ++i) {
             const std::string &row = m_lists.row(list, i);
-            rows << (native ? fromNative(row) : fromW1251(row));
+            rows << (native ? fromNative(entries::fileRowName(row)) : fromW1251(row));
         }
         view->setPlainText(rows.join(u'\n'));
     };
@@ -646,6 +648,16 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         addOnEnter(watched, static_cast<const QKeyEvent *>(event));
+    // A file row shows the name; its tooltip, the whole path.
+    if (event->type() == QEvent::ToolTip && watched == m_fileList->viewport()) {
+        const auto *help = static_cast<const QHelpEvent *>(event);
+        const int row = m_fileList->cursorForPosition(help->pos()).blockNumber();
+        if (row >= 0 && row < m_lists.count(List::File))
+            QToolTip::showText(help->globalPos(), fromNative(m_lists.row(List::File, row)), m_fileList->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     // A file's URL never lands in a field as text: the file is added instead.
     const QEvent::Type type = event->type();
     if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&

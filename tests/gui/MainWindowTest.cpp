@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -485,7 +489,11 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     QCOMPARE(w->entries().count(List::File), 10);
     const QStringList rows = memoRows(w.fileList);
     QCOMPARE(rows.mid(0, 3), (QStringList{u"0.txt"_s, u"1.txt"_s, u"2.txt"_s}));
-    QCOMPARE(rows.mid(3, 7), chosen.mid(0, 7));
+    // Rows show the names; the list keeps the paths.
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(rows.at(3 + i), u"pick"_s + QString::number(i) + u".txt"_s);
+        QCOMPARE(w->entries().row(List::File, 3 + i), chosen.at(i).toStdString());
+    }
     QVERIFY(!w.addFile->isEnabled());
     QVERIFY(w.delFile->isEnabled());
     QCOMPARE(consoleLines(w).size(), lines); // nothing reported
@@ -926,6 +934,13 @@ void MainWindowTest::droppedFilesAreAddedAsBrowseAddsThem()
     QVERIFY(dropOn(w.fileList->viewport(), &third));
     QVERIFY(dropOn(w.window.get(), &third));
     QCOMPARE(w.window->entries().count(List::File), 4);
+
+    // The rows show names; a row's tooltip is its whole path.
+    QCOMPARE(w.fileList->toPlainText().split(u'\n').mid(0, 2), (QStringList{u"one.txt"_s, u"two.txt"_s}));
+    const QRect second = w.fileList->cursorRect(QTextCursor(w.fileList->document()->findBlockByNumber(1)));
+    QHelpEvent help(QEvent::ToolTip, second.center(), w.fileList->viewport()->mapToGlobal(second.center()));
+    QCoreApplication::sendEvent(w.fileList->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), two);
 
     // Text and remote URLs are no files; the URL field keeps its own drops.
     QMimeData remote;
