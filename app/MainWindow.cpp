@@ -23,20 +23,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHelpEvent>
-#include <QMimeData>
-#include <QToolTip>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,6 +43,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -779,7 +779,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::openManual()
 {
-    const std::filesystem::path file = manualFile(std::filesystem::current_path(), phone::executableDirectory(), messageLanguage());
+    const std::filesystem::path file =
+        manualFile(std::filesystem::current_path(), phone::executableDirectory(), messageLanguage());
     // The shell decides what opens it; its answer is not looked at.
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }

@@ -8,8 +8,8 @@
 #include "settings/Settings.h"
 
 #include <QMainWindow>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>

@@ -128,7 +128,7 @@ TEST_F(SplitFiles, PartFileHoldsHeaderConvertedBodyAndFooterExactly)
         written.push_back(entry.path().lexically_relative(".").generic_string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"markup.txt", "temp", "temp/markup", "temp/markup/1",
-                                                  "temp/markup/1/part1.htm", "upload"}));
+                                                 "temp/markup/1/part1.htm", "upload"}));
 }
 
 TEST_F(SplitFiles, ConversionOfSingleBytes)
@@ -393,7 +393,8 @@ TEST_F(SplitFiles, ProgressAfterEveryPartAndCancelBetweenParts)
         EXPECT_EQ(result.firstDirectoryDone, c.firstDirectoryDone);
         EXPECT_TRUE(r.boxes.empty());
         const auto part = [](std::int64_t n) {
-            return "temp/long/" + std::to_string((n - 1) / 10 + 1) + "/part" + std::to_string((n - 1) % 10 + 1) + ".htm";
+            return "temp/long/" + std::to_string((n - 1) / 10 + 1) + "/part" + std::to_string((n - 1) % 10 + 1) +
+                   ".htm";
         };
         EXPECT_TRUE(fs::exists(part(c.stopAfter)));
         EXPECT_FALSE(fs::exists(part(c.stopAfter + 1)));
@@ -404,11 +405,12 @@ TEST_F(SplitFiles, FailureInALaterDirectoryKeepsTheCompleteFirstOne)
 {
     writeFile("long.txt", lines(24 * 51 + 10, 100));
     // A part file that cannot be created, put in the way once directory 2 exists.
-    const auto result = runSplit(reporter, "long.txt", 5, MessageLanguage::Russian, [](const splitting::SplitProgress &p) {
-        if (p.parts == 11)
-            fs::create_directory("temp/long/2/part3.htm");
-        return true;
-    });
+    const auto result =
+        runSplit(reporter, "long.txt", 5, MessageLanguage::Russian, [](const splitting::SplitProgress &p) {
+            if (p.parts == 11)
+                fs::create_directory("temp/long/2/part3.htm");
+            return true;
+        });
     EXPECT_EQ(result.status, SplitStatus::Failed);
     EXPECT_TRUE(result.firstDirectoryDone);
     EXPECT_EQ(result.firstDirectory.size(), 10u);

@@ -16,19 +16,19 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include <functional>
@@ -883,9 +883,12 @@ void MainWindowTest::desktopKeysAndAccessibleNames()
     QCOMPARE(w.window->entries().count(List::File), 1);
 
     const std::pair<const char *, QString> named[] = {
-        {"MemoURL", u"URL list"_s},          {"MemoCaption", u"Caption list"_s},
-        {"MemoFileName", u"File list"_s},    {"Console", u"Console"_s},
-        {"Progress", u"Upload progress"_s},  {"AutoURL", u"Autofill URL"_s},
+        {"MemoURL", u"URL list"_s},
+        {"MemoCaption", u"Caption list"_s},
+        {"MemoFileName", u"File list"_s},
+        {"Console", u"Console"_s},
+        {"Progress", u"Upload progress"_s},
+        {"AutoURL", u"Autofill URL"_s},
         {"AutoCaption", u"Autofill caption"_s},
     };
     for (const auto &[name, accessible] : named) {

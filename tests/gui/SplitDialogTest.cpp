@@ -6,20 +6,20 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
