@@ -2,6 +2,7 @@
 // libp2kapi.so beside it, over a phone folder.
 
 #include "fakes/RecordingReporter.h"
+#include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
 #include "settings/Messages.h"
 
@@ -47,14 +48,7 @@ struct CliRun {
 
 class PhoneCli : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("quorvit-phonecli-" + std::to_string(::getpid()) + "-" + test->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "upload");
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { fs::create_directories(m_dir / "upload"); }
 
     void write(const fs::path &relative, const std::string &bytes)
     {
@@ -82,7 +76,8 @@ class PhoneCli : public ::testing::Test {
         return run;
     }
 
-    fs::path m_dir;
+    quorvit::test::TempFolder m_folder{"quorvit-phonecli"};
+    const fs::path &m_dir = m_folder.path();
 };
 
 const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
