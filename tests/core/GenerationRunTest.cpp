@@ -294,6 +294,42 @@ TEST_F(GenerationRefusal, OversizeSecondEntryHaltsBeforeWriting)
     EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
 }
 
+// The size is checked on the whole source, not on the 64 KiB read first.
+// Plain bodies drop line feeds: 536 of them and 65000 letters fill the first
+// read with exactly MaxSize bytes of body.
+struct ChunkEdgeCase {
+    const char *name;
+    std::string after; // the source beyond its first 64 KiB
+    bool fits;
+};
+
+class GenerationChunkEdge : public GenerationRefusal, public ::testing::WithParamInterface<ChunkEdgeCase> {};
+
+TEST_P(GenerationChunkEdge, WholeSourceCounts)
+{
+    writeFile("edge.txt", std::string(536, '\n') + std::string(65000, 'x') + GetParam().after);
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "p2", "c", "edge.txt");
+    if (GetParam().fits) {
+        EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+        EXPECT_EQ(upload("l_p1").size(), 22u + 2 + 65000 + 1);
+        return;
+    }
+    // A later entry its own check refuses: the run stops at this one first.
+    entry(2, std::string(290, 'u'), "Ab", "a.txt");
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Halted);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.fatalStops, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerationChunkEdge,
+                         ::testing::Values(ChunkEdgeCase{"ExactlyMaxSize", "", true},
+                                           ChunkEdgeCase{"LineEndsAfter", "\r\n\n", true},
+                                           ChunkEdgeCase{"OneByteMore", "y", false},
+                                           ChunkEdgeCase{"ManyBytesMore", std::string(70000, 'y'), false}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 TEST_F(GenerationRefusal, C350RecordLongerThanASlot)
 {
     entry(0, "p1", "c", "a.txt");
