@@ -12,6 +12,7 @@
 #include "text/SourceDecoder.h"
 #include "text/SourceText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +127,7 @@ void makeFolder(const fs::path &path)
 }
 
 // Erases the scratch file when it goes out of scope, whatever ended the
-// entry; only once the run has begun to write, so that a run refused by its
+// run; only once the run has begun to write, so that a run refused by its
 // checks leaves the folder as it was.
 class ScratchGuard {
   public:
@@ -171,6 +172,12 @@ struct BodyCount {
     std::optional<std::string> refusal; // the text cannot be decoded: why
 };
 
+// Where an entry's page body lies in the scratch file.
+struct BodySpan {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
 enum class Check { Ok, Refused, Halted };
 
 class Run {
@@ -181,12 +188,18 @@ class Run {
     }
 
     Check plan(std::vector<EntryPlan> &plans);
+    // Every entry's page body into the scratch file, back to back, each
+    // measured again: a source that changed since the checks stops the run
+    // before anything in upload/ is touched, and what is written next comes
+    // from these bodies, not from the sources.
+    std::vector<BodySpan> writeBodies(const std::vector<EntryPlan> &plans);
     void removeListFiles();
-    // One entry: its index record, its page body into the scratch file, then
-    // its page file.
-    void writeEntry(const EntryPlan &plan);
+    // One entry's files: its page file from its body, no_rec with the first,
+    // and its index record.
+    void writeEntry(const EntryPlan &plan, const BodySpan &body);
     void writeListFile(std::int32_t entries);
     void closeIndex();
+    void closeScratch();
 
     void fatal(const Bilingual &message)
     {
@@ -208,9 +221,9 @@ class Run {
 
   private:
     void writeIndexRecord(const EntryPlan &plan);
-    std::uint64_t writeBody(const EntryPlan &plan, encoding::SourceText &source, OutputFile &scratch);
-    void writeBookBody(const EntryPlan &plan, OutputFile &scratch);
-    void writePage(OutputFile &page, const fs::path &pagePath, const OutputFile &scratch);
+    void writeBody(const EntryPlan &plan);
+    void writeBookBody(const EntryPlan &plan);
+    void writePage(OutputFile &page, const fs::path &pagePath, const BodySpan &body);
     fs::path indexPath() const { return kUploadDir / (m_request.model == PhoneModel::C350 ? "lcd_in" : "l_in"); }
     std::vector<fs::path> outputs() const;
     std::optional<fs::path> writtenByTheRun(const fs::path &source) const;
@@ -230,7 +243,8 @@ class Run {
     const GenerationRequest &m_request;
     Reporter &m_reporter;
     MessageLanguage m_language;
-    OutputFile m_index; // open from the first entry to the last
+    OutputFile m_index;   // open from the first entry to the last
+    OutputFile m_scratch; // every body of the run
 };
 
 std::optional<std::string> Run::fillDefault(std::string row, const std::string &pattern, std::int32_t index,
@@ -420,7 +434,31 @@ Check Run::planBook(EntryPlan &entry)
     return Check::Ok;
 }
 
-void Run::writeEntry(const EntryPlan &plan)
+std::vector<BodySpan> Run::writeBodies(const std::vector<EntryPlan> &plans)
+{
+    m_scratch = createOutput(kScratch);
+    std::vector<BodySpan> bodies;
+    for (const EntryPlan &plan : plans) {
+        const std::uint64_t offset = m_scratch.size();
+        if (plan.book)
+            writeBookBody(plan);
+        else
+            writeBody(plan);
+        const std::uint64_t size = m_scratch.size() - offset;
+        if (size > static_cast<std::uint64_t>(m_request.settings.maxSize))
+            throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
+        bodies.push_back({offset, size});
+    }
+    return bodies;
+}
+
+void Run::closeScratch()
+{
+    if (m_scratch.isOpen())
+        closeFile(m_scratch, kScratch);
+}
+
+void Run::writeEntry(const EntryPlan &plan, const BodySpan &body)
 {
     // Every file the entry needs is opened before its index record is written.
     const fs::path pagePath = kUploadDir / ("l_p" + std::to_string(plan.index));
@@ -431,19 +469,8 @@ void Run::writeEntry(const EntryPlan &plan)
         writeBytes(noRec, "0", noRecPath);
         closeFile(noRec, noRecPath);
     }
-    OutputFile scratch = createOutput(kScratch);
-    errno = 0;
-    encoding::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
-    if (!source.isOpen())
-        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
-
     writeIndexRecord(plan);
-    if (plan.book)
-        writeBookBody(plan, scratch);
-    else
-        writeBody(plan, source, scratch);
-    writePage(page, pagePath, scratch);
-    closeFile(scratch, kScratch);
+    writePage(page, pagePath, body);
     if (!plan.unmappable.empty())
         m_reporter.console(plan.unmappable);
     if (plan.bookCut)
@@ -451,10 +478,10 @@ void Run::writeEntry(const EntryPlan &plan)
 }
 
 // The book's page body into the scratch file.
-void Run::writeBookBody(const EntryPlan &plan, OutputFile &scratch)
+void Run::writeBookBody(const EntryPlan &plan)
 {
     const PageBodyOptions options = bodyOptions(plan.caption, true);
-    OutputSink sink(scratch, kScratch);
+    OutputSink sink(m_scratch, kScratch);
     if (const auto error = writeBookPage(plan.sourceRow, options, plan.bookTextBytes, sink))
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), error->detail};
 }
@@ -484,11 +511,15 @@ void Run::closeIndex()
         closeFile(m_index, indexPath());
 }
 
-// The page body into the scratch file; returns its size.
-std::uint64_t Run::writeBody(const EntryPlan &plan, encoding::SourceText &source, OutputFile &scratch)
+// The page body of a text into the scratch file.
+void Run::writeBody(const EntryPlan &plan)
 {
+    errno = 0;
+    encoding::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
+    if (!source.isOpen())
+        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
     const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
-    OutputSink sink(scratch, kScratch);
+    OutputSink sink(m_scratch, kScratch);
     PageBodyWriter writer(options, sink);
     errno = 0;
     const SourceFeed fed = feedPageBody(source, writer);
@@ -499,26 +530,23 @@ std::uint64_t Run::writeBody(const EntryPlan &plan, encoding::SourceText &source
             &msg::CannotReadFile, displayName(plan.source),
             encoding::problemMessage(m_language, *source.problem(), plan.reading.encoding, plan.source.string())};
     writer.finish();
-    return scratch.size();
 }
 
 // The page file: header, the body from the scratch file, 0xFF.
-void Run::writePage(OutputFile &page, const fs::path &pagePath, const OutputFile &scratch)
+void Run::writePage(OutputFile &page, const fs::path &pagePath, const BodySpan &body)
 {
-    const std::uint64_t bodySize = scratch.size();
-    if (bodySize > static_cast<std::uint64_t>(m_request.settings.maxSize))
-        throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
-    const auto header = pageHeader(static_cast<std::uint16_t>(bodySize));
+    const auto header = pageHeader(static_cast<std::uint16_t>(body.size));
     writeBytes(page, std::string_view(header.data(), header.size()), pagePath);
     std::vector<char> chunk(kChunk);
-    for (std::uint64_t offset = 0; offset < bodySize;) {
+    for (std::uint64_t done = 0; done < body.size;) {
         std::error_code ec;
-        const std::size_t got = scratch.readAt(offset, chunk.data(), chunk.size(), ec);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), body.size - done));
+        const std::size_t got = m_scratch.readAt(body.offset + done, chunk.data(), want, ec);
         if (ec || got == 0)
             throw IoFailure{&msg::CannotReadFile, displayName(kScratch),
                             ec ? ec.message() : std::string("input/output error")};
         writeBytes(page, std::string_view(chunk.data(), got), pagePath);
-        offset += got;
+        done += got;
     }
     writeBytes(page, "\xFF", pagePath);
     closeFile(page, pagePath);
@@ -582,17 +610,19 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         }
 
         scratch.arm();
+        const std::vector<BodySpan> bodies = run.writeBodies(plans);
         run.removeListFiles();
         std::int32_t done = 0;
-        for (const EntryPlan &plan : plans) {
-            run.writeEntry(plan);
-            scratch.eraseNow();
+        for (std::size_t k = 0; k < plans.size(); ++k) {
+            run.writeEntry(plans[k], bodies[k]);
             report(reporter, request.texts.filesGenerated);
             ++done;
             if (entryDone)
                 entryDone(done);
         }
         run.closeIndex();
+        run.closeScratch();
+        scratch.eraseNow();
         run.writeListFile(done);
         return GenerationOutcome::Done;
     } catch (const FatalFailure &failure) {

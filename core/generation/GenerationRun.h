@@ -15,8 +15,8 @@
 //
 // Paths are relative to the current working directory: upload/l_p<n>,
 // upload/lcd_in or upload/l_in, upload/no_rec, upload/<model>.lst, and the
-// scratch file temp/p2ktemp.tmp, which holds one page body at a time and never
-// outlives its entry.
+// scratch file temp/p2ktemp.tmp, which holds the run's page bodies and never
+// outlives the run.
 //
 // Every entry is checked before anything is written into upload/: its default
 // patterns, its source file (a readable regular file), its index record
@@ -24,7 +24,10 @@
 // MaxSize. With HTML conversion a source is read in its encoding (settings'
 // sourceEncoding: detected, or as chosen) and decoded into Windows-1251; one
 // that cannot be decoded is refused. A run that fails a check leaves upload/
-// exactly as it was.
+// exactly as it was. Then every page body is made into the scratch file and
+// measured again, still before upload/ is touched: a source that grew past
+// MaxSize since its check stops the run there, and the pages are copied from
+// these bodies.
 namespace quorvit::generation {
 
 struct GenerationRequest {

@@ -2,12 +2,12 @@
 // libp2kapi.so beside it, over a phone folder.
 
 #include "fakes/RecordingReporter.h"
+#include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
 #include "settings/Messages.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,14 +47,7 @@ struct CliRun {
 
 class PhoneCli : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("quorvit-phonecli-" + std::to_string(::getpid()) + "-" + test->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "upload");
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { fs::create_directories(m_dir / "upload"); }
 
     void write(const fs::path &relative, const std::string &bytes)
     {
@@ -82,85 +75,52 @@ class PhoneCli : public ::testing::Test {
         return run;
     }
 
-    fs::path m_dir;
+    quorvit::test::TempFolder m_folder{"quorvit-phonecli"};
+    const fs::path &m_dir = m_folder.path();
 };
-
-const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
-                                     "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
 
 } // namespace
 
-// Every name of the removal list below the prefix, but those given.
-std::string notOnPhone(const std::string &prefix, const std::vector<std::string> &held = {})
-{
-    std::string line;
-    for (const std::string name : kRemovalNames) {
-        if (std::find(held.begin(), held.end(), name) == held.end())
-            line += (line.empty() ? "" : ", ") + prefix + name;
-    }
-    return line;
-}
-
-TEST_F(PhoneCli, UploadAndDeleteAC550Set)
+// What the lines say and how a set goes onto the phone is the phone link's
+// (its tests); here: the model and the message language reach it, the texts
+// come out as UTF-8, and the exit status follows the outcome.
+TEST_F(PhoneCli, ModelAndLanguageComeFromTheSettingsFile)
 {
     write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=2\r\n");
-    const std::int64_t total =
-        quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C550, {std::string(2000, '\xE9'), "x"});
-    write("upload/c350.lst", "no_rec\r\n");
+    quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C550, {"page"});
+    write("upload/c350.lst", "missing\r\n");
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload");
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.err, "");
-    std::vector<std::string> expected{"Not on the phone (nothing to delete): " + notOnPhone("/a/")};
-    std::int64_t used = 0;
-    for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
-        expected.push_back("Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb");
-        expected.push_back(std::string("File ") + name + " uploaded");
-        used += static_cast<std::int64_t>(fs::file_size(m_dir / "upload" / name));
-    }
-    expected.push_back("Files uploaded: 4, " + std::to_string(total) + " bytes; failures: 0.");
-    EXPECT_EQ(linesOf(upload.out), expected);
-    for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"})
-        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), readAll(m_dir / "upload" / name)) << name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "phone"), fs::directory_iterator()), 1);
+    ASSERT_FALSE(upload.out.empty());
+    EXPECT_TRUE(linesOf(upload.out).back().starts_with("Files uploaded: 3, ")) << upload.out;
+    EXPECT_EQ(readAll(m_dir / "phone" / "a" / "l_p0"), readAll(m_dir / "upload" / "l_p0"));
 
     const CliRun status = cli("status");
     EXPECT_EQ(status.status, 0);
-    EXPECT_EQ(status.out, "Phone connected. Free phone memory: " + std::to_string((1800000 - used) / 1024) + " Kb\n");
+    EXPECT_TRUE(status.out.starts_with("Phone connected. Free phone memory: ")) << status.out;
 
-    const CliRun removal = cli("delete");
-    EXPECT_EQ(removal.status, 0) << removal.err;
-    EXPECT_EQ(linesOf(removal.out),
-              (std::vector<std::string>{"File /a/l_p0 deleted from phone.", "File /a/l_p1 deleted from phone.",
-                                        "File /a/l_in deleted from phone.", "File /a/no_rec deleted from phone.",
-                                        "Not on the phone (nothing to delete): " +
-                                            notOnPhone("/a/", {"l_p0", "l_p1", "l_in", "no_rec"})}));
+    EXPECT_EQ(cli("delete").status, 0);
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 }
 
-TEST_F(PhoneCli, C350SetLandsAtThePhoneRootInRussian)
+TEST_F(PhoneCli, ModelOptionOverridesTheSettingsFile)
 {
+    write("quorvit.ini", "[Options]\r\nPhoneType=2\r\n");
     quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C350, {"page"});
+    write("upload/c550.lst", "missing\r\n");
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload --model C350");
     EXPECT_EQ(upload.status, 0) << upload.err;
-    const auto lines = linesOf(upload.out);
-    ASSERT_EQ(lines.size(), 8u) << upload.out;
-    EXPECT_EQ(lines[0], "Нет в телефоне (удалять нечего): " + notOnPhone(""));
-    EXPECT_EQ(lines[1], "В памяти телефона свободно: 1757 Кб");
-    EXPECT_EQ(lines[2], "Файл l_p0 успешно загружен");
-    EXPECT_EQ(lines[6], "Файл lcd_in успешно загружен");
-    EXPECT_EQ(lines[7], "Загружено файлов: 3, " + std::to_string(fs::file_size(m_dir / "upload" / "lcd_in") + 1 + 29) +
-                            " байт; ошибок: 0.");
-    EXPECT_EQ(readAll(m_dir / "phone" / "lcd_in"), readAll(m_dir / "upload" / "lcd_in"));
+    ASSERT_FALSE(upload.out.empty());
+    EXPECT_TRUE(linesOf(upload.out).back().starts_with("Загружено файлов: 3, ")) << upload.out;
     EXPECT_EQ(readAll(m_dir / "phone" / "l_p0"), readAll(m_dir / "upload" / "l_p0"));
     EXPECT_FALSE(fs::exists(m_dir / "phone" / "a"));
 
-    const CliRun removal = cli("delete --model=c350");
-    EXPECT_EQ(removal.status, 0);
-    EXPECT_EQ(linesOf(removal.out).front(), "Файл l_p0 успешно удален.");
+    EXPECT_EQ(cli("delete --model=c350").status, 0);
     EXPECT_TRUE(fs::is_empty(m_dir / "phone"));
 }
 

@@ -5,6 +5,7 @@
 #include "PhoneModel.h"
 #include "fakes/RecordingReporter.h"
 #include "fakes/ScriptedPhone.h"
+#include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneLink.h"
@@ -103,8 +104,6 @@ class FaultPhoneTest : public ::testing::Test {
     {
         ASSERT_TRUE(s_library);
         m_oldCwd = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("quorvit-phone-faults-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "phone");
         fs::create_directories(m_dir / "upload");
         fs::current_path(m_dir);
@@ -120,7 +119,6 @@ class FaultPhoneTest : public ::testing::Test {
         ::unsetenv("P2KAPI_PHONE_DIR");
         ::unsetenv("P2KAPI_CAPACITY");
         fs::current_path(m_oldCwd);
-        fs::remove_all(m_dir);
     }
 
     // A C550 set of four files in upload/: l_in, no_rec, l_p0 and l_p1.
@@ -150,7 +148,8 @@ class FaultPhoneTest : public ::testing::Test {
 
     static PhoneLibrary *s_library;
     fs::path m_oldCwd;
-    fs::path m_dir;
+    test::TempFolder m_folder{"quorvit-phone-faults"};
+    const fs::path &m_dir = m_folder.path();
 };
 
 PhoneLibrary *FaultPhoneTest::s_library = nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 using namespace quorvit;
@@ -25,7 +26,7 @@ class Generation : public TempWorkDir {
   protected:
     GenerationOutcome run(PhoneModel model, bool html = false)
     {
-        const GenerationRequest request{lists, model, html, settings, texts};
+        const GenerationRequest request{lists, model, html, settings, texts, encodingFound};
         return generateSet(request, reporter, [this](int n) { done.push_back(n); });
     }
     // Sets the rows of entry i and raises the counts to cover it.
@@ -46,6 +47,7 @@ class Generation : public TempWorkDir {
     InterfaceTexts texts;
     RecordingReporter reporter;
     std::vector<int> done;
+    std::function<void(const std::string &fileRow, const encoding::Detection &reading)> encodingFound;
 };
 
 TEST_F(Generation, EmptyFirstFileRowGeneratesNothing)
@@ -292,6 +294,59 @@ TEST_F(GenerationRefusal, OversizeSecondEntryHaltsBeforeWriting)
     expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Halted);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+}
+
+// The size is checked on the whole source, not on the 64 KiB read first.
+// Plain bodies drop line feeds: 536 of them and 65000 letters fill the first
+// read with exactly MaxSize bytes of body.
+struct ChunkEdgeCase {
+    const char *name;
+    std::string after; // the source beyond its first 64 KiB
+    bool fits;
+};
+
+class GenerationChunkEdge : public GenerationRefusal, public ::testing::WithParamInterface<ChunkEdgeCase> {};
+
+TEST_P(GenerationChunkEdge, WholeSourceCounts)
+{
+    writeFile("edge.txt", std::string(536, '\n') + std::string(65000, 'x') + GetParam().after);
+    entry(0, "p1", "c", "a.txt");
+    entry(1, "p2", "c", "edge.txt");
+    if (GetParam().fits) {
+        EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
+        EXPECT_EQ(upload("l_p1").size(), 22u + 2 + 65000 + 1);
+        return;
+    }
+    // A later entry its own check refuses: the run stops at this one first.
+    entry(2, std::string(290, 'u'), "Ab", "a.txt");
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Halted);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.fatalStops, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerationChunkEdge,
+                         ::testing::Values(ChunkEdgeCase{"ExactlyMaxSize", "", true},
+                                           ChunkEdgeCase{"LineEndsAfter", "\r\n\n", true},
+                                           ChunkEdgeCase{"OneByteMore", "y", false},
+                                           ChunkEdgeCase{"ManyBytesMore", std::string(70000, 'y'), false}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+// A source that grows past MaxSize after its check (here: while the next
+// entry is checked) stops the run before anything in upload/ changes.
+TEST_F(GenerationRefusal, SourceThatGrowsAfterItsCheckStopsTheRun)
+{
+    writeFile("grows.txt", std::string(60000, 'x'));
+    entry(0, "p1", "c", "grows.txt");
+    entry(1, "p2", "c", "a.txt");
+    encodingFound = [](const std::string &fileRow, const encoding::Detection &) {
+        if (fileRow == "a.txt")
+            std::ofstream("grows.txt", std::ios::binary | std::ios::app) << std::string(10000, 'x');
+    };
+    expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Halted);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.fatalStops, 1);
 }
 
 TEST_F(GenerationRefusal, C350RecordLongerThanASlot)

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorvit;
 using namespace quorvit::phone;
@@ -328,50 +331,53 @@ TEST(PhoneListLines, BareNames)
 
 // --- upload ---
 
-TEST_F(PhoneUpload, C550SetGoesBelowTheFolderAPagesFirstIndexLast)
-{
-    const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"page zero", std::string(3000, 'p')});
-    phone.freeSpace = 1800000;
-    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+struct UploadCase {
+    PhoneModel model;
+    MessageLanguage language;
+    const char *name;
+};
 
-    std::vector<std::string> expected = removalLines("/a/", En);
-    for (const char *name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
-        expected.push_back("Free phone memory: 1757 Kb");
-        expected.push_back(std::string("File ") + name + " uploaded");
+class PhoneUploadSet : public PhoneUpload, public ::testing::WithParamInterface<UploadCase> {};
+
+TEST_P(PhoneUploadSet, GoesPagesFirstIndexLast)
+{
+    const auto [model, language, name] = GetParam();
+    const std::string prefix(phonePathPrefix(model));
+    const std::int64_t total = test::writeUploadSet(upload(), model, {"page zero", std::string(3000, 'p')});
+    phone.freeSpace = 1800000;
+    EXPECT_TRUE(link.upload(model, language, reporter));
+
+    std::vector<std::string> lines = removalLines(prefix, language);
+    std::vector<std::string> calls;
+    std::map<std::string, std::string> onPhone;
+    for (const std::string &file : std::vector<std::string>{"l_p0", "l_p1", "no_rec", test::indexName(model)}) {
+        std::ifstream in(upload() / file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        lines.push_back(language == En ? "Free phone memory: 1757 Kb" : w1251("В памяти телефона свободно: 1757 Кб"));
+        lines.push_back(language == En ? "File " + file + " uploaded"
+                                       : w1251("Файл ") + file + w1251(" успешно загружен"));
+        calls.insert(calls.end(), {"File_VolInfo", "File_Create " + prefix + file + " 0",
+                                   "File_Write " + std::to_string(bytes.size()), "File_Close"});
+        onPhone[prefix + file] = bytes;
     }
-    expected.push_back("Files uploaded: 4, " + std::to_string(total) + " bytes; failures: 0.");
-    EXPECT_EQ(reporter.lines, expected);
+    lines.push_back(language == En
+                        ? "Files uploaded: 4, " + std::to_string(total) + " bytes; failures: 0."
+                        : w1251("Загружено файлов: 4, ") + std::to_string(total) + w1251(" байт; ошибок: 0."));
+    EXPECT_EQ(reporter.lines, lines);
     EXPECT_TRUE(reporter.boxes.empty());
-    const std::vector<std::string> uploadCalls = tail(phone.fileCalls(), 14);
-    EXPECT_EQ(uploadCalls,
-              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_p0 0", "File_Write 34", "File_Close",
-                                        "File_VolInfo", "File_Create /a/l_p1 0", "File_Write 3025", "File_Close",
-                                        "File_VolInfo", "File_Create /a/no_rec 0", "File_Write 1", "File_Close",
-                                        "File_VolInfo", "File_Create /a/l_in 0", "File_Write 22", "File_Close"}));
+    EXPECT_EQ(tail(phone.fileCalls(), phone.fileCalls().size() - calls.size()), calls);
     // The whole set is measured against the free space before the removal.
     EXPECT_EQ(phone.fileCalls().front(), "File_VolInfo");
-    EXPECT_EQ(phone.files["/a/l_p1"], test::pageFile(std::string(3000, 'p')));
-    EXPECT_EQ(phone.files["/a/l_in"], test::indexFile(PhoneModel::C550, {0, 1}));
-    EXPECT_EQ(link.phonePathPrefix(), "/a/");
+    EXPECT_EQ(phone.files, onPhone);
+    EXPECT_EQ(link.phonePathPrefix(), prefix);
 }
 
-TEST_F(PhoneUpload, C350SetGoesToTheRootInRussian)
-{
-    const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C350, {"a", "b"});
-    phone.freeSpace = 2048;
-    EXPECT_TRUE(link.upload(PhoneModel::C350, Ru, reporter));
-    std::vector<std::string> expected = removalLines("", Ru);
-    for (const char *name : {"l_p0", "l_p1", "no_rec", "lcd_in"}) {
-        expected.push_back(w1251("В памяти телефона свободно: 2 Кб"));
-        expected.push_back(w1251("Файл ") + name + w1251(" успешно загружен"));
-    }
-    expected.push_back(w1251("Загружено файлов: 4, ") + std::to_string(total) + w1251(" байт; ошибок: 0."));
-    EXPECT_EQ(reporter.lines, expected);
-    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"lcd_in", test::indexFile(PhoneModel::C350, {0, 1})},
-                                                               {"no_rec", "0"},
-                                                               {"l_p0", test::pageFile("a")},
-                                                               {"l_p1", test::pageFile("b")}}));
-}
+INSTANTIATE_TEST_SUITE_P(ModelsAndLanguages, PhoneUploadSet,
+                         ::testing::Values(UploadCase{PhoneModel::C350, En, "C350English"},
+                                           UploadCase{PhoneModel::C350, Ru, "C350Russian"},
+                                           UploadCase{PhoneModel::C550, En, "C550English"},
+                                           UploadCase{PhoneModel::C550, Ru, "C550Russian"}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
 {

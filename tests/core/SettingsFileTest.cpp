@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CyrillicCase", w1251("[Русский]\r\nКнопка=x\r\n"), w1251("РУССКИЙ"), w1251("кнопка"), "x"},
         ReadCase{"CyrillicYo", w1251("[Ёлка]\r\nЁЖ=x\r\n"), w1251("ёлка"), w1251("ёж"), "x"},
         ReadCase{"UkrainianLetters", w1251("[Її]\r\nҐІЄЎ=x\r\n"), w1251("ЇЇ"), w1251("ґієў"), "x"},
+        ReadCase{"RangeEndsAndNonRussianLetters", w1251("[Ая]\r\nЯЂЃЉЊЌЋЏЎЈҐЁЄЇІЅ=x\r\n"), w1251("аЯ"),
+                 w1251("яђѓљњќћџўјґёєїіѕ"), "x"},
         ReadCase{"CaseIsNotTransliteration", w1251("[S]\r\nЕж=x\r\n"), "S", w1251("ёж"), std::nullopt},
         ReadCase{"DoubleQuotes", "[S]\r\nk=\"a b\"\r\n", "S", "k", "a b"},
         ReadCase{"SingleQuotes", "[S]\r\nk='a b'\r\n", "S", "k", "a b"},

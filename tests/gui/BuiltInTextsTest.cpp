@@ -64,6 +64,9 @@ const std::vector<CaptionRow> kMainCaptions = {
     {"Upload", "Загрузить"},
     {"Delete", "Удалить"},
     {"Cons", "&Консоль"},
+    {"NextSet", "&Следующий набор"},
+    {"PreviousSet", "&Предыдущий набор"},
+    {"Preview", "Просмотр"},
 };
 
 const std::vector<CaptionRow> kSettingsCaptions = {
@@ -76,6 +79,10 @@ const std::vector<CaptionRow> kSettingsCaptions = {
     {"Label1", "URL:"},
     {"Label2", "Описание:"},
     {"Label3", "Имя файла:"},
+    {"GroupBox4", "Кодировка текстов:"},
+    {"GroupBox5", "Телефон"},
+    {"PhoneVirtual", "Виртуальный"},
+    {"PhoneUsb", "USB-кабель"},
     {"OKBtn", "OK"},
     {"CancelBtn", "Отмена"},
 };
@@ -96,6 +103,8 @@ const std::vector<CaptionRow> kSplitCaptions = {
     {"Label1", "Файл:"},
     {"BrowseFiles", "Обзор..."},
     {"SplitFile", "Разрезать"},
+    {"NextSet", "Следующий набор"},
+    {"ByChapter", "По главам"},
     {"FilePartSizeLabel", "Размер части: 5 Кб"},
 };
 
