@@ -254,8 +254,11 @@ void BookText::appendHeading(char byte)
             heading += '.';
         heading += ' ';
     }
+    // The separator may have filled a heading that was already at its limit.
     if (heading.size() < kMaxHeadingBytes)
         heading += byte;
+    else
+        heading.resize(kMaxHeadingBytes);
 }
 
 std::string *BookText::titleHeading()

@@ -186,6 +186,19 @@ TEST(BookRead, KeepsMemoryBoundedOnAnEndlessTitle)
     EXPECT_GT(sink.raw.size(), 150000u);
 }
 
+TEST(BookRead, KeepsAFullHeadingAtItsLimitWhenTheTitleGoesOn)
+{
+    // The first paragraph fills the heading; the separator before the second must not overflow it.
+    const std::string full(kMaxHeadingBytes + 50, 'a');
+    const std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section><title><p>" + full +
+                             "</p><p>b</p></title><p>Text.</p></section></body></FictionBook>";
+    DumpSink sink;
+    const BookResult result = readBook(BookInput::memory("full.fb2", book), BookFormat::Fb2, sink);
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(sink.chapters.size(), 1u);
+    EXPECT_EQ(sink.chapters[0].title(), std::string(kMaxHeadingBytes, 'a'));
+}
+
 struct HostileCase {
     const char *name;
     const char *book;
