@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes a picture of every secondary window (About, the two autofill dialogs,
-# the split and the settings dialog) on a virtual X display and writes them to
+# the split and the settings dialog) and of the preview of a UTF-8 text, opened
+# from the main window, on a virtual X display and writes them to
 # docs/ (or the folder given as the first argument). BUILD_DIR picks the build
 # (default build/dev, configured when missing).
 set -euo pipefail
