@@ -3,6 +3,8 @@
 # and runs each for SECONDS (default 60). Usage: fuzz.sh [SECONDS] [TARGET...]
 # Corpora are copied into a scratch folder, so the repository stays clean; a
 # finding keeps that folder and names the input that failed.
+# QUORVIT_FUZZ_SEED fixes libFuzzer's seed, so that a run can be repeated
+# (CI uses one); without it every run explores anew.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -61,7 +63,7 @@ for target in "${targets[@]}"; do
     echo "== $target: $(run_seconds "$name")s, $(find "$corpus" -type f | wc -l) seeds"
     if ! (cd "$scratch/$name" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
             UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-            "$build/bin/$target" -max_total_time="$(run_seconds "$name")" -print_final_stats=1 -timeout=25 \
+            "$build/bin/$target" ${QUORVIT_FUZZ_SEED:+-seed="$QUORVIT_FUZZ_SEED"} -max_total_time="$(run_seconds "$name")" -print_final_stats=1 -timeout=25 \
             -rss_limit_mb=2048 -max_len="$(max_len "$name")" -artifact_prefix="$scratch/$name/" "$corpus"); then
         failed+=("$target")
     fi
