@@ -815,6 +815,7 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
              QVERIFY(windows.split->isVisible());
              splitFileName->setText(u"missing.txt"_s);
              QTest::mouseClick(splitButton, Qt::LeftButton);
+             QVERIFY(QTest::qWaitFor([&] { return !windows.split->isSplitting(); }));
          },
          1},
         {"File -> Exit",
