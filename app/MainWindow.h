@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -113,6 +116,10 @@ class MainWindow : public QMainWindow {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Files dropped on the window, its fields or its lists are added as
+    // Browse adds them.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     // Building the window.
@@ -124,6 +131,9 @@ class MainWindow : public QMainWindow {
     void createMenus();
     void createTimers();
     void fitClientArea();
+    // The desktop's ways in: standard keys, names for screen readers, a tab
+    // order from top left to bottom right, dropped files.
+    void setUpDesktopAccess();
 
     // Set-up steps.
     void applySettings();
@@ -138,6 +148,13 @@ class MainWindow : public QMainWindow {
     bool addOnEnter(QObject *watched, const QKeyEvent *key);
     // How each source will be read, on the status line and console.
     void tellEncoding(const std::string &fileName);
+    // Files picked by Browse or dropped: the first goes into the file field,
+    // all into the file list.
+    void addChosenFiles(const QStringList &chosen);
+    // Drags and drops of files, and the file rows' tooltips; true when the
+    // event was taken.
+    bool takeDesktopEvent(QObject *watched, QEvent *event);
+    bool takeFileDrop(QEvent *event);
 
     // Generation and the splitting dialog's outcome.
     void lockEntryControls();

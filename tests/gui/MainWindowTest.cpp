@@ -3,11 +3,13 @@
 
 #include "FileDialog.h"
 #include "GuiTestSupport.h"
+#include "ManualFile.h"
 #include "PreviewWindow.h"
 #include "QtText.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/UploadSet.h"
+#include "phone/DynamicPhoneLibrary.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Messages.h"
@@ -15,10 +17,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,11 +33,14 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -168,6 +177,10 @@ class MainWindowTest : public QObject {
     void manualOpensTheDocumentInTheWorkingDirectory();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
+    void desktopKeysAndAccessibleNames();
+    void tabGoesRowByRowThroughTheLists();
+    void captionAmpersandsAreMnemonics();
+    void droppedFilesAreAddedAsBrowseAddsThem();
 
   private:
     std::optional<TempHome> m_home;
@@ -479,7 +492,11 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     QCOMPARE(w->entries().count(List::File), 10);
     const QStringList rows = memoRows(w.fileList);
     QCOMPARE(rows.mid(0, 3), (QStringList{u"0.txt"_s, u"1.txt"_s, u"2.txt"_s}));
-    QCOMPARE(rows.mid(3, 7), chosen.mid(0, 7));
+    // Rows show the names; the list keeps the paths.
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(rows.at(3 + i), u"pick"_s + QString::number(i) + u".txt"_s);
+        QCOMPARE(w->entries().row(List::File, 3 + i), chosen.at(i).toStdString());
+    }
     QVERIFY(!w.addFile->isEnabled());
     QVERIFY(w.delFile->isEnabled());
     QCOMPARE(consoleLines(w).size(), lines); // nothing reported
@@ -913,15 +930,26 @@ class UrlCatcher : public QObject {
 
 void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
 {
-    Window w;
-    QVERIFY(w.make());
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-    w.manualItem->trigger();
-    QDesktopServices::unsetUrlHandler(u"file"_s);
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
-    QVERIFY(MessageBox::shown().isEmpty()); // a missing manual is not reported
+    // manual.chm of the working folder when it is there; else what the core
+    // finds (the installed manual, or manual.chm again). Never reported.
+    for (const bool chm : {true, false}) {
+        QFile::remove(u"manual.chm"_s);
+        if (chm)
+            QVERIFY(writeBytes(u"manual.chm"_s, "chm"));
+        Window w;
+        QVERIFY(w.make());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+        w.manualItem->trigger();
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QCOMPARE(catcher.urls.size(), 1);
+        const std::filesystem::path expected =
+            chm ? std::filesystem::current_path() / "manual.chm"
+                : quorvit::manualFile(std::filesystem::current_path(), quorvit::phone::executableDirectory(),
+                                      quorvit::MessageLanguage::Russian);
+        QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QString::fromStdString(expected.string())));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
 }
 
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()
@@ -1046,6 +1074,172 @@ void MainWindowTest::addedFileTellsItsEncodingAndPreviewShowsItsPage()
     w.fileNameEdit->setText(u"utf8.txt"_s);
     w->addFile();
     QVERIFY(previewOf(-1) != last);
+}
+
+void MainWindowTest::desktopKeysAndAccessibleNames()
+{
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.exitItem->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+    QCOMPARE(w.manualItem->shortcut(), QKeySequence(Qt::Key_F1));
+    FIND(QAction, browseKey, w.window.get(), "BrowseKey");
+    QCOMPARE(browseKey->shortcut(), QKeySequence(u"Ctrl+O"_s));
+
+    // The keys reach their commands on the shown window.
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    FileDialog::setNextFileNames({u"/x/one.txt"_s});
+    QTest::keyClick(w.window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(FileDialog::askedCount(), 1);
+    QCOMPARE(w->entries().count(List::File), 1);
+    QVERIFY(writeBytes(u"manual.chm"_s, "chm"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    QTest::keyClick(w.window.get(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QCOMPARE(catcher.urls.size(), 1);
+    QTest::keyClick(w.window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w->isVisible());
+
+    const std::pair<const char *, QString> named[] = {
+        {"MemoURL", u"URL list"_s},
+        {"MemoCaption", u"Caption list"_s},
+        {"MemoFileName", u"File list"_s},
+        {"Console", u"Console"_s},
+        {"Progress", u"Progress"_s},
+        {"AutoURL", u"Autofill URL"_s},
+        {"AutoCaption", u"Autofill caption"_s},
+    };
+    for (const auto &[name, accessible] : named) {
+        auto *widget = w->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(widget, name);
+        QCOMPARE(widget->accessibleName(), accessible);
+    }
+    const std::pair<QLabel *, QWidget *> buddies[] = {
+        {w.urlLabel, w.urlEdit}, {w.captionLabel, w.captionEdit}, {w.fileLabel, w.fileNameEdit}};
+    for (const auto &[label, field] : buddies)
+        QCOMPARE(label->buddy(), field);
+}
+
+// Tab goes from the top left to the bottom right, row by row, the three lists
+// included; Shift+Tab goes back the same way.
+void MainWindowTest::tabGoesRowByRowThroughTheLists()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnableReset=1\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.resetButton->setEnabled(true);
+    w.uploadButton->setEnabled(true);
+    w.deleteButton->setEnabled(true);
+    w.resetButton->setFocus();
+    const QStringList expected = {u"ResetAll"_s,    u"EditURL"_s,      u"EditCaption"_s, u"EditFileName"_s,
+                                  u"Browse"_s,      u"AddURL"_s,       u"AddCaption"_s,  u"AddFile"_s,
+                                  u"AutoURL"_s,     u"AutoCaption"_s,  u"SplitFile"_s,   u"MemoURL"_s,
+                                  u"MemoCaption"_s, u"MemoFileName"_s, u"TextToHtml"_s,  u"C350"_s,
+                                  u"MakeFiles"_s,   u"Upload"_s,       u"Delete"_s,      u"Preview"_s};
+    QStringList forward{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(forward, expected);
+    QStringList back{forward.last()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(back, expected);
+}
+
+// A caption of the language section that holds '&' gives its control a
+// mnemonic; a label's takes the keys to its field.
+void MainWindowTest::captionAmpersandsAreMnemonics()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=Test\r\n"
+                                         "[Test]\r\nURL=&Link:\r\nCaption=&Title:\r\nAddCaption=Add &caption\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QCOMPARE(w.urlLabel->text(), u"&Link:"_s); // the caption as written
+    w.fileNameEdit->setFocus();
+    QTest::keyClick(w.window.get(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w.urlEdit);
+    QTest::keyClick(w.window.get(), Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w.captionEdit);
+    w.captionEdit->setText(u"typed"_s);
+    QTest::keyClick(w.window.get(), Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(w->entries().count(List::Caption), 1); // a mnemonic clicks a moment later
+}
+
+namespace {
+// A drop as the window system delivers it: enter, then drop, at the widget's middle.
+bool dropOn(QWidget *target, QMimeData *data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void MainWindowTest::droppedFilesAreAddedAsBrowseAddsThem()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    const QString one = m_home->path() + u"/one.txt"_s, two = m_home->path() + u"/two.txt"_s;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
+    QVERIFY(dropOn(w.fileNameEdit, &files));
+    QCOMPARE(w.fileNameEdit->text(), one); // the path, never "file://..."
+    QCOMPARE(w->entries().count(List::File), 2);
+    QCOMPARE(w->entries().row(List::File, 1), two.toStdString());
+
+    // On a list, the URL field or the window itself alike.
+    QMimeData third;
+    third.setUrls({QUrl::fromLocalFile(m_home->path() + u"/three.txt"_s)});
+    const QString urlBefore = w.urlEdit->text();
+    QVERIFY(dropOn(w.fileList->viewport(), &third));
+    QVERIFY(dropOn(w.urlEdit, &third));
+    QVERIFY(dropOn(w.window.get(), &third));
+    QCOMPARE(w.urlEdit->text(), urlBefore);
+    QCOMPARE(w->entries().count(List::File), 5);
+
+    // The rows show names; a row's tooltip is its whole path.
+    QCOMPARE(memoRows(w.fileList).mid(0, 2), (QStringList{u"one.txt"_s, u"two.txt"_s}));
+    const QRect second = w.fileList->cursorRect(QTextCursor(w.fileList->document()->findBlockByNumber(1)));
+    QHelpEvent help(QEvent::ToolTip, second.center(), w.fileList->viewport()->mapToGlobal(second.center()));
+    QCoreApplication::sendEvent(w.fileList->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), two);
+
+    // Text and remote URLs are no files; the window takes none of them.
+    QMimeData remote;
+    remote.setUrls({QUrl(u"http://example.org/a.txt"_s)});
+    QVERIFY(!dropOn(w.window.get(), &remote));
+    QMimeData text;
+    text.setText(u"plain"_s);
+    QVERIFY(!dropOn(w.window.get(), &text));
+    QCOMPARE(w->entries().count(List::File), 5);
+
+    // Once generated, the entry controls are locked and so are drops.
+    QVERIFY(writeBytes(u"a.txt"_s, "x"));
+    w->resetAll();
+    w.fileNameEdit->setText(u"a.txt"_s);
+    w->addFile();
+    w->generate();
+    QVERIFY(w->generated());
+    QVERIFY(!dropOn(w.fileList->viewport(), &third));
+    QCOMPARE(w->entries().count(List::File), 1);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -200,7 +200,8 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QCOMPARE(lists.row(List::File, 6), std::string("f6.txt"));
     QCOMPARE(lists.row(List::File, 7), std::string("temp/book/1/part1.htm"));
     QCOMPARE(lists.row(List::File, 9), std::string("temp/book/1/part3.htm"));
-    QVERIFY(fileList->toPlainText().contains(QStringLiteral("temp/book/1/part3.htm")));
+    // Rows show the file's name.
+    QCOMPARE(fileList->toPlainText().split(u'\n').at(9), QStringLiteral("part3.htm"));
     QVERIFY(!addFile->isEnabled());
     QVERIFY(delFile->isEnabled());
     QVERIFY(!textToHtml->isChecked());
