@@ -10,6 +10,7 @@
 #include "SettingsDialog.h"
 #include "SplitDialog.h"
 #include "WindowCaptions.h"
+#include "WorkerReporter.h"
 
 #include "ManualFile.h"
 #include "PagePreview.h"
@@ -48,11 +49,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 
 // The menu icons and the program icon, drawn for this program.
@@ -120,7 +123,10 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopUploadWorker();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -749,6 +755,8 @@ void MainWindow::previousSet()
 
 void MainWindow::turnSet(reading::Direction direction)
 {
+    if (isUploading())
+        return; // the phone is busy; the set stays where it is
     if (!returnToFolder(toNative(m_startDirectory), *m_reporter))
         return;
     reading::TurnHooks hooks;
@@ -784,16 +792,45 @@ void MainWindow::updateBookActions()
 
 void MainWindow::upload()
 {
-    m_phone.upload(selectedModel(), messageLanguage(), *m_reporter);
+    // The library keeps one current file: nothing else reaches it meanwhile.
+    if (isUploading() || m_phone.busy() || m_phone.stopped())
+        return;
+    const PhoneModel model = selectedModel();
+    const MessageLanguage language = messageLanguage();
+    auto reporter = std::make_shared<WorkerReporter>(
+        this, *m_reporter,
+        [this](const std::string &title, const std::string &text, BoxOwner owner) {
+            m_reporter->errorBox(title, text, owner);
+        },
+        m_closing);
+    m_uploadCancel = false;
+    setUploading(true);
+    m_uploadWorker = QThread::create([this, model, language, reporter] {
+        m_phone.upload(model, language, *reporter, [this](const phone::UploadProgress &progress) {
+            QMetaObject::invokeMethod(
+                this, [this, progress] { showUploadProgress(progress); }, Qt::QueuedConnection);
+            return !m_uploadCancel;
+        });
+    });
+    connect(m_uploadWorker, &QThread::finished, this, [this] {
+        m_uploadWorker->deleteLater();
+        m_uploadWorker = nullptr;
+        setUploading(false);
+    });
+    m_uploadWorker->start();
 }
 
 void MainWindow::deleteFromPhone()
 {
+    if (isUploading())
+        return;
     m_phone.removeSet(selectedModel(), messageLanguage(), *m_reporter);
 }
 
 void MainWindow::pollPhone()
 {
+    if (isUploading())
+        return; // the upload has the library; the next tick after it looks again
     const phone::PhoneTick tick = m_phone.poll(messageLanguage(), *m_reporter);
     m_phoneStatusBar->showMessage(fromW1251(tick.statusLine));
     m_uploadButton->setEnabled(tick.buttonsEnabled);
@@ -934,6 +971,8 @@ void MainWindow::setUpDesktopAccess()
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    createUploadCancel();
+
     // A file's URL never lands in a field as text: the file is added instead.
     setAcceptDrops(true);
     for (QPlainTextEdit *shown : {m_urlList, m_captionList, m_fileList})
@@ -983,6 +1022,99 @@ bool MainWindow::takeFileDrop(QEvent *event)
     if (event->type() == QEvent::Drop)
         addChosenFiles(files);
     return true;
+}
+
+// ---------------------------------------------------------------- long upload
+
+namespace {
+
+// The box layout among layout and its nested layouts that holds widget.
+QBoxLayout *layoutHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout *found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindow::createUploadCancel()
+{
+    // Beside Upload, shown while an upload runs.
+    m_cancelUploadButton = named(new QPushButton(centralWidget()), u"UploadCancel"_s);
+    m_cancelUploadButton->setAutoDefault(false);
+    m_cancelUploadButton->hide();
+    if (QBoxLayout *row = layoutHolding(centralWidget()->layout(), m_uploadButton))
+        row->insertWidget(row->indexOf(m_uploadButton) + 1, m_cancelUploadButton);
+    setTabOrder(m_uploadButton, m_cancelUploadButton);
+    connect(m_cancelUploadButton, &QPushButton::clicked, this, &MainWindow::cancelUpload);
+}
+
+void MainWindow::cancelUpload()
+{
+    m_uploadCancel = true;
+}
+
+void MainWindow::setUploading(bool uploading)
+{
+    if (uploading) {
+        m_progressBeforeUpload = m_progressBar->value();
+        m_enabledBeforeUpload = {m_generateButton->isEnabled(), m_uploadButton->isEnabled(),
+                                 m_deleteButton->isEnabled()};
+        // Cancel says what the settings dialog's Cancel says.
+        for (const settings::CaptionText &caption :
+             settings::readCaptions(settings::SettingsFile(), m_settings.language, settings::CaptionWindow::Settings)) {
+            if (caption.target == "CancelBtn")
+                m_cancelUploadButton->setText(fromW1251(caption.text));
+        }
+    } else {
+        m_progressBar->setRange(0, EntryLists::kRows);
+        m_progressBar->setValue(m_progressBeforeUpload);
+    }
+    // Nothing that writes the set or reaches the phone starts meanwhile; the
+    // monitor rests, so the buttons come back as it left them.
+    const std::array<QPushButton *, 3> buttons = {m_generateButton, m_uploadButton, m_deleteButton};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setEnabled(!uploading && m_enabledBeforeUpload[i]);
+    m_settingsAction->setEnabled(!uploading);
+    m_cancelUploadButton->setVisible(uploading);
+    if (uploading) {
+        m_nextSetAction->setEnabled(false);
+        m_previousSetAction->setEnabled(false);
+        m_cancelUploadButton->setFocus();
+    } else {
+        updateBookActions();
+        if (m_cancelUploadButton->hasFocus())
+            m_uploadButton->setFocus();
+    }
+}
+
+void MainWindow::showUploadProgress(const phone::UploadProgress &progress)
+{
+    if (!isUploading())
+        return;
+    m_progressBar->setRange(0, static_cast<int>(progress.files));
+    m_progressBar->setValue(static_cast<int>(progress.filesDone));
+}
+
+void MainWindow::stopUploadWorker()
+{
+    if (!m_uploadWorker)
+        return;
+    disconnect(m_uploadWorker, nullptr, this, nullptr);
+    m_closing = true;
+    m_phone.stop();
+    // The upload may wait for a call it sent here: answer those (dropped) until it ends.
+    WorkerReporter::answerUntil(this, [this] { return m_uploadWorker->isFinished(); });
+    m_uploadWorker->wait();
+    delete m_uploadWorker;
+    m_uploadWorker = nullptr;
 }
 
 } // namespace quorvit::gui

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QThread;
 class QTimer;
 
 namespace quorvit {
@@ -76,6 +79,8 @@ class MainWindow : public QMainWindow {
     const QString &startDirectory() const { return m_startDirectory; }
 
     bool consoleOpen() const { return m_consoleOpen; }
+    // While an upload runs on its own thread.
+    bool isUploading() const { return m_uploadWorker != nullptr; }
     // From the first entry of a generation run until Reset.
     bool generated() const { return m_generated; }
 
@@ -93,8 +98,10 @@ class MainWindow : public QMainWindow {
     void openPreview();
     void resetAll();
     void generate();
-    // Phone link.
+    // Phone link. The upload runs on a thread of its own, its progress on
+    // the progress bar; Cancel stops it before its next file.
     void upload();
+    void cancelUpload();
     void deleteFromPhone();
     void pollPhone();
     // Frame and console.
@@ -155,6 +162,12 @@ class MainWindow : public QMainWindow {
     // event was taken.
     bool takeDesktopEvent(QObject *watched, QEvent *event);
     bool takeFileDrop(QEvent *event);
+    // The upload's own thread.
+    void createUploadCancel();
+    void setUploading(bool uploading);
+    void showUploadProgress(const phone::UploadProgress &progress);
+    // The window goes: a running upload is stopped before its next file.
+    void stopUploadWorker();
 
     // Generation and the splitting dialog's outcome.
     void lockEntryControls();
@@ -212,6 +225,13 @@ class MainWindow : public QMainWindow {
     QAction *m_exitAction = nullptr, *m_phoneDeleteAction = nullptr, *m_phoneUploadAction = nullptr;
     QAction *m_manualAction = nullptr, *m_aboutAction = nullptr;
     QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr;
+    // The upload's thread, while one runs.
+    QThread *m_uploadWorker = nullptr;
+    QPushButton *m_cancelUploadButton = nullptr;
+    std::atomic<bool> m_uploadCancel{false};
+    std::atomic<bool> m_closing{false}; // the window goes: the upload's calls are dropped
+    int m_progressBeforeUpload = 0;
+    std::array<bool, 3> m_enabledBeforeUpload{}; // Generate, Upload, Delete
 };
 
 } // namespace quorvit::gui

@@ -35,11 +35,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -181,6 +183,7 @@ class MainWindowTest : public QObject {
     void tabGoesRowByRowThroughTheLists();
     void captionAmpersandsAreMnemonics();
     void droppedFilesAreAddedAsBrowseAddsThem();
+    void uploadRunsOffTheWindowsThreadWithProgressAndCancel();
 
   private:
     std::optional<TempHome> m_home;
@@ -777,6 +780,7 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     w->pollPhone();
     // No phone: the menu item shows a box without owner; the window stays usable.
     w.phoneUploadItem->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); })); // on a thread of its own
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, u"Error!"_s);
     QCOMPARE(MessageBox::shown().first().text, ru("Ошибка инициализации телефона!"));
@@ -794,6 +798,7 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     w->generate();
     QVERIFY(w.uploadButton->isEnabled());
     QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); })); // on a thread of its own
     QVERIFY(w.phone.files.count("/a/l_in") && w.phone.files.count("/a/no_rec") && w.phone.files.count("/a/l_p0"));
     QCOMPARE(QByteArray::fromStdString(w.phone.files["/a/no_rec"]), QByteArray("0"));
     // The index goes last; a summary line ends the upload.
@@ -865,6 +870,7 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
             c.act(windows);
         });
         QTest::mouseClick(uploadButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !main->isUploading(); })); // on a thread of its own
         MessageBox::setWhileOpen({});
 
         QVERIFY2(linesAtTheBox > 0, c.name);
@@ -1240,6 +1246,72 @@ void MainWindowTest::droppedFilesAreAddedAsBrowseAddsThem()
     QVERIFY(w->generated());
     QVERIFY(!dropOn(w.fileList->viewport(), &third));
     QCOMPARE(w->entries().count(List::File), 1);
+}
+
+// The upload runs on a thread of its own: the window goes on answering, the
+// monitor rests, the progress bar counts the files and Cancel stops the
+// upload before its next file.
+void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
+{
+    QVERIFY(QDir().mkpath(u"upload"_s));
+    writeUploadSet("upload", quorvit::PhoneModel::C550, {"first", "second", "third"});
+    Window w;
+    QVERIFY(w.make(1));
+    FIND(QPushButton, cancel, w.window.get(), "UploadCancel");
+    w->pollPhone();
+    w.c550->setChecked(true);
+    w->show();
+    QVERIFY(!cancel->isVisible());
+
+    // Each file's write waits for the test, so that it sees the upload midway.
+    std::atomic<int> writes{0};
+    std::atomic<bool> release{false};
+    w.phone.afterCall = [&](const std::string &call) {
+        if (call.rfind("File_Write", 0) != 0)
+            return;
+        ++writes;
+        while (!release)
+            QThread::msleep(1);
+    };
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(w->isUploading());
+    QVERIFY(QTest::qWaitFor([&] { return writes == 1; }));
+    QVERIFY(cancel->isVisible());
+    QCOMPARE(cancel->text(), ru("Отмена"));
+    QVERIFY(!w.uploadButton->isEnabled() && !w.deleteButton->isEnabled() && !w.generateButton->isEnabled());
+    QVERIFY(!w.optionsItem->isEnabled());
+    QTRY_COMPARE(w.progress->maximum(), 5);
+    QCOMPARE(w.progress->value(), 0);
+    // The window answers; the monitor and a second upload or removal leave
+    // the library alone meanwhile.
+    const std::size_t calls = w.phone.calls.size();
+    w->pollPhone();
+    w->upload();
+    w->deleteFromPhone();
+    QCOMPARE(w.phone.calls.size(), calls);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    release = true;
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); }));
+    QCOMPARE(writes.load(), 1); // the file under way when Cancel came, not the next
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(consoleLines(w).last(), ru("Загрузка отменена: загружено файлов: 1, ") +
+                                         QString::number(w.phone.files["/a/l_p0"].size()) +
+                                         ru(" байт; не загружено: 4."));
+    QCOMPARE(w.phone.files.size(), std::size_t(1));
+    QVERIFY(!w.phone.files.count("/a/l_in"));
+    QVERIFY(w.uploadButton->isEnabled() && w.deleteButton->isEnabled() && w.generateButton->isEnabled());
+    QVERIFY(w.optionsItem->isEnabled());
+    QCOMPARE(w.progress->maximum(), 10);
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Uploaded whole, the bar counted every file before it went back.
+    w.phone.afterCall = {};
+    QVector<int> seen;
+    QObject::connect(w.progress, &QProgressBar::valueChanged, [&](int value) { seen << value; });
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); }));
+    QVERIFY2(seen.contains(5), qPrintable(QString::number(seen.size())));
+    QVERIFY(consoleLines(w).last().startsWith(ru("Загружено файлов: 5,")));
 }
 
 QTEST_MAIN(MainWindowTest)
