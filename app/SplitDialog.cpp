@@ -190,6 +190,15 @@ void SplitDialog::createSplitProgress()
     connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::cancelSplit);
     setAcceptDrops(true);
     m_fileNameEdit->installEventFilter(this);
+
+    // Fields named by their labels for screen readers; a caption's '&' is a
+    // mnemonic. Tab goes row by row.
+    m_fileLabel->setBuddy(m_fileNameEdit);
+    m_partSizeLabel->setBuddy(m_partSizeSlider);
+    QWidget *const order[] = {m_fileNameEdit, m_browseButton, m_partSizeSlider, m_nextSetButton,
+                              m_byChapterBox, m_splitButton,  m_cancelButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 SplitDialog::~SplitDialog()

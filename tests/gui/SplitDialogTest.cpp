@@ -5,6 +5,7 @@
 #include "WindowSet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -121,6 +122,7 @@ class SplitDialogTest : public QObject {
     void largeSplitShowsProgressAndKeepsTheWindowAnswering();
     void cancelOrCloseStopsBetweenParts();
     void aDroppedFileBecomesTheFileToSplit();
+    void fieldsAreNamedByLabelsAndTabGoesRowByRow();
 
   private:
     std::optional<TempHome> m_home;
@@ -523,6 +525,34 @@ void SplitDialogTest::aDroppedFileBecomesTheFileToSplit()
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&d, &enter);
     QVERIFY(!enter.isAccepted());
+    d.close();
+}
+
+void SplitDialogTest::fieldsAreNamedByLabelsAndTabGoesRowByRow()
+{
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Test\r\n[Test]\r\nFile=&Source:\r\n"));
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLabel, fileLabel, &d, "Label1");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QSlider, partSize, &d, "FilePartSize");
+    QCOMPARE(fileLabel->buddy(), fileName);
+    QCOMPARE(partSizeLabel->buddy(), partSize);
+    d.showOverOwner();
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // Next set waits for a book split before.
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("EditFileName"), QStringLiteral("BrowseFiles"), QStringLiteral("FilePartSize"),
+                          QStringLiteral("ByChapter"), QStringLiteral("SplitFile")}));
+    QTest::keyClick(&d, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), fileName);
     d.close();
 }
 
