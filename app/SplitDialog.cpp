@@ -258,9 +258,9 @@ void SplitDialog::setRunning(bool running)
 
 void SplitDialog::finishSplit(const splitting::SplitResult &result)
 {
-    setRunning(false);
     if (result.status == splitting::SplitStatus::Halted)
         return; // the program is ending; nothing else may run
+    setRunning(false);
     if (result.firstDirectoryDone) {
         splitting::enterParts(m_lists, result.firstDirectory);
         emit partsEntered();
