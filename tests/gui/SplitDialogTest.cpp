@@ -483,8 +483,8 @@ void SplitDialogTest::cancelOrCloseStopsBetweenParts()
     for (const auto &stop : stops) {
         d.setFileName(QStringLiteral("big.txt"));
         d.showOverOwner();
+        // At once: the split cannot be through its 2861 parts before it looks.
         QTest::mouseClick(split, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return progress->value() > 0; }, 60000));
         stop();
         QVERIFY(QTest::qWaitFor([&] { return !d.isSplitting(); }, 60000));
         QVERIFY(d.isVisible());
@@ -492,7 +492,9 @@ void SplitDialogTest::cancelOrCloseStopsBetweenParts()
         QVERIFY(split->isVisible() && !cancel->isVisible() && !progress->isVisible() && partSizeLabel->isVisible());
         QVERIFY(MessageBox::shown().isEmpty());
         QVERIFY(QFile::exists(QStringLiteral("temp/big/1/part1.htm")));
+        QVERIFY(!QFile::exists(QStringLiteral("temp/big/287")));
         QVERIFY(!QFile::exists(QStringLiteral("temp/big/progress")));
+        QCOMPARE(main->entries().count(List::File), 0); // folder 1 is not complete
         QVERIFY(textToHtml->isEnabledTo(main));
         d.close();
         QVERIFY(!d.isVisible());
