@@ -43,6 +43,10 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     // A typed count outside 1..10 goes to the nearer bound when the field is left.
     m_rowCountBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_fillButton = named(new QPushButton(this), "Fill");
+    // Fields named by their labels for screen readers; a caption's '&' is a mnemonic.
+    m_maskLabel->setBuddy(m_maskEdit);
+    m_firstNumberLabel->setBuddy(m_firstNumberBox);
+    m_rowCountLabel->setBuddy(m_rowCountBox);
     applyCaptions(this, settings::builtInCaptions(captionWindow()));
 
     // Rows of the client area; the label heights follow the field heights.

@@ -10,11 +10,14 @@
 #include "SettingsDialog.h"
 #include "SplitDialog.h"
 #include "WindowCaptions.h"
+#include "WorkerReporter.h"
 
+#include "ManualFile.h"
 #include "PagePreview.h"
 #include "WorkFolders.h"
 #include "generation/GenerationRun.h"
 #include "generation/SourcePage.h"
+#include "phone/DynamicPhoneLibrary.h"
 #include "settings/CaptionTables.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
@@ -27,14 +30,18 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -42,10 +49,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 
 // The menu icons and the program icon, drawn for this program.
@@ -98,6 +108,7 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     layOutControls(area);
     connectControls();
     createMenus();
+    setUpDesktopAccess();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
     // A fatal stop may come while an upload's box waits: the upload must end there.
     m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console, [this] { m_phone.stop(); });
@@ -112,7 +123,10 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopUploadWorker();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -471,7 +485,8 @@ void MainWindow::showEntries()
         QStringList rows;
         for (int i = 0; i < EntryLists::kRows; ++i) {
             const std::string &row = m_lists.row(list, i);
-            rows << (native ? fromNative(row) : fromW1251(row));
+            // A file row shows the name; its tooltip, the whole path.
+            rows << (native ? fromNative(entries::fileRowName(row)) : fromW1251(row));
         }
         view->setPlainText(rows.join(u'\n'));
     };
@@ -612,19 +627,24 @@ void MainWindow::browse()
     const QStringList chosen = FileDialog::getOpenFileNames(
         this, QString(),
         u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
-    if (!chosen.isEmpty()) {
-        m_fileNameEdit->setText(chosen.first());
-        std::vector<std::string> paths;
-        paths.reserve(static_cast<std::size_t>(chosen.size()));
-        for (const QString &name : chosen)
-            paths.push_back(toNative(name));
-        entries::addChosenFiles(m_lists, paths);
-        showEntries();
-        updateListButtons(List::File);
-        for (const std::string &path : paths)
-            tellEncoding(path);
-    }
+    addChosenFiles(chosen);
     returnToFolder(toNative(m_startDirectory), *m_reporter);
+}
+
+void MainWindow::addChosenFiles(const QStringList &chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    m_fileNameEdit->setText(chosen.first());
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(chosen.size()));
+    for (const QString &name : chosen)
+        paths.push_back(toNative(name));
+    entries::addChosenFiles(m_lists, paths);
+    showEntries();
+    updateListButtons(List::File);
+    for (const std::string &path : paths)
+        tellEncoding(path);
 }
 
 void MainWindow::resetAll()
@@ -646,6 +666,8 @@ void MainWindow::resetAll()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (takeDesktopEvent(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress)
         addOnEnter(watched, static_cast<const QKeyEvent *>(event));
     if (watched == m_fileList->viewport() &&
@@ -733,6 +755,8 @@ void MainWindow::previousSet()
 
 void MainWindow::turnSet(reading::Direction direction)
 {
+    if (isUploading())
+        return; // the phone is busy; the set stays where it is
     if (!returnToFolder(toNative(m_startDirectory), *m_reporter))
         return;
     reading::TurnHooks hooks;
@@ -768,16 +792,45 @@ void MainWindow::updateBookActions()
 
 void MainWindow::upload()
 {
-    m_phone.upload(selectedModel(), messageLanguage(), *m_reporter);
+    // The library keeps one current file: nothing else reaches it meanwhile.
+    if (isUploading() || m_phone.busy() || m_phone.stopped())
+        return;
+    const PhoneModel model = selectedModel();
+    const MessageLanguage language = messageLanguage();
+    auto reporter = std::make_shared<WorkerReporter>(
+        this, *m_reporter,
+        [this](const std::string &title, const std::string &text, BoxOwner owner) {
+            m_reporter->errorBox(title, text, owner);
+        },
+        m_closing);
+    m_uploadCancel = false;
+    setUploading(true);
+    m_uploadWorker = QThread::create([this, model, language, reporter] {
+        m_phone.upload(model, language, *reporter, [this](const phone::UploadProgress &progress) {
+            QMetaObject::invokeMethod(
+                this, [this, progress] { showUploadProgress(progress); }, Qt::QueuedConnection);
+            return !m_uploadCancel;
+        });
+    });
+    connect(m_uploadWorker, &QThread::finished, this, [this] {
+        m_uploadWorker->deleteLater();
+        m_uploadWorker = nullptr;
+        setUploading(false);
+    });
+    m_uploadWorker->start();
 }
 
 void MainWindow::deleteFromPhone()
 {
+    if (isUploading())
+        return;
     m_phone.removeSet(selectedModel(), messageLanguage(), *m_reporter);
 }
 
 void MainWindow::pollPhone()
 {
+    if (isUploading())
+        return; // the upload has the library; the next tick after it looks again
     const phone::PhoneTick tick = m_phone.poll(messageLanguage(), *m_reporter);
     m_phoneStatusBar->showMessage(fromW1251(tick.statusLine));
     m_uploadButton->setEnabled(tick.buttonsEnabled);
@@ -816,8 +869,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::openManual()
 {
-    // The shell decides what opens it; its answer is not looked at.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
+    // manual.chm of the working folder, else the installed manual. The shell
+    // decides what opens it; its answer is not looked at.
+    const std::filesystem::path file =
+        manualFile(std::filesystem::current_path(), phone::executableDirectory(), messageLanguage());
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fromNative(file.string())));
 }
 
 void MainWindow::openSettings()
@@ -869,6 +925,196 @@ void MainWindow::openSplit()
     // The menu keeps the dialog's last file name.
     if (m_split)
         m_split->showOverOwner();
+}
+
+// ---------------------------------------------------------------- desktop
+
+void MainWindow::setUpDesktopAccess()
+{
+    // The desktop's usual keys, whatever the platform's theme binds. Browse
+    // is a button whose caption may bring a mnemonic of its own, so Ctrl+O
+    // comes through an action of the window.
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
+    auto *browseKey = named(new QAction(this), u"BrowseKey"_s);
+    browseKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    addAction(browseKey);
+    connect(browseKey, &QAction::triggered, this, [this] {
+        if (m_browseButton->isEnabled())
+            browse();
+    });
+
+    // What a screen reader announces: a field by its label (whose caption's
+    // '&' then gives a mnemonic), the rest by name.
+    m_urlLabel->setBuddy(m_urlEdit);
+    m_captionLabel->setBuddy(m_captionEdit);
+    m_fileLabel->setBuddy(m_fileNameEdit);
+    m_urlList->setAccessibleName(u"URL list"_s);
+    m_captionList->setAccessibleName(u"Caption list"_s);
+    m_fileList->setAccessibleName(u"File list"_s);
+    m_console->setAccessibleName(u"Console"_s);
+    m_progressBar->setAccessibleName(u"Progress"_s);
+    m_urlAutofillButton->setAccessibleName(u"Autofill URL"_s);
+    m_captionAutofillButton->setAccessibleName(u"Autofill caption"_s);
+
+    // Tab follows the window row by row; the lists are stops too, and Tab
+    // leaves them again.
+    for (QPlainTextEdit *shown : {m_urlList, m_captionList, m_fileList})
+        shown->setFocusPolicy(Qt::StrongFocus);
+    QWidget *const order[] = {
+        m_resetButton,      m_urlEdit,           m_captionEdit,           m_fileNameEdit,    m_browseButton,
+        m_addUrlButton,     m_addCaptionButton,  m_addFileButton,         m_removeUrlButton, m_removeCaptionButton,
+        m_removeFileButton, m_urlAutofillButton, m_captionAutofillButton, m_splitButton,     m_urlList,
+        m_captionList,      m_fileList,          m_textToHtmlBox,         m_c350Button,      m_c550Button,
+        m_c650Button,       m_generateButton,    m_uploadButton,          m_deleteButton,    m_previewButton,
+    };
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    createUploadCancel();
+
+    // A file's URL never lands in a field as text: the file is added instead.
+    setAcceptDrops(true);
+    for (QPlainTextEdit *shown : {m_urlList, m_captionList, m_fileList})
+        shown->viewport()->installEventFilter(this);
+}
+
+bool MainWindow::takeDesktopEvent(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ToolTip && watched == m_fileList->viewport()) {
+        const auto *help = static_cast<const QHelpEvent *>(event);
+        const int row = m_fileList->cursorForPosition(help->pos()).blockNumber();
+        if (row >= 0 && row < m_lists.count(List::File))
+            QToolTip::showText(help->globalPos(), fromNative(m_lists.row(List::File, row)), m_fileList->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        !droppedFiles(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+        takeFileDrop(event);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrop(event);
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    takeFileDrop(event);
+}
+
+bool MainWindow::takeFileDrop(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QStringList files = droppedFiles(drop->mimeData());
+    // Locked entry controls take no files, as Browse is locked then.
+    if (files.isEmpty() || !m_browseButton->isEnabled()) {
+        event->ignore();
+        return false;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        addChosenFiles(files);
+    return true;
+}
+
+// ---------------------------------------------------------------- long upload
+
+namespace {
+
+// The box layout among layout and its nested layouts that holds widget.
+QBoxLayout *layoutHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout *found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindow::createUploadCancel()
+{
+    // Beside Upload, shown while an upload runs.
+    m_cancelUploadButton = named(new QPushButton(centralWidget()), u"UploadCancel"_s);
+    m_cancelUploadButton->setAutoDefault(false);
+    m_cancelUploadButton->hide();
+    if (QBoxLayout *row = layoutHolding(centralWidget()->layout(), m_uploadButton))
+        row->insertWidget(row->indexOf(m_uploadButton) + 1, m_cancelUploadButton);
+    setTabOrder(m_uploadButton, m_cancelUploadButton);
+    connect(m_cancelUploadButton, &QPushButton::clicked, this, &MainWindow::cancelUpload);
+}
+
+void MainWindow::cancelUpload()
+{
+    m_uploadCancel = true;
+}
+
+void MainWindow::setUploading(bool uploading)
+{
+    if (uploading) {
+        m_progressBeforeUpload = m_progressBar->value();
+        m_enabledBeforeUpload = {m_generateButton->isEnabled(), m_uploadButton->isEnabled(),
+                                 m_deleteButton->isEnabled()};
+        // Cancel says what the settings dialog's Cancel says.
+        for (const settings::CaptionText &caption :
+             settings::readCaptions(settings::SettingsFile(), m_settings.language, settings::CaptionWindow::Settings)) {
+            if (caption.target == "CancelBtn")
+                m_cancelUploadButton->setText(fromW1251(caption.text));
+        }
+    } else {
+        m_progressBar->setRange(0, EntryLists::kRows);
+        m_progressBar->setValue(m_progressBeforeUpload);
+    }
+    // Nothing that writes the set or reaches the phone starts meanwhile; the
+    // monitor rests, so the buttons come back as it left them.
+    const std::array<QPushButton *, 3> buttons = {m_generateButton, m_uploadButton, m_deleteButton};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setEnabled(!uploading && m_enabledBeforeUpload[i]);
+    m_settingsAction->setEnabled(!uploading);
+    m_cancelUploadButton->setVisible(uploading);
+    if (uploading) {
+        m_nextSetAction->setEnabled(false);
+        m_previousSetAction->setEnabled(false);
+        m_cancelUploadButton->setFocus();
+    } else {
+        updateBookActions();
+        if (m_cancelUploadButton->hasFocus())
+            m_uploadButton->setFocus();
+    }
+}
+
+void MainWindow::showUploadProgress(const phone::UploadProgress &progress)
+{
+    if (!isUploading())
+        return;
+    m_progressBar->setRange(0, static_cast<int>(progress.files));
+    m_progressBar->setValue(static_cast<int>(progress.filesDone));
+}
+
+void MainWindow::stopUploadWorker()
+{
+    if (!m_uploadWorker)
+        return;
+    disconnect(m_uploadWorker, nullptr, this, nullptr);
+    m_closing = true;
+    m_phone.stop();
+    // The upload may wait for a call it sent here: answer those (dropped) until it ends.
+    WorkerReporter::answerUntil(this, [this] { return m_uploadWorker->isFinished(); });
+    m_uploadWorker->wait();
+    delete m_uploadWorker;
+    m_uploadWorker = nullptr;
 }
 
 } // namespace quorvit::gui

@@ -10,7 +10,10 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,8 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -27,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QThread;
 class QTimer;
 
 namespace quorvit {
@@ -73,6 +79,8 @@ class MainWindow : public QMainWindow {
     const QString &startDirectory() const { return m_startDirectory; }
 
     bool consoleOpen() const { return m_consoleOpen; }
+    // While an upload runs on its own thread.
+    bool isUploading() const { return m_uploadWorker != nullptr; }
     // From the first entry of a generation run until Reset.
     bool generated() const { return m_generated; }
 
@@ -90,8 +98,10 @@ class MainWindow : public QMainWindow {
     void openPreview();
     void resetAll();
     void generate();
-    // Phone link.
+    // Phone link. The upload runs on a thread of its own, its progress on
+    // the progress bar; Cancel stops it before its next file.
     void upload();
+    void cancelUpload();
     void deleteFromPhone();
     void pollPhone();
     // Frame and console.
@@ -113,6 +123,10 @@ class MainWindow : public QMainWindow {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Files dropped on the window, its fields or its lists are added as
+    // Browse adds them.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     // Building the window.
@@ -124,6 +138,9 @@ class MainWindow : public QMainWindow {
     void createMenus();
     void createTimers();
     void fitClientArea();
+    // The desktop's ways in: standard keys, names for screen readers, a tab
+    // order from top left to bottom right, dropped files.
+    void setUpDesktopAccess();
 
     // Set-up steps.
     void applySettings();
@@ -138,6 +155,19 @@ class MainWindow : public QMainWindow {
     bool addOnEnter(QObject *watched, const QKeyEvent *key);
     // How each source will be read, on the status line and console.
     void tellEncoding(const std::string &fileName);
+    // Files picked by Browse or dropped: the first goes into the file field,
+    // all into the file list.
+    void addChosenFiles(const QStringList &chosen);
+    // Drags and drops of files, and the file rows' tooltips; true when the
+    // event was taken.
+    bool takeDesktopEvent(QObject *watched, QEvent *event);
+    bool takeFileDrop(QEvent *event);
+    // The upload's own thread.
+    void createUploadCancel();
+    void setUploading(bool uploading);
+    void showUploadProgress(const phone::UploadProgress &progress);
+    // The window goes: a running upload is stopped before its next file.
+    void stopUploadWorker();
 
     // Generation and the splitting dialog's outcome.
     void lockEntryControls();
@@ -195,6 +225,13 @@ class MainWindow : public QMainWindow {
     QAction *m_exitAction = nullptr, *m_phoneDeleteAction = nullptr, *m_phoneUploadAction = nullptr;
     QAction *m_manualAction = nullptr, *m_aboutAction = nullptr;
     QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr;
+    // The upload's thread, while one runs.
+    QThread *m_uploadWorker = nullptr;
+    QPushButton *m_cancelUploadButton = nullptr;
+    std::atomic<bool> m_uploadCancel{false};
+    std::atomic<bool> m_closing{false}; // the window goes: the upload's calls are dropped
+    int m_progressBeforeUpload = 0;
+    std::array<bool, 3> m_enabledBeforeUpload{}; // Generate, Upload, Delete
 };
 
 } // namespace quorvit::gui

@@ -1,5 +1,8 @@
 #include "QtText.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 #include "text/Cp1251.h"
 
 namespace quorvit::gui {
@@ -7,6 +10,18 @@ namespace quorvit::gui {
 QString fromW1251(const std::string &text)
 {
     return QString::fromStdString(cp1251::toUtf8(text));
+}
+
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
 }
 
 } // namespace quorvit::gui

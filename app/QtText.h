@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
+
+class QMimeData;
 
 // The GUI's edge: the core keeps Windows-1251 bytes, the widgets show QStrings.
 // Texts typed into the widgets go to the core as UTF-8 (QString::toStdString),
@@ -21,5 +24,9 @@ inline std::string toNative(const QString &path)
 {
     return path.toStdString();
 }
+
+// The local files of a drag, as paths; empty when it brings none (text,
+// remote URLs).
+QStringList droppedFiles(const QMimeData *data);
 
 } // namespace quorvit::gui

@@ -153,8 +153,22 @@ void SettingsDialog::refresh()
     m_virtualPhoneButton->setAutoExclusive(true);
     m_usbPhoneButton->setAutoExclusive(true);
 
+    nameFieldsByTheirLabels();
     // Last: the filling itself fired the change handlers.
     m_okButton->setEnabled(false);
+}
+
+void SettingsDialog::nameFieldsByTheirLabels()
+{
+    const std::pair<const char *, QWidget *> fields[] = {
+        {"Label1", m_urlEdit}, {"Label2", m_captionEdit}, {"Label3", m_fileNameEdit}};
+    for (const auto &[label, field] : fields) {
+        if (auto *shown = findChild<QLabel *>(QLatin1String(label)))
+            shown->setBuddy(field);
+    }
+    // A combo box is named by its text; the language's is typed into.
+    if (auto *group = findChild<QGroupBox *>(QStringLiteral("GroupBox1")); group && m_languageBox->lineEdit())
+        m_languageBox->lineEdit()->setAccessibleName(QString(group->title()).remove(u'&'));
 }
 
 void SettingsDialog::enableOk()

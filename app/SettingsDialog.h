@@ -40,6 +40,9 @@ class SettingsDialog : public SecondaryDialog {
 
   private:
     void buildControls();
+    // Fields named by their labels for screen readers (and their captions'
+    // '&' made mnemonics); the language field by its group's title.
+    void nameFieldsByTheirLabels();
 
     const settings::Settings &m_settings;
 

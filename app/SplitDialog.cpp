@@ -5,6 +5,7 @@
 #include "QtText.h"
 #include "Report.h"
 #include "WindowCaptions.h"
+#include "WorkerReporter.h"
 #include "reading/ReadingPosition.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
@@ -13,34 +14,21 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
+
+#include <memory>
 
 namespace quorvit::gui {
 
 namespace {
-
-// The split speaks through this: lines go to the main window, boxes are owned
-// by the dialog.
-class DialogReporter final : public Reporter {
-  public:
-    DialogReporter(QWidget *dialog, Reporter &mainWindow) : m_dialog(dialog), m_main(mainWindow) {}
-
-    void status(const std::string &text) override { m_main.status(text); }
-    void console(const std::string &line) override { m_main.console(line); }
-    void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override
-    {
-        MessageBox::error(owner == BoxOwner::None ? nullptr : m_dialog, fromW1251(title), fromW1251(text));
-    }
-    void fatalStop() override { m_main.fatalStop(); }
-
-  private:
-    QWidget *m_dialog;
-    Reporter &m_main;
-};
 
 constexpr int kRowHeight = 23;
 
@@ -74,6 +62,7 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
     m_nextSetButton = named(new QPushButton(this), "NextSet");
     m_nextSetButton->setGeometry(264, 31, 77, kRowHeight + 2);
+    createSplitProgress();
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
     connect(m_partSizeSlider, &QSlider::valueChanged, this, &SplitDialog::showPartSize);
@@ -118,6 +107,12 @@ void SplitDialog::refresh()
     m_fileLabel->adjustSize();
     m_fileLabel->resize(m_fileLabel->width(), kRowHeight);
     m_fileNameEdit->setGeometry(m_fileLabel->width() + 11, m_fileNameEdit->y(), 247 - m_fileLabel->width(), kRowHeight);
+    // Cancel says what the settings dialog's Cancel says.
+    for (const settings::CaptionText &caption :
+         settings::readCaptions(settings::SettingsFile(), m_settings.language, settings::CaptionWindow::Settings)) {
+        if (caption.target == "CancelBtn")
+            m_cancelButton->setText(fromW1251(caption.text));
+    }
 
     // Usable while the book split or read last has folders left.
     const reading::LoadResult book = reading::loadPosition(std::nullopt);
@@ -143,6 +138,8 @@ void SplitDialog::browse()
 
 void SplitDialog::split()
 {
+    if (m_worker)
+        return;
     splitting::SplitRequest request;
     request.fileName = toNative(m_fileNameEdit->text());
     request.partKb = m_partSizeSlider->value();
@@ -151,21 +148,162 @@ void SplitDialog::split()
     request.replacement = m_settings.replacement();
     request.toEndOfPage = m_texts.toEndOfPage;
     request.language = m_settings.messageLanguage();
+    request.progress = [this](const splitting::SplitProgress &progress) {
+        // A burst of small parts must not flood the window's event queue.
+        if (!m_progressPending.exchange(true))
+            QMetaObject::invokeMethod(
+                this, [this, progress] { showProgress(progress); }, Qt::QueuedConnection);
+        return !m_cancel;
+    };
 
-    DialogReporter reporter(this, m_reporter);
-    const splitting::SplitResult result = splitting::split(request, reporter);
+    m_cancel = false;
+    setRunning(true);
+    auto result = std::make_shared<splitting::SplitResult>();
+    // Lines go to the main window, boxes are owned by the dialog.
+    auto reporter = std::make_shared<WorkerReporter>(
+        this, m_reporter,
+        [this](const std::string &title, const std::string &text, BoxOwner owner) {
+            MessageBox::error(owner == BoxOwner::None ? nullptr : this, fromW1251(title), fromW1251(text));
+        },
+        m_closing);
+    m_worker = QThread::create([request, result, reporter] { *result = splitting::split(request, *reporter); });
+    connect(m_worker, &QThread::finished, this, [this, result] {
+        m_worker->deleteLater();
+        m_worker = nullptr;
+        finishSplit(*result);
+    });
+    m_worker->start();
+}
+
+// ---------------------------------------------------------------- long work
+
+void SplitDialog::createSplitProgress()
+{
+    m_progressBar = named(new QProgressBar(this), "SplitProgress");
+    m_progressBar->setGeometry(4, 64, 254, 22);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setAccessibleName(QStringLiteral("Split progress"));
+    m_progressBar->hide();
+    m_cancelButton = named(new QPushButton(this), "SplitCancel");
+    m_cancelButton->setGeometry(m_splitButton->geometry());
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::cancelSplit);
+    setAcceptDrops(true);
+    m_fileNameEdit->installEventFilter(this);
+
+    // Fields named by their labels for screen readers; a caption's '&' is a
+    // mnemonic. Tab goes row by row.
+    m_fileLabel->setBuddy(m_fileNameEdit);
+    m_partSizeLabel->setBuddy(m_partSizeSlider);
+    QWidget *const order[] = {m_fileNameEdit, m_browseButton, m_partSizeSlider, m_nextSetButton,
+                              m_byChapterBox, m_splitButton,  m_cancelButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+SplitDialog::~SplitDialog()
+{
+    if (!m_worker)
+        return;
+    disconnect(m_worker, nullptr, this, nullptr);
+    m_closing = true;
+    m_cancel = true;
+    // The split may wait for a call it sent here: answer those (dropped) until it ends.
+    WorkerReporter::answerUntil(this, [this] { return m_worker->isFinished(); });
+    m_worker->wait();
+    delete m_worker;
+}
+
+void SplitDialog::cancelSplit()
+{
+    m_cancel = true;
+}
+
+void SplitDialog::reject()
+{
+    if (m_worker) {
+        m_cancel = true;
+        return;
+    }
+    SecondaryDialog::reject();
+}
+
+void SplitDialog::showProgress(const splitting::SplitProgress &progress)
+{
+    m_progressPending = false;
+    if (!m_worker)
+        return;
+    const double share =
+        progress.sourceBytes > 0 ? double(progress.sourceBytesRead) / double(progress.sourceBytes) : 1.0;
+    m_progressBar->setValue(static_cast<int>(share * m_progressBar->maximum()));
+    m_progressBar->setFormat(fromW1251(splitting::progressText(progress, m_settings.messageLanguage())));
+}
+
+void SplitDialog::setRunning(bool running)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{m_fileNameEdit, m_browseButton, m_partSizeSlider,
+                                                             m_byChapterBox, m_nextSetButton})
+        control->setEnabled(!running);
+    if (!running)
+        refresh(); // Next set follows the position the split stored
+    m_splitButton->setVisible(!running);
+    m_partSizeLabel->setVisible(!running);
+    m_byChapterBox->setVisible(!running);
+    m_progressBar->setValue(0);
+    m_progressBar->setFormat(QString());
+    m_progressBar->setVisible(running);
+    m_cancelButton->setVisible(running);
+    (running ? m_cancelButton : m_splitButton)->setFocus();
+}
+
+void SplitDialog::finishSplit(const splitting::SplitResult &result)
+{
     if (result.status == splitting::SplitStatus::Halted)
         return; // the program is ending; nothing else may run
-
+    setRunning(false);
     if (result.firstDirectoryDone) {
         splitting::enterParts(m_lists, result.firstDirectory);
         emit partsEntered();
     }
-    if (result.status == splitting::SplitStatus::Failed)
-        return; // shown already; the dialog stays open
-
+    if (result.status != splitting::SplitStatus::Done)
+        return; // failed (shown already) or cancelled: the dialog stays open
     emit fileSplit();
     accept();
+}
+
+// ---------------------------------------------------------------- drops
+
+bool SplitDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_fileNameEdit && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        !droppedFiles(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+        takeFileDrop(static_cast<QDropEvent *>(event));
+        return true;
+    }
+    return SecondaryDialog::eventFilter(watched, event);
+}
+
+void SplitDialog::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrop(event);
+}
+
+void SplitDialog::dropEvent(QDropEvent *event)
+{
+    takeFileDrop(event);
+}
+
+void SplitDialog::takeFileDrop(QDropEvent *event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty() || m_worker) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()));
 }
 
 } // namespace quorvit::gui

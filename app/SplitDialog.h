@@ -2,15 +2,21 @@
 
 #include "SecondaryDialog.h"
 #include "settings/CaptionTables.h"
+#include "splitting/Split.h"
 
 #include <QString>
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
+class QThread;
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -36,14 +42,26 @@ class SplitDialog : public SecondaryDialog {
     // leave the working directory elsewhere.
     SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                 const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory);
+    // A split still running is stopped after its part, and waited for.
+    ~SplitDialog() override;
 
     // The file field, set from the main window's file field before showing.
     void setFileName(const QString &fileName);
 
+    // True while a split runs on its own thread.
+    bool isSplitting() const { return m_worker != nullptr; }
+
   public slots:
     void showPartSize();
     void browse();
+    // Starts the split off the window's thread; the dialog shows its progress
+    // and offers Cancel until it ends.
     void split();
+    // Stops the running split after the part it is writing.
+    void cancelSplit();
+    // Closing stops a running split as Cancel does, and keeps the dialog open
+    // until it has stopped.
+    void reject() override;
 
   signals:
     // Part files were entered into the file list.
@@ -56,9 +74,18 @@ class SplitDialog : public SecondaryDialog {
   protected:
     void refresh() override;
     QWidget *initialFocus() const override;
+    // A file dropped on the dialog or its file field becomes the file to split.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     void applyCaptionTexts(const std::vector<settings::CaptionText> &captions);
+    void createSplitProgress();
+    void showProgress(const splitting::SplitProgress &progress);
+    void finishSplit(const splitting::SplitResult &result);
+    void setRunning(bool running);
+    void takeFileDrop(QDropEvent *event);
 
     EntryLists &m_lists;
     const settings::Settings &m_settings;
@@ -74,6 +101,14 @@ class SplitDialog : public SecondaryDialog {
     QCheckBox *m_byChapterBox = nullptr;
     QPushButton *m_splitButton = nullptr;
     QPushButton *m_nextSetButton = nullptr;
+    // While a split runs: its progress in place of the size label, Cancel in
+    // place of the split button.
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QThread *m_worker = nullptr;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_progressPending{false}; // one progress event in flight at a time
+    std::atomic<bool> m_closing{false};         // the dialog goes: the split's calls are dropped
     // Words around the part size in the part size label (Windows-1251), read
     // at every showing.
     std::string m_partSizeStart;

@@ -42,4 +42,27 @@ bool returnToFolder(const std::filesystem::path &folder, Reporter &reporter)
     return true;
 }
 
+std::filesystem::path desktopWorkFolder(const char *xdgDataHome, const char *home)
+{
+    if (xdgDataHome && std::filesystem::path(xdgDataHome).is_absolute())
+        return std::filesystem::path(xdgDataHome) / "quorvit";
+    if (home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "quorvit";
+    return {};
+}
+
+std::string enterWorkFolder(const std::filesystem::path &folder, bool create)
+{
+    if (folder.empty())
+        return "no folder to work in";
+    std::error_code ec;
+    if (create)
+        std::filesystem::create_directories(folder, ec);
+    if (!ec)
+        std::filesystem::current_path(folder, ec);
+    if (ec)
+        return "cannot work in " + folder.string() + ": " + ec.message();
+    return {};
+}
+
 } // namespace quorvit

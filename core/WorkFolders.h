@@ -22,4 +22,13 @@ bool makeWorkFolders(Reporter &reporter);
 // it); a failure is shown in the standard error box.
 bool returnToFolder(const std::filesystem::path &folder, Reporter &reporter);
 
+// The working folder of a program started from the desktop's menu:
+// $XDG_DATA_HOME/quorvit, where XDG_DATA_HOME counts only when it is an
+// absolute path, else $HOME/.local/share/quorvit. Empty when neither is known.
+std::filesystem::path desktopWorkFolder(const char *xdgDataHome, const char *home);
+
+// Makes folder the working directory, first making it (and its parents) when
+// create is set. Returns an empty text, or why it failed.
+std::string enterWorkFolder(const std::filesystem::path &folder, bool create);
+
 } // namespace quorvit

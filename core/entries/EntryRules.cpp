@@ -93,4 +93,10 @@ Outcome reset(EntryLists &lists)
     return Outcome::Reset;
 }
 
+std::string fileRowName(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace quorvit::entries

@@ -69,4 +69,8 @@ Outcome reset(EntryLists &lists);
 // A plain existing file (following links), as Add File requires.
 bool isExistingFile(const std::string &path);
 
+// What a file row shows: the file's name, what follows the last '/' of its
+// path (the whole path goes to the row's tooltip).
+std::string fileRowName(const std::string &path);
+
 } // namespace quorvit::entries

@@ -141,7 +141,7 @@ class BusyGuard {
 // The box lets the event loop run: the program may have been stopped by the
 // time it returns, and then says nothing more.
 void phoneError(Reporter &reporter, MessageLanguage language, const Bilingual &box, const Bilingual &line,
-                const bool &stopped)
+                const std::atomic<bool> &stopped)
 {
     reporter.errorBox(std::string(msg::PhoneErrorTitle), text(language, box), BoxOwner::None);
     if (!stopped)
@@ -287,7 +287,8 @@ void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
         reporter.console(text(language, msg::NotOnPhone) + notOnPhone);
 }
 
-bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter)
+bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter,
+                       const UploadProgressCallback &progress)
 {
     if (m_busy || m_stopped)
         return false;
@@ -308,9 +309,18 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     removeFiles(language, reporter);
     std::size_t uploaded = 0;
     std::int64_t bytes = 0;
-    for (const SetFile &file : *set) {
+    std::size_t tried = 0;
+    for (std::size_t i = 0; i < set->size(); ++i) {
+        const SetFile &file = (*set)[i];
         if (m_stopped)
             return false;
+        if (progress && !progress(UploadProgress{i, set->size(), file.name})) {
+            reporter.console(fill(text(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
+                                                                         {"{bytes}", std::to_string(bytes)},
+                                                                         {"{left}", std::to_string(set->size() - i)}}));
+            return false;
+        }
+        ++tried;
         const UploadOutcome outcome = uploadFile(m_uploadDirectory, file.name, language, reporter);
         if (outcome == UploadOutcome::Uploaded) {
             ++uploaded;
@@ -321,6 +331,8 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     }
     if (m_stopped)
         return false;
+    if (progress)
+        progress(UploadProgress{tried, set->size(), {}});
     reporter.console(
         fill(text(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
                                                   {"{bytes}", std::to_string(bytes)},

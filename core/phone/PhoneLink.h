@@ -6,8 +6,10 @@
 #include "settings/Messages.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,8 +23,20 @@ struct PhoneTick {
     bool buttonsEnabled = false; // Upload and Delete follow the connection
 };
 
+// How far an upload has come.
+struct UploadProgress {
+    std::size_t filesDone = 0; // files of the set tried so far
+    std::size_t files = 0;     // files of the set
+    std::string next;          // the file about to go (a bare name); "" once every file was tried
+};
+
+// Told before each file of a set and once after the last; false before a
+// file stops the upload there.
+using UploadProgressCallback = std::function<bool(const UploadProgress &)>;
+
 // The phone link: start step, connection monitor, upload and removal of a
 // set. All texts are Windows-1251; every message goes through the reporter.
+// One thread at a time may use it; only stop() may come from another.
 class PhoneLink {
   public:
     // library: the phone access library, or null when none could be loaded;
@@ -41,8 +55,12 @@ class PhoneLink {
     // the free space the phone will have after the removal. Pages go first,
     // the index last, and one summary line ends the upload. Returns true
     // when every file of the set reached the phone. Does nothing (and
-    // returns false) inside a running upload or removal.
-    bool upload(PhoneModel model, MessageLanguage language, Reporter &reporter);
+    // returns false) inside a running upload or removal. progress, when
+    // given, hears before each file; stopped there, the upload says on the
+    // console what went and what did not (the index goes last, so the
+    // phone never holds an index of pages it lacks) and returns false.
+    bool upload(PhoneModel model, MessageLanguage language, Reporter &reporter,
+                const UploadProgressCallback &progress = {});
     // Removes a set of the model from the phone. Returns true when the removal ran.
     bool removeSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
 
@@ -96,7 +114,7 @@ class PhoneLink {
     std::string m_libraryProblem;
     bool m_libraryProblemShown = false;
     bool m_busy = false;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped{false};
     // What this program knows is on the phone under a path: the bytes it
     // uploaded there, 0 where a removal found nothing. Forgotten when the
     // phone goes, since another phone may come.

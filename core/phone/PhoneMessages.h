@@ -40,6 +40,9 @@ inline constexpr Bilingual NotOnPhone{"Нет в телефоне (удалят�
 // The last line of an upload that ran.
 inline constexpr Bilingual UploadSummary{"Загружено файлов: {files}, {bytes} байт; ошибок: {failures}.",
                                          "Files uploaded: {files}, {bytes} bytes; failures: {failures}."};
+inline constexpr Bilingual UploadCancelled{
+    "Загрузка отменена: загружено файлов: {files}, {bytes} байт; не загружено: {left}.",
+    "Upload cancelled: files uploaded: {files}, {bytes} bytes; not uploaded: {left}."};
 inline constexpr Bilingual LibraryMissing{"Библиотека доступа к телефону не найдена: ",
                                           "Phone access library not found: "};
 

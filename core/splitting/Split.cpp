@@ -94,6 +94,22 @@ std::optional<std::string> ownPartThatIsTheSource(const std::string &fileName, c
     return std::nullopt;
 }
 
+// Empties the folder of an earlier split of the same base name, so that temp/
+// does not keep its parts; its reading position goes with them. Links inside
+// are removed, never followed. The system's reason on failure.
+std::optional<std::string> clearEarlierParts(const std::string &folder)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::filesystem::remove_all(it->path(), ec);
+        if (ec)
+            return ec.message();
+    }
+    if (ec)
+        return ec.message();
+    return std::nullopt;
+}
+
 // The converted text, made from the source as the split takes it: a window
 // that holds at least the next PartBytes + kCutLookahead bytes, or all that
 // is left.
@@ -127,6 +143,7 @@ class ConvertedText {
             if (m_source.readFailed())
                 return false;
             m_left -= count;
+            m_sourceRead += count;
             const bool sourceEnded = count < asked || m_left == 0;
             std::string_view text(m_block.get(), count);
             bool textEnded = false;
@@ -147,6 +164,8 @@ class ConvertedText {
     void drop(std::size_t count) { m_begin += count; }
     std::string_view view() const { return {m_text.get() + m_begin, m_end - m_begin}; }
     bool empty() const { return m_begin == m_end; }
+    // Source bytes taken so far: a block ahead of the parts written.
+    std::uint64_t sourceRead() const { return m_sourceRead; }
     const encoding::DecodeProblem *problem() const
     {
         return m_decoder && m_decoder->problem() ? &*m_decoder->problem() : nullptr;
@@ -164,6 +183,7 @@ class ConvertedText {
     std::size_t m_begin = 0; // the window is m_text[m_begin, m_end)
     std::size_t m_end = 0;
     bool m_atEnd = false;
+    std::uint64_t m_sourceRead = 0;
 };
 
 class Splitter {
@@ -176,7 +196,7 @@ class Splitter {
           m_reading(reading), m_replacement(request.replacement),
           m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
                     std::string(cp1251::kLinkEnd)),
-          m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024)
+          m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024), m_progress(request.progress)
     {
     }
 
@@ -187,6 +207,7 @@ class Splitter {
         detail::File source(m_fileName, detail::File::Mode::Read);
         if (!source.isOpen())
             return failed(result, msg::SplitCannotRead, m_fileName);
+        const std::int64_t total = fileSize(m_fileName);
         ConvertedText converted(source, static_cast<std::size_t>(m_partBytes), m_reading, m_replacement);
         if (!converted.fill())
             return readFailed(result, converted);
@@ -211,6 +232,11 @@ class Splitter {
                 if (!converted.fill())
                     return readFailed(result, converted);
                 ++m_partNumber;
+                if (!converted.empty() && !goOn(result, static_cast<std::int64_t>(converted.sourceRead()), total)) {
+                    // A failure at the next part would find directory 1 complete.
+                    result.firstDirectoryDone = m_directoryNumber > 1 || m_partNumber > kPartsPerDirectory;
+                    return cancelled(result);
+                }
             } while (m_partNumber <= kPartsPerDirectory && !converted.empty());
             if (m_directoryNumber == 1)
                 result.firstDirectoryDone = true;
@@ -285,6 +311,12 @@ class Splitter {
                 if (m_directoryNumber == 1)
                     result.firstDirectory.push_back(part);
                 ++result.parts;
+                const auto done = static_cast<std::int64_t>(chapter.offset + converted.sourceRead());
+                if (!last && !goOn(result, done, static_cast<std::int64_t>(book.bytes))) {
+                    // A failure at the next part would find directory 1 complete.
+                    result.firstDirectoryDone = m_directoryNumber > 1 || m_partNumber == kPartsPerDirectory;
+                    return cancelled(result);
+                }
             }
         }
         result.firstDirectoryDone = true;
@@ -297,6 +329,25 @@ class Splitter {
     }
 
   private:
+    static std::int64_t fileSize(const std::string &path)
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        return ec ? 0 : static_cast<std::int64_t>(size);
+    }
+
+    // Tells the progress after a part; false when the split is to stop.
+    bool goOn(const SplitResult &result, std::int64_t done, std::int64_t total) const
+    {
+        return !m_progress || m_progress(SplitProgress{std::min(done, total), total, result.parts});
+    }
+
+    static SplitResult &cancelled(SplitResult &result)
+    {
+        result.status = SplitStatus::Cancelled;
+        return result;
+    }
+
     // What a part of an untitled chapter is called: as a part of a plain text.
     std::string chapterTitle(const detail::ChapterMark &chapter) const
     {
@@ -442,6 +493,7 @@ class Splitter {
     std::int32_t m_partNumber = 0;
     std::int64_t m_directoryNumber = 0;
     std::size_t m_cutLength = 0;
+    std::function<bool(const SplitProgress &)> m_progress;
 };
 
 // Why the source cannot be decoded from reading, if it cannot: the whole text
@@ -494,6 +546,13 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
     return cut > 0 ? cut : partBytes;
 }
 
+std::string progressText(const SplitProgress &progress, MessageLanguage language)
+{
+    return std::to_string(progress.sourceBytesRead / 1024) + text(language, msg::SplitProgressOf) +
+           std::to_string(progress.sourceBytes / 1024) + text(language, msg::SplitProgressParts) +
+           std::to_string(progress.parts);
+}
+
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
     const std::string base = baseName(request.fileName);
@@ -508,6 +567,16 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
                 result.status = SplitStatus::Failed;
                 return false;
             }
+        }
+        return true;
+    };
+    const auto clearFolder = [&] {
+        const std::string folder = "temp/" + base;
+        if (auto reason = clearEarlierParts(folder)) {
+            standardError(reporter, detail::ioMessage(request.language, msg::SplitCannotClear, folder, *reason),
+                          BoxOwner::Dialog);
+            result.status = SplitStatus::Failed;
+            return false;
         }
         return true;
     };
@@ -546,6 +615,8 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             result.status = SplitStatus::Failed;
             return result;
         }
+        if (!clearFolder())
+            return result;
         result = Splitter(request, reporter, base, request.fileName, reading->encoding).run();
     } else {
         detail::DecodedBook decoded;
@@ -556,7 +627,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         }
         if (!decoded.unmappable.empty())
             reporter.console(decoded.unmappable);
-        if (makeDirectories({"temp/" + base})) {
+        if (makeDirectories({"temp/" + base}) && clearFolder()) {
             // The scratch file holds the book's text in Windows-1251.
             Splitter splitter(request, reporter, base, detail::kBookScratch, encoding::SourceEncoding::Windows1251);
             result = request.byChapter ? splitter.runByChapter(decoded) : splitter.run();

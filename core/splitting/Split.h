@@ -35,10 +35,22 @@ inline constexpr std::size_t kCutLookahead = 3;
 std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
-    Done,   // finished
-    Halted, // the source is missing: the fatal box was shown and fatalStop() called
-    Failed, // an input/output error: shown in the standard error box, the split stopped
+    Done,      // finished
+    Halted,    // the source is missing: the fatal box was shown and fatalStop() called
+    Failed,    // an input/output error: shown in the standard error box, the split stopped
+    Cancelled, // the progress callback asked to stop: as Failed after the last part, without a box
 };
+
+// How far a split has come, told after every part file.
+struct SplitProgress {
+    std::int64_t sourceBytesRead = 0; // of the text being cut, read and converted so far
+    std::int64_t sourceBytes = 0;     // its size: the source's, or a book's decoded text's
+    std::int64_t parts = 0;           // part files written
+};
+
+// The progress line of a running split, Windows-1251: "1200 of 102400 KB,
+// parts: 34" in the message language.
+std::string progressText(const SplitProgress &progress, MessageLanguage language);
 
 // The length of the next part's body. rest is the rest of the converted text
 // (cp1251::HtmlConverter with LineEnd::BreakCrLf, so a line feed is "<br>"
@@ -67,6 +79,10 @@ struct SplitRequest {
     std::optional<char> replacement; // for a character Windows-1251 cannot hold; none: the source is refused
     // Told how the source will be read, before any part is written.
     std::function<void(const encoding::Detection &reading)> encodingFound;
+    // Called after each part file, from the thread the split runs on; false
+    // stops the split there (Cancelled) unless that part was the last. May be
+    // empty.
+    std::function<bool(const SplitProgress &)> progress;
 };
 
 struct SplitResult {
@@ -83,6 +99,9 @@ struct SplitResult {
 
 // The whole split short of the window's own work: creates upload, temp and
 // temp/<base>, converts the source and writes the part files as it goes.
+// Once the source proved splittable (it exists, decodes, is no part of its
+// own), temp/<base> is emptied of an earlier split of the same base name,
+// its reading position included, so that temp/ does not keep old parts.
 // A book (books::bookFormat) is first decoded whole into the scratch file
 // temp/book.tmp, which is removed at the end; a book that cannot be read goes
 // to the standard error box before temp/<base> is made (Failed), and
@@ -98,11 +117,16 @@ struct SplitResult {
 //     bytes that are not its encoding) goes to the standard error box with
 //     the line and column, before any part is written: Failed.
 //   - a position that cannot be stored is shown the same way: Failed, with
-//     every part written.
+//     every part written;
+//   - a folder that cannot be emptied is shown the same way: Failed, before
+//     any part is written.
+// A split the progress callback stops is Cancelled: no box, the parts so far
+// stay, firstDirectoryDone as after a failure at the next part, and no
+// position is stored.
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
-//   - when Failed: keeps the dialog open; when Halted: ends the program.
+//   - when Failed or Cancelled: keeps the dialog open; when Halted: ends the program.
 SplitResult split(const SplitRequest &request, Reporter &reporter);
 
 // What the main window's buttons must do after enterParts.

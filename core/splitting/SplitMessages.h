@@ -10,6 +10,11 @@ inline constexpr Bilingual SplitCannotCreateDirectory{"Не удалось со�
 inline constexpr Bilingual SplitCannotCreateFile{"Не удалось создать файл ", "Cannot create the file "};
 inline constexpr Bilingual SplitCannotRead{"Не удалось прочитать файл ", "Cannot read the file "};
 inline constexpr Bilingual SplitCannotWrite{"Не удалось записать файл ", "Cannot write the file "};
+inline constexpr Bilingual SplitCannotClear{"Не удалось очистить каталог ", "Cannot clear the directory "};
+
+// The running split's progress: "<done> of <total> KB, parts: <parts>".
+inline constexpr Bilingual SplitProgressOf{" из ", " of "};
+inline constexpr Bilingual SplitProgressParts{" КБ, частей: ", " KB, parts: "};
 
 // A whole message; {source} and {part} are filled in.
 inline constexpr Bilingual SplitSourceIsOwnPart{

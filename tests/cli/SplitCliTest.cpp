@@ -119,12 +119,14 @@ TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)
 {
     TempWorkingFolder dir{"quorvit-split"};
     writeFile("b.txt", "text");
-    fs::create_directories("temp/b");
-    writeFile("temp/b/1", "");
+    // A file where the split's folder must go (what is inside it would be
+    // cleared first).
+    fs::create_directories("temp");
+    writeFile("temp/b", "");
     const CliRun run = runCli(dir.path(), {"b.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("temp/b/1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("temp/b: "), std::string::npos) << run.err;
 }
 
 TEST(SplitCli, BookByChapterNamesItsContents)

@@ -311,16 +311,20 @@ namespace {
 TEST(SplitRecord, APositionThatCannotBeStoredFailsTheSplitAfterEveryPart)
 {
     quorvit::test::TempWorkingFolder work;
-    writeFile("war.txt", "one line\r\n");
-    fs::create_directories("temp/war/progress"); // a folder where the file must go
+    writeFile("war.txt", std::string(6000, 'x') + "\r\n"); // two parts
     RecordingReporter reporter;
     splitting::SplitRequest request;
     request.fileName = "war.txt";
     request.language = MessageLanguage::English;
+    // A folder where the file must go, put there once the old parts are cleared.
+    request.progress = [](const splitting::SplitProgress &) {
+        fs::create_directories("temp/war/progress");
+        return true;
+    };
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
     EXPECT_TRUE(result.firstDirectoryDone);
-    EXPECT_TRUE(fs::exists("temp/war/1/part1.htm"));
+    EXPECT_TRUE(fs::exists("temp/war/1/part2.htm"));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot remember the position of war (temp/war/progress: "))
         << reporter.boxes[0].text;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,9 +19,11 @@ const std::string kHead = "<html><head><meta http-equiv=\"Content-Type\" content
 const std::string kHeadEnd = "</title></head><body><a href=\"#end\">в конец ></a><br>";
 
 splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &fileName, bool byChapter,
-                                int partKb = 5, MessageLanguage language = MessageLanguage::Russian)
+                                int partKb = 5, MessageLanguage language = MessageLanguage::Russian,
+                                std::function<bool(const splitting::SplitProgress &)> progress = {})
 {
     splitting::SplitRequest request;
+    request.progress = std::move(progress);
     request.fileName = fileName;
     request.partKb = partKb;
     request.byChapter = byChapter;
@@ -145,6 +148,58 @@ TEST(BookSplit, LongChaptersAcrossDirectories)
     const std::string contents = readFile("temp/big/1/part0.htm");
     EXPECT_NE(contents.find("<a href=\"part6.htm\">Глава 3</a> 1/6<br>"), std::string::npos);
     EXPECT_NE(contents.find("<br>\r\nГлава 8 2/1<br>"), std::string::npos);
+}
+
+// The progress of a split by chapter runs through the book's text once; a
+// stop between parts keeps what is written, as a failure at the next part
+// would, without contents or position.
+TEST(BookSplit, ByChapterProgressAndCancel)
+{
+    quorvit::test::TempWorkingFolder dir;
+    std::vector<std::size_t> sizes(13, 300);
+    sizes[1] = 17000;
+    writeFile("big.fb2", bookOfChapters(sizes)); // 16 parts
+    std::vector<splitting::SplitProgress> seen;
+    RecordingReporter reporter;
+    ASSERT_EQ(runSplit(reporter, "big.fb2", true, 5, MessageLanguage::Russian,
+                       [&](const splitting::SplitProgress &p) {
+                           seen.push_back(p);
+                           return true;
+                       })
+                  .status,
+              splitting::SplitStatus::Done);
+    ASSERT_EQ(seen.size(), 15u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].parts, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(seen[i].sourceBytes, seen[0].sourceBytes);
+        EXPECT_LE(seen[i].sourceBytesRead, seen[i].sourceBytes);
+        if (i > 0) {
+            EXPECT_GE(seen[i].sourceBytesRead, seen[i - 1].sourceBytesRead);
+        }
+    }
+    EXPECT_GT(seen[0].sourceBytes, 17000);
+
+    const struct {
+        std::int64_t stopAfter;
+        bool firstDirectoryDone;
+    } cases[] = {{3, false}, {10, true}, {12, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAfter);
+        RecordingReporter r;
+        const auto result = runSplit(r, "big.fb2", true, 5, MessageLanguage::Russian,
+                                     [&](const splitting::SplitProgress &p) { return p.parts < c.stopAfter; });
+        EXPECT_EQ(result.status, splitting::SplitStatus::Cancelled);
+        EXPECT_EQ(result.parts, c.stopAfter);
+        EXPECT_EQ(result.firstDirectoryDone, c.firstDirectoryDone);
+        EXPECT_TRUE(r.boxes.empty());
+        EXPECT_TRUE(result.contents.empty());
+        EXPECT_FALSE(fs::exists("temp/big/1/part0.htm"));
+        EXPECT_FALSE(fs::exists("temp/big/progress"));
+        EXPECT_FALSE(fs::exists("temp/book.tmp"));
+        const std::int64_t after = c.stopAfter + 1;
+        EXPECT_FALSE(fs::exists("temp/big/" + std::to_string((after - 1) / 10 + 1) + "/part" +
+                                std::to_string((after - 1) % 10 + 1) + ".htm"));
+    }
 }
 
 TEST(BookSplit, WithoutTheOptionABookSplitsAsItsTextWould)

@@ -197,4 +197,17 @@ TEST_F(EntryRulesTest, AutofillWithABadMaskWritesNothing)
     EXPECT_EQ(lists.row(List::Caption, 5), "stale");
 }
 
+TEST(EntryRules, FileRowShowsTheNameAfterTheLastSlash)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/u/books/war.txt", "war.txt"},
+        {"temp/war/1/part3.htm", "part3.htm"},
+        {"plain.txt", "plain.txt"},
+        {"dir/", ""},
+        {"", ""},
+    };
+    for (const auto &[path, name] : cases)
+        EXPECT_EQ(fileRowName(path), name) << path;
+}
+
 } // namespace

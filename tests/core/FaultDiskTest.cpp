@@ -251,13 +251,14 @@ TEST_F(FaultDiskTest, SplitIntoImmutableBaseFolderStopsWithItsMessage)
 
 TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
 {
-    // An earlier split left part1; the part folder cannot take part2.
+    // The part folder stops taking files once part1 is written.
     writeBook();
-    fs::create_directories("temp/book/1");
-    writeFile("temp/book/1/part1.htm", "old");
-    makeImmutable("temp/book/1");
-
-    const splitting::SplitRequest request = bookRequest();
+    splitting::SplitRequest request = bookRequest();
+    request.progress = [this](const splitting::SplitProgress &progress) {
+        if (progress.parts == 1)
+            makeImmutable("temp/book/1");
+        return true;
+    };
     RecordingReporter reporter;
     const auto result = splitting::split(request, reporter);
     EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
@@ -266,6 +267,20 @@ TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
     EXPECT_EQ(namesIn("temp/book/1"), std::vector<std::string>{"part1.htm"});
     const std::string part1 = bytesOf("temp/book/1/part1.htm");
     EXPECT_TRUE(part1.ends_with(cp1251::kEndAnchor)) << part1.substr(0, 40);
+}
+
+TEST_F(FaultDiskTest, EarlierPartsThatCannotBeClearedStopTheSplitBeforeItWrites)
+{
+    writeBook();
+    fs::create_directories("temp/book/1");
+    writeFile("temp/book/1/part1.htm", "old");
+    makeImmutable("temp/book/1");
+    RecordingReporter reporter;
+    const auto result = splitting::split(bookRequest(), reporter);
+    EXPECT_EQ(result.status, splitting::SplitStatus::Failed);
+    EXPECT_EQ(result.parts, 0);
+    expectStandardBox(reporter, "Cannot clear the directory temp/book: " + std::string(std::strerror(EPERM)));
+    EXPECT_EQ(bytesOf("temp/book/1/part1.htm"), "old");
 }
 
 TEST_F(FaultDiskTest, SettingsWriteToImmutableFileLeavesItAsItWas)

@@ -831,3 +831,43 @@ TEST_F(PhoneUpload, StopWhileABoxIsOpenEndsTheUploadAtOnce)
     EXPECT_EQ(reporter.lines.size(), linesAtStop);
     EXPECT_EQ(reporter.lines.back(), "Free phone memory: 1757 Kb");
 }
+
+namespace {
+
+// Progress before each file and once after the last; a stop before a file
+// leaves the files before it on the phone and the index off it, and says so.
+TEST_F(PhoneUpload, ProgressBeforeEachFileAndCancelBeforeTheNext)
+{
+    const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
+    std::vector<std::string> heard;
+    const auto record = [&](const UploadProgress &p) {
+        heard.push_back(std::to_string(p.filesDone) + "/" + std::to_string(p.files) + " " + p.next);
+        return true;
+    };
+    ASSERT_TRUE(link.upload(PhoneModel::C550, En, reporter, record));
+    EXPECT_EQ(heard, (std::vector<std::string>{"0/4 l_p0", "1/4 l_p1", "2/4 no_rec", "3/4 l_in", "4/4 "}));
+    EXPECT_EQ(reporter.lines.back(), "Files uploaded: 4, " + std::to_string(total) + " bytes; failures: 0.");
+
+    for (const MessageLanguage language : {En, Ru}) {
+        ScriptedPhone fresh;
+        PhoneLink other{&fresh};
+        other.setUploadDirectory(upload());
+        RecordingReporter lines;
+        const bool uploaded =
+            other.upload(PhoneModel::C550, language, lines, [](const UploadProgress &p) { return p.filesDone < 2; });
+        EXPECT_FALSE(uploaded);
+        EXPECT_EQ(fresh.files.size(), 2u);
+        EXPECT_TRUE(fresh.files.count("/a/l_p0") && fresh.files.count("/a/l_p1"));
+        EXPECT_FALSE(fresh.files.count("/a/l_in"));
+        EXPECT_TRUE(lines.boxes.empty());
+        const std::string bytes = std::to_string(fresh.files["/a/l_p0"].size() + fresh.files["/a/l_p1"].size());
+        EXPECT_EQ(lines.lines.back(),
+                  language == En
+                      ? "Upload cancelled: files uploaded: 2, " + bytes + " bytes; not uploaded: 2."
+                      : w1251("Загрузка отменена: загружено файлов: 2, ") + bytes + w1251(" байт; не загружено: 2."));
+        // The link is free for the next upload.
+        EXPECT_TRUE(other.upload(PhoneModel::C550, language, lines));
+    }
+}
+
+} // namespace

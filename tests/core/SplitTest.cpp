@@ -23,14 +23,23 @@ const std::string kToEnd = w1251("в конец >");
 const std::string kToEndUtf8 = "в конец >";
 
 splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &fileName, int partKb = 5,
-                                MessageLanguage language = MessageLanguage::Russian)
+                                MessageLanguage language = MessageLanguage::Russian,
+                                std::function<bool(const splitting::SplitProgress &)> progress = {})
 {
     splitting::SplitRequest request;
     request.fileName = fileName;
     request.partKb = partKb;
     request.toEndOfPage = kToEnd;
     request.language = language;
+    request.progress = std::move(progress);
     return splitting::split(request, reporter);
+}
+
+// "temp/<base>/<n>/part<k>.htm" of the n-th part in all, counting from 1.
+std::string partOf(const std::string &base, std::int64_t n)
+{
+    return "temp/" + base + "/" + std::to_string((n - 1) / 10 + 1) + "/part" + std::to_string((n - 1) % 10 + 1) +
+           ".htm";
 }
 
 // n lines of `width` converted bytes each: width - 6 letters and a line feed.
@@ -319,35 +328,45 @@ TEST_F(SplitFiles, MissingSourceHaltsWithTheFatalBoxAfterCreatingTheDirectories)
 
 TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardBox)
 {
-    writeFile("book.txt", lines(120, 100));
-    fs::create_directories("temp/book");
-    writeFile("temp/book/1", "in the way");
-    const auto result = runSplit(reporter, "book.txt", 5, MessageLanguage::English);
+    // A file in the way of directory 2, put there once directory 1 is written
+    // (an earlier split's leftovers are cleared first).
+    writeFile("book.txt", lines(24 * 51 + 10, 100));
+    const auto result =
+        runSplit(reporter, "book.txt", 5, MessageLanguage::English, [](const splitting::SplitProgress &p) {
+            if (p.parts == 10)
+                writeFile("temp/book/2", "in the way");
+            return true;
+        });
     EXPECT_EQ(result.status, SplitStatus::Failed);
-    EXPECT_FALSE(result.firstDirectoryDone);
+    EXPECT_TRUE(result.firstDirectoryDone);
+    EXPECT_EQ(result.parts, 10);
     EXPECT_EQ(reporter.fatalStops, 0);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/1: "))
+    EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/2: "))
         << reporter.boxes[0].text;
     EXPECT_TRUE(reporter.boxes[0].text.ends_with("."));
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::Dialog);
     EXPECT_FALSE(fs::exists("temp/text.tmp"));
+    EXPECT_FALSE(fs::exists("temp/book/progress"));
     EXPECT_TRUE(reporter.lines.empty());
 
-    // The next split starts afresh once the way is clear.
-    fs::remove("temp/book/1");
+    // The next split starts afresh: the obstacle goes with the old parts.
     RecordingReporter again;
     EXPECT_EQ(runSplit(again, "book.txt").status, SplitStatus::Done);
-    EXPECT_EQ(sizes(readParts("book", kToEndUtf8)), (std::vector<std::size_t>{5100, 5100, 1800}));
+    EXPECT_EQ(sizes(readParts("book", kToEndUtf8)).size(), 25u);
 }
 
 TEST_F(SplitFiles, FailureInALaterDirectoryKeepsTheCompleteFirstOne)
 {
     writeFile("long.txt", lines(24 * 51 + 10, 100));
-    fs::create_directories("temp/long/2");
-    fs::create_directory("temp/long/2/part3.htm"); // a part file that cannot be created
-    const auto result = runSplit(reporter, "long.txt");
+    // A part file that cannot be created, put in the way once directory 2 exists.
+    const auto result =
+        runSplit(reporter, "long.txt", 5, MessageLanguage::Russian, [](const splitting::SplitProgress &p) {
+            if (p.parts == 11)
+                fs::create_directory("temp/long/2/part3.htm");
+            return true;
+        });
     EXPECT_EQ(result.status, SplitStatus::Failed);
     EXPECT_TRUE(result.firstDirectoryDone);
     EXPECT_EQ(result.firstDirectory.size(), 10u);
@@ -493,6 +512,96 @@ TEST_F(SplitFiles, SourceThatIsOneOfItsOwnPartsIsRefused)
         EXPECT_EQ(readFile(c.part), lines(120, 100));
     }
     EXPECT_FALSE(fs::exists("temp/book/1"));
+}
+
+// A new split of a base name replaces the earlier one's parts and position,
+// and nothing of another base name; a split refused before it writes leaves
+// them all.
+TEST_F(SplitFiles, AnEarlierSplitOfTheSameNameIsClearedFirst)
+{
+    writeFile("long.txt", lines(24 * 51 + 10, 100)); // 25 parts
+    ASSERT_EQ(runSplit(reporter, "long.txt").status, SplitStatus::Done);
+    ASSERT_TRUE(fs::exists("temp/long/progress"));
+    fs::create_directories("temp/long/3/sub");
+    writeFile("temp/long/stray.htm", "old");
+    fs::create_directories("temp/other");
+    writeFile("temp/other/part1.htm", "another book's part");
+    fs::create_directories("elsewhere");
+    writeFile("elsewhere/kept", "kept");
+    fs::create_symlink(fs::absolute("elsewhere"), "temp/long/link");
+
+    // Refused before any part: the old split stays whole.
+    fs::create_directories("refused");
+    fs::create_hard_link("temp/long/2/part3.htm", "refused/long.txt");
+    RecordingReporter refused;
+    EXPECT_EQ(runSplit(refused, "refused/long.txt").status, SplitStatus::Failed);
+    EXPECT_EQ(runSplit(refused, "missing/long.txt").status, SplitStatus::Halted);
+    EXPECT_TRUE(fs::exists("temp/long/3/part5.htm"));
+    EXPECT_TRUE(fs::exists("temp/long/progress"));
+
+    fs::create_directories("again");
+    writeFile("again/long.txt", lines(51 * 2, 100)); // two parts
+    ASSERT_EQ(runSplit(reporter, "again/long.txt").status, SplitStatus::Done);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::recursive_directory_iterator("temp/long"))
+        left.push_back(entry.path().generic_string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"temp/long/1", "temp/long/1/part1.htm", "temp/long/1/part2.htm",
+                                              "temp/long/progress"}));
+    // The position starts again at the first of the new sets.
+    EXPECT_EQ(readFile("temp/long/progress"), "sets=1\nparts=2\nset=1\n");
+    EXPECT_EQ(readFile("temp/other/part1.htm"), "another book's part");
+    EXPECT_EQ(readFile("elsewhere/kept"), "kept");
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST(SplitProgressText, BilingualKilobytesAndParts)
+{
+    const splitting::SplitProgress progress{2047 * 1024 + 1023, 102400 * 1024, 34};
+    EXPECT_EQ(splitting::progressText(progress, MessageLanguage::English), "2047 of 102400 KB, parts: 34");
+    EXPECT_EQ(splitting::progressText(progress, MessageLanguage::Russian), w1251("2047 из 102400 КБ, частей: 34"));
+}
+
+TEST_F(SplitFiles, ProgressAfterEveryPartAndCancelBetweenParts)
+{
+    const std::string text = lines(24 * 51 + 10, 100); // 25 parts
+    writeFile("long.txt", text);
+    std::vector<splitting::SplitProgress> seen;
+    auto result = runSplit(reporter, "long.txt", 5, MessageLanguage::Russian, [&](const splitting::SplitProgress &p) {
+        seen.push_back(p);
+        return true;
+    });
+    ASSERT_EQ(result.status, SplitStatus::Done);
+    // After every part but the last, which ends the split anyway.
+    ASSERT_EQ(seen.size(), 24u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].parts, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(seen[i].sourceBytes, static_cast<std::int64_t>(text.size()));
+        EXPECT_LE(seen[i].sourceBytesRead, seen[i].sourceBytes);
+        EXPECT_GT(seen[i].sourceBytesRead, 0);
+    }
+
+    // Stopped after a part: what is written stays, as after a failure at the
+    // next part; no box, no position.
+    const struct {
+        std::int64_t stopAfter;
+        bool firstDirectoryDone;
+    } cases[] = {{1, false}, {9, false}, {10, true}, {12, true}, {24, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAfter);
+        RecordingReporter r;
+        result = runSplit(r, "long.txt", 5, MessageLanguage::Russian,
+                          [&](const splitting::SplitProgress &p) { return p.parts < c.stopAfter; });
+        EXPECT_EQ(result.status, SplitStatus::Cancelled);
+        EXPECT_EQ(result.parts, c.stopAfter);
+        EXPECT_EQ(result.firstDirectoryDone, c.firstDirectoryDone);
+        EXPECT_EQ(result.firstDirectory.size(), static_cast<std::size_t>(std::min<std::int64_t>(c.stopAfter, 10)));
+        EXPECT_TRUE(r.boxes.empty());
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_TRUE(fs::exists(partOf("long", c.stopAfter)));
+        EXPECT_FALSE(fs::exists(partOf("long", c.stopAfter + 1)));
+        EXPECT_FALSE(fs::exists("temp/long/progress"));
+    }
 }
 
 TEST(SplitEnterParts, FillsRowsFromFileCountAndDropsRowsPastTheList)

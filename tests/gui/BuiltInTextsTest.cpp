@@ -219,6 +219,7 @@ void BuiltInTextsTest::mainWindowReportsItsBuiltInTexts()
     splitFile->click();
     FIND(QPushButton, split, p.split.get(), "SplitFile");
     split->click();
+    QVERIFY(QTest::qWaitFor([&] { return !p.split->isSplitting(); })); // the split runs on its own thread
     QCOMPARE(shown(), QStringLiteral("Файл успешно разрезан на части."));
     QVERIFY(readBytes(QStringLiteral("temp/a/1/part1.htm"))
                 .contains(QStringLiteral("<a href=\"#end\">в конец ></a>").toUtf8()));

@@ -3,11 +3,13 @@
 
 #include "FileDialog.h"
 #include "GuiTestSupport.h"
+#include "ManualFile.h"
 #include "PreviewWindow.h"
 #include "QtText.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/UploadSet.h"
+#include "phone/DynamicPhoneLibrary.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Messages.h"
@@ -15,10 +17,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,11 +33,16 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -168,6 +179,11 @@ class MainWindowTest : public QObject {
     void manualOpensTheDocumentInTheWorkingDirectory();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
+    void desktopKeysAndAccessibleNames();
+    void tabGoesRowByRowThroughTheLists();
+    void captionAmpersandsAreMnemonics();
+    void droppedFilesAreAddedAsBrowseAddsThem();
+    void uploadRunsOffTheWindowsThreadWithProgressAndCancel();
 
   private:
     std::optional<TempHome> m_home;
@@ -479,7 +495,11 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     QCOMPARE(w->entries().count(List::File), 10);
     const QStringList rows = memoRows(w.fileList);
     QCOMPARE(rows.mid(0, 3), (QStringList{u"0.txt"_s, u"1.txt"_s, u"2.txt"_s}));
-    QCOMPARE(rows.mid(3, 7), chosen.mid(0, 7));
+    // Rows show the names; the list keeps the paths.
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(rows.at(3 + i), u"pick"_s + QString::number(i) + u".txt"_s);
+        QCOMPARE(w->entries().row(List::File, 3 + i), chosen.at(i).toStdString());
+    }
     QVERIFY(!w.addFile->isEnabled());
     QVERIFY(w.delFile->isEnabled());
     QCOMPARE(consoleLines(w).size(), lines); // nothing reported
@@ -760,6 +780,7 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     w->pollPhone();
     // No phone: the menu item shows a box without owner; the window stays usable.
     w.phoneUploadItem->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); })); // on a thread of its own
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, u"Error!"_s);
     QCOMPARE(MessageBox::shown().first().text, ru("Ошибка инициализации телефона!"));
@@ -777,6 +798,7 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     w->generate();
     QVERIFY(w.uploadButton->isEnabled());
     QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); })); // on a thread of its own
     QVERIFY(w.phone.files.count("/a/l_in") && w.phone.files.count("/a/no_rec") && w.phone.files.count("/a/l_p0"));
     QCOMPARE(QByteArray::fromStdString(w.phone.files["/a/no_rec"]), QByteArray("0"));
     // The index goes last; a summary line ends the upload.
@@ -815,6 +837,7 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
              QVERIFY(windows.split->isVisible());
              splitFileName->setText(u"missing.txt"_s);
              QTest::mouseClick(splitButton, Qt::LeftButton);
+             QVERIFY(QTest::qWaitFor([&] { return !windows.split->isSplitting(); }));
          },
          1},
         {"File -> Exit",
@@ -847,6 +870,7 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
             c.act(windows);
         });
         QTest::mouseClick(uploadButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !main->isUploading(); })); // on a thread of its own
         MessageBox::setWhileOpen({});
 
         QVERIFY2(linesAtTheBox > 0, c.name);
@@ -912,15 +936,26 @@ class UrlCatcher : public QObject {
 
 void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
 {
-    Window w;
-    QVERIFY(w.make());
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-    w.manualItem->trigger();
-    QDesktopServices::unsetUrlHandler(u"file"_s);
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
-    QVERIFY(MessageBox::shown().isEmpty()); // a missing manual is not reported
+    // manual.chm of the working folder when it is there; else what the core
+    // finds (the installed manual, or manual.chm again). Never reported.
+    for (const bool chm : {true, false}) {
+        QFile::remove(u"manual.chm"_s);
+        if (chm)
+            QVERIFY(writeBytes(u"manual.chm"_s, "chm"));
+        Window w;
+        QVERIFY(w.make());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+        w.manualItem->trigger();
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QCOMPARE(catcher.urls.size(), 1);
+        const std::filesystem::path expected =
+            chm ? std::filesystem::current_path() / "manual.chm"
+                : quorvit::manualFile(std::filesystem::current_path(), quorvit::phone::executableDirectory(),
+                                      quorvit::MessageLanguage::Russian);
+        QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QString::fromStdString(expected.string())));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
 }
 
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()
@@ -1045,6 +1080,238 @@ void MainWindowTest::addedFileTellsItsEncodingAndPreviewShowsItsPage()
     w.fileNameEdit->setText(u"utf8.txt"_s);
     w->addFile();
     QVERIFY(previewOf(-1) != last);
+}
+
+void MainWindowTest::desktopKeysAndAccessibleNames()
+{
+    Window w;
+    QVERIFY(w.make());
+    QCOMPARE(w.exitItem->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+    QCOMPARE(w.manualItem->shortcut(), QKeySequence(Qt::Key_F1));
+    FIND(QAction, browseKey, w.window.get(), "BrowseKey");
+    QCOMPARE(browseKey->shortcut(), QKeySequence(u"Ctrl+O"_s));
+
+    // The keys reach their commands on the shown window.
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    FileDialog::setNextFileNames({u"/x/one.txt"_s});
+    QTest::keyClick(w.window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(FileDialog::askedCount(), 1);
+    QCOMPARE(w->entries().count(List::File), 1);
+    QVERIFY(writeBytes(u"manual.chm"_s, "chm"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    QTest::keyClick(w.window.get(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QCOMPARE(catcher.urls.size(), 1);
+    QTest::keyClick(w.window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w->isVisible());
+
+    const std::pair<const char *, QString> named[] = {
+        {"MemoURL", u"URL list"_s},
+        {"MemoCaption", u"Caption list"_s},
+        {"MemoFileName", u"File list"_s},
+        {"Console", u"Console"_s},
+        {"Progress", u"Progress"_s},
+        {"AutoURL", u"Autofill URL"_s},
+        {"AutoCaption", u"Autofill caption"_s},
+    };
+    for (const auto &[name, accessible] : named) {
+        auto *widget = w->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(widget, name);
+        QCOMPARE(widget->accessibleName(), accessible);
+    }
+    const std::pair<QLabel *, QWidget *> buddies[] = {
+        {w.urlLabel, w.urlEdit}, {w.captionLabel, w.captionEdit}, {w.fileLabel, w.fileNameEdit}};
+    for (const auto &[label, field] : buddies)
+        QCOMPARE(label->buddy(), field);
+}
+
+// Tab goes from the top left to the bottom right, row by row, the three lists
+// included; Shift+Tab goes back the same way.
+void MainWindowTest::tabGoesRowByRowThroughTheLists()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnableReset=1\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.resetButton->setEnabled(true);
+    w.uploadButton->setEnabled(true);
+    w.deleteButton->setEnabled(true);
+    w.resetButton->setFocus();
+    const QStringList expected = {u"ResetAll"_s,    u"EditURL"_s,      u"EditCaption"_s, u"EditFileName"_s,
+                                  u"Browse"_s,      u"AddURL"_s,       u"AddCaption"_s,  u"AddFile"_s,
+                                  u"AutoURL"_s,     u"AutoCaption"_s,  u"SplitFile"_s,   u"MemoURL"_s,
+                                  u"MemoCaption"_s, u"MemoFileName"_s, u"TextToHtml"_s,  u"C350"_s,
+                                  u"MakeFiles"_s,   u"Upload"_s,       u"Delete"_s,      u"Preview"_s};
+    QStringList forward{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(forward, expected);
+    QStringList back{forward.last()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(back, expected);
+}
+
+// A caption of the language section that holds '&' gives its control a
+// mnemonic; a label's takes the keys to its field.
+void MainWindowTest::captionAmpersandsAreMnemonics()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=Test\r\n"
+                                         "[Test]\r\nURL=&Link:\r\nCaption=&Title:\r\nAddCaption=Add &caption\r\n"));
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QCOMPARE(w.urlLabel->text(), u"&Link:"_s); // the caption as written
+    w.fileNameEdit->setFocus();
+    QTest::keyClick(w.window.get(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w.urlEdit);
+    QTest::keyClick(w.window.get(), Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w.captionEdit);
+    w.captionEdit->setText(u"typed"_s);
+    QTest::keyClick(w.window.get(), Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(w->entries().count(List::Caption), 1); // a mnemonic clicks a moment later
+}
+
+namespace {
+// A drop as the window system delivers it: enter, then drop, at the widget's middle.
+bool dropOn(QWidget *target, QMimeData *data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void MainWindowTest::droppedFilesAreAddedAsBrowseAddsThem()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    const QString one = m_home->path() + u"/one.txt"_s, two = m_home->path() + u"/two.txt"_s;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
+    QVERIFY(dropOn(w.fileNameEdit, &files));
+    QCOMPARE(w.fileNameEdit->text(), one); // the path, never "file://..."
+    QCOMPARE(w->entries().count(List::File), 2);
+    QCOMPARE(w->entries().row(List::File, 1), two.toStdString());
+
+    // On a list, the URL field or the window itself alike.
+    QMimeData third;
+    third.setUrls({QUrl::fromLocalFile(m_home->path() + u"/three.txt"_s)});
+    const QString urlBefore = w.urlEdit->text();
+    QVERIFY(dropOn(w.fileList->viewport(), &third));
+    QVERIFY(dropOn(w.urlEdit, &third));
+    QVERIFY(dropOn(w.window.get(), &third));
+    QCOMPARE(w.urlEdit->text(), urlBefore);
+    QCOMPARE(w->entries().count(List::File), 5);
+
+    // The rows show names; a row's tooltip is its whole path.
+    QCOMPARE(memoRows(w.fileList).mid(0, 2), (QStringList{u"one.txt"_s, u"two.txt"_s}));
+    const QRect second = w.fileList->cursorRect(QTextCursor(w.fileList->document()->findBlockByNumber(1)));
+    QHelpEvent help(QEvent::ToolTip, second.center(), w.fileList->viewport()->mapToGlobal(second.center()));
+    QCoreApplication::sendEvent(w.fileList->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), two);
+
+    // Text and remote URLs are no files; the window takes none of them.
+    QMimeData remote;
+    remote.setUrls({QUrl(u"http://example.org/a.txt"_s)});
+    QVERIFY(!dropOn(w.window.get(), &remote));
+    QMimeData text;
+    text.setText(u"plain"_s);
+    QVERIFY(!dropOn(w.window.get(), &text));
+    QCOMPARE(w->entries().count(List::File), 5);
+
+    // Once generated, the entry controls are locked and so are drops.
+    QVERIFY(writeBytes(u"a.txt"_s, "x"));
+    w->resetAll();
+    w.fileNameEdit->setText(u"a.txt"_s);
+    w->addFile();
+    w->generate();
+    QVERIFY(w->generated());
+    QVERIFY(!dropOn(w.fileList->viewport(), &third));
+    QCOMPARE(w->entries().count(List::File), 1);
+}
+
+// The upload runs on a thread of its own: the window goes on answering, the
+// monitor rests, the progress bar counts the files and Cancel stops the
+// upload before its next file.
+void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
+{
+    QVERIFY(QDir().mkpath(u"upload"_s));
+    writeUploadSet("upload", quorvit::PhoneModel::C550, {"first", "second", "third"});
+    Window w;
+    QVERIFY(w.make(1));
+    FIND(QPushButton, cancel, w.window.get(), "UploadCancel");
+    w->pollPhone();
+    w.c550->setChecked(true);
+    w->show();
+    QVERIFY(!cancel->isVisible());
+
+    // Each file's write waits for the test, so that it sees the upload midway.
+    std::atomic<int> writes{0};
+    std::atomic<bool> release{false};
+    w.phone.afterCall = [&](const std::string &call) {
+        if (call.rfind("File_Write", 0) != 0)
+            return;
+        ++writes;
+        while (!release)
+            QThread::msleep(1);
+    };
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(w->isUploading());
+    QVERIFY(QTest::qWaitFor([&] { return writes == 1; }));
+    QVERIFY(cancel->isVisible());
+    QCOMPARE(cancel->text(), ru("Отмена"));
+    QVERIFY(!w.uploadButton->isEnabled() && !w.deleteButton->isEnabled() && !w.generateButton->isEnabled());
+    QVERIFY(!w.optionsItem->isEnabled());
+    QTRY_COMPARE(w.progress->maximum(), 5);
+    QCOMPARE(w.progress->value(), 0);
+    // The window answers; the monitor and a second upload or removal leave
+    // the library alone meanwhile.
+    const std::size_t calls = w.phone.calls.size();
+    w->pollPhone();
+    w->upload();
+    w->deleteFromPhone();
+    QCOMPARE(w.phone.calls.size(), calls);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    release = true;
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); }));
+    QCOMPARE(writes.load(), 1); // the file under way when Cancel came, not the next
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(consoleLines(w).last(), ru("Загрузка отменена: загружено файлов: 1, ") +
+                                         QString::number(w.phone.files["/a/l_p0"].size()) +
+                                         ru(" байт; не загружено: 4."));
+    QCOMPARE(w.phone.files.size(), std::size_t(1));
+    QVERIFY(!w.phone.files.count("/a/l_in"));
+    QVERIFY(w.uploadButton->isEnabled() && w.deleteButton->isEnabled() && w.generateButton->isEnabled());
+    QVERIFY(w.optionsItem->isEnabled());
+    QCOMPARE(w.progress->maximum(), 10);
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Uploaded whole, the bar counted every file before it went back.
+    w.phone.afterCall = {};
+    QVector<int> seen;
+    QObject::connect(w.progress, &QProgressBar::valueChanged, [&](int value) { seen << value; });
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); }));
+    QVERIFY2(seen.contains(5), qPrintable(QString::number(seen.size())));
+    QVERIFY(consoleLines(w).last().startsWith(ru("Загружено файлов: 5,")));
 }
 
 QTEST_MAIN(MainWindowTest)

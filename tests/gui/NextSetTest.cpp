@@ -111,6 +111,7 @@ void NextSetTest::walksABookForwardAndBackAcrossARestart()
     FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
     splitFileName->setText(u"war.txt"_s);
     splitButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); })); // the split runs on its own thread
     QVERIFY(!windows->split->isVisible());
     QCOMPARE(fileRows(*windows), partsOf(1, 10));
     QVERIFY(nextItem->isEnabled());
@@ -172,6 +173,7 @@ void NextSetTest::aMissingPartIsShownAndTheBookStays()
     FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
     splitFileName->setText(u"war.txt"_s);
     splitButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); })); // the split runs on its own thread
     QVERIFY(QFile::remove(u"temp/war/2/part3.htm"_s));
 
     FIND(QAction, nextItem, windows->main.get(), "NextSet");

@@ -5,15 +5,26 @@
 #include "WindowSet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace quorvit::test;
@@ -68,6 +79,17 @@ QByteArray partHeader(int number)
 
 const QByteArray kPartFooter = "<a name=\"end\"></a></body></html>";
 
+// Clicks the dialog's split button and waits until the split, which runs on
+// a thread of its own, has ended and the dialog has taken its result.
+[[nodiscard]] bool splitAndWait(QPushButton *split)
+{
+    auto *dialog = qobject_cast<SplitDialog *>(split->window());
+    if (!dialog)
+        return false;
+    QTest::mouseClick(split, Qt::LeftButton);
+    return QTest::qWaitFor([dialog] { return !dialog->isSplitting(); }, 60000);
+}
+
 QByteArray hundredByteBody(int lines)
 {
     QByteArray body;
@@ -97,6 +119,10 @@ class SplitDialogTest : public QObject {
     void openedByMenuKeepsAndByButtonCopiesTheName();
     void closeBoxSplitsNothing();
     void byChapterSplitsABookAtItsChapters();
+    void largeSplitShowsProgressAndKeepsTheWindowAnswering();
+    void cancelOrCloseStopsBetweenParts();
+    void aDroppedFileBecomesTheFileToSplit();
+    void fieldsAreNamedByLabelsAndTabGoesRowByRow();
 
   private:
     std::optional<TempHome> m_home;
@@ -159,7 +185,7 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(d.isVisible());
     QVERIFY(!main->isEnabled());
     QCOMPARE(fileName->text(), QStringLiteral("book.txt"));
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
 
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(TempHome::fatalStops(), 0);
@@ -176,7 +202,8 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QCOMPARE(lists.row(List::File, 6), std::string("f6.txt"));
     QCOMPARE(lists.row(List::File, 7), std::string("temp/book/1/part1.htm"));
     QCOMPARE(lists.row(List::File, 9), std::string("temp/book/1/part3.htm"));
-    QVERIFY(fileList->toPlainText().contains(QStringLiteral("temp/book/1/part3.htm")));
+    // Rows show the file's name.
+    QCOMPARE(fileList->toPlainText().split(u'\n').at(9), QStringLiteral("part3.htm"));
     QVERIFY(!addFile->isEnabled());
     QVERIFY(delFile->isEnabled());
     QVERIFY(!textToHtml->isChecked());
@@ -218,7 +245,7 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     const int consoleBefore = console->blockCount();
     mainFileName->setText(name);
     splitFile->click();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
 
     QCOMPARE(MessageBox::shown().size(), 1);
     const MessageBox::Shown box = MessageBox::shown().first();
@@ -248,7 +275,7 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     QVERIFY(writeBytes(QStringLiteral("temp/book"), "in the way"));
     mainFileName->setText(QStringLiteral("book.txt"));
     splitFile->click();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
 
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quorvit"));
@@ -263,7 +290,7 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     // With the obstacle gone the next split starts afresh.
     QVERIFY(QFile::remove(QStringLiteral("temp/book")));
     MessageBox::clearShown();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(main->entries().count(List::File), 1);
     QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(3) + kPartFooter);
@@ -352,7 +379,7 @@ void SplitDialogTest::byChapterSplitsABookAtItsChapters()
     // Without the box a book is cut by size alone: no contents part.
     d.setFileName(book);
     d.showOverOwner();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
     QVERIFY(MessageBox::shown().isEmpty());
     QVERIFY(QFile::exists(QStringLiteral("temp/nested-utf8/1/part1.htm")));
     QVERIFY(!QFile::exists(QStringLiteral("temp/nested-utf8/1/part0.htm")));
@@ -360,11 +387,175 @@ void SplitDialogTest::byChapterSplitsABookAtItsChapters()
     QVERIFY(QDir(QStringLiteral("temp/nested-utf8")).removeRecursively());
     d.showOverOwner();
     byChapter->click();
-    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(splitAndWait(split));
     QVERIFY(MessageBox::shown().isEmpty());
     const QByteArray contents = readBytes(QStringLiteral("temp/nested-utf8/1/part0.htm"));
     QVERIFY2(contents.contains("part1.htm"), contents.constData());
     QVERIFY(!d.isVisible());
+}
+
+namespace {
+
+// 100 MB of 100-byte lines once converted (95000 KB of source).
+[[nodiscard]] bool writeBigText(const QString &name)
+{
+    QFile big(name);
+    if (!big.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block = hundredByteLines(10240);
+    for (int i = 0; i < 100; ++i) {
+        if (big.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SplitDialogTest::largeSplitShowsProgressAndKeepsTheWindowAnswering()
+{
+    Program p;
+    SplitDialog &d = *p.split;
+    MainWindow *main = p.main.get();
+    FIND(QLineEdit, mainFileName, main, "EditFileName");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QPushButton, split, &d, "SplitFile");
+    FIND(QPushButton, cancel, &d, "SplitCancel");
+    FIND(QProgressBar, progress, &d, "SplitProgress");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QSlider, partSize, &d, "FilePartSize");
+    QVERIFY(writeBigText(QStringLiteral("big.txt")));
+    mainFileName->setText(QStringLiteral("big.txt"));
+    splitFile->click();
+    QVERIFY(!progress->isVisible() && !cancel->isVisible());
+    QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+    partSize->setValue(35);
+
+    // The window's thread answers a 5 ms timer all along; its worst lateness
+    // is the figure printed.
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0, ticks = 0;
+    QTimer beat;
+    beat.setInterval(5);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last - 5);
+        last = now;
+        ++ticks;
+    });
+    QStringList texts;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&] { texts << progress->text(); });
+    clock.start();
+    beat.start();
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(d.isSplitting());
+    QVERIFY(cancel->isVisible() && progress->isVisible() && !split->isVisible() && !partSizeLabel->isVisible());
+    QVERIFY(!fileName->isEnabled() && !partSize->isEnabled());
+    QCOMPARE(d.focusWidget(), cancel);
+    QVERIFY(QTest::qWaitFor([&] { return !d.isSplitting(); }, 120000));
+    beat.stop();
+    qInfo("100 MB split: %lld ms, window timer worst lateness %lld ms over %lld ticks", clock.elapsed(), worst, ticks);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(!d.isVisible()); // done: the dialog closed
+    QVERIFY(!texts.isEmpty());
+    const QRegularExpression shape(QStringLiteral("^\\d+ из 95000 КБ, частей: \\d+$"));
+    QVERIFY2(shape.match(texts.last()).hasMatch(), qPrintable(texts.last()));
+    // 1024000 lines of 100 bytes, 358 to a part: 2861 parts in 287 folders.
+    QCOMPARE(QDir(QStringLiteral("temp/big")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 287);
+    QCOMPARE(main->entries().count(List::File), 10);
+}
+
+// Cancel, or the close box, while a split runs stops it after the part it
+// writes: the parts so far stay, the dialog stays open and splits again.
+void SplitDialogTest::cancelOrCloseStopsBetweenParts()
+{
+    Program p;
+    SplitDialog &d = *p.split;
+    MainWindow *main = p.main.get();
+    FIND(QPushButton, split, &d, "SplitFile");
+    FIND(QPushButton, cancel, &d, "SplitCancel");
+    FIND(QProgressBar, progress, &d, "SplitProgress");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    FIND(QCheckBox, textToHtml, main, "TextToHtml");
+    QVERIFY(writeBigText(QStringLiteral("big.txt")));
+    const std::function<void()> stops[] = {[&] { QTest::mouseClick(cancel, Qt::LeftButton); }, [&] { d.close(); }};
+    for (const auto &stop : stops) {
+        d.setFileName(QStringLiteral("big.txt"));
+        d.showOverOwner();
+        // At once: the split cannot be through its 2861 parts before it looks.
+        QTest::mouseClick(split, Qt::LeftButton);
+        stop();
+        QVERIFY(QTest::qWaitFor([&] { return !d.isSplitting(); }, 60000));
+        QVERIFY(d.isVisible());
+        QVERIFY(!main->isEnabled());
+        QVERIFY(split->isVisible() && !cancel->isVisible() && !progress->isVisible() && partSizeLabel->isVisible());
+        QVERIFY(MessageBox::shown().isEmpty());
+        QVERIFY(QFile::exists(QStringLiteral("temp/big/1/part1.htm")));
+        QVERIFY(!QFile::exists(QStringLiteral("temp/big/287")));
+        QVERIFY(!QFile::exists(QStringLiteral("temp/big/progress")));
+        QCOMPARE(main->entries().count(List::File), 0); // folder 1 is not complete
+        QVERIFY(textToHtml->isEnabledTo(main));
+        d.close();
+        QVERIFY(!d.isVisible());
+        QVERIFY(main->isEnabled());
+    }
+}
+
+void SplitDialogTest::aDroppedFileBecomesTheFileToSplit()
+{
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    d.show();
+    const QString book = QDir::current().absoluteFilePath(QStringLiteral("book.txt"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(book)});
+    for (QWidget *target : {static_cast<QWidget *>(fileName), static_cast<QWidget *>(&d)}) {
+        fileName->setText(QStringLiteral("test.txt"));
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(fileName->text(), book); // the path, never "file://..."
+    }
+    // Plain text dropped on the field stays the field's own business.
+    QMimeData text;
+    text.setText(QStringLiteral("typed"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&d, &enter);
+    QVERIFY(!enter.isAccepted());
+    d.close();
+}
+
+void SplitDialogTest::fieldsAreNamedByLabelsAndTabGoesRowByRow()
+{
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Test\r\n[Test]\r\nFile=&Source:\r\n"));
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLabel, fileLabel, &d, "Label1");
+    FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    FIND(QSlider, partSize, &d, "FilePartSize");
+    QCOMPARE(fileLabel->buddy(), fileName);
+    QCOMPARE(partSizeLabel->buddy(), partSize);
+    d.showOverOwner();
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // Next set waits for a book split before.
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("EditFileName"), QStringLiteral("BrowseFiles"), QStringLiteral("FilePartSize"),
+                          QStringLiteral("ByChapter"), QStringLiteral("SplitFile")}));
+    QTest::keyClick(&d, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), fileName);
+    d.close();
 }
 
 QTEST_MAIN(SplitDialogTest)
