@@ -19,7 +19,6 @@ TEST(PhoneChoice, ParsesTheStoredText)
         const char *stored;
     };
     const Case cases[] = {
-        {"", PhoneChoice::Kind::Virtual, "libp2kapi.so", "virtual"},
         {"virtual", PhoneChoice::Kind::Virtual, "libp2kapi.so", "virtual"},
         {"Virtual", PhoneChoice::Kind::Virtual, "libp2kapi.so", "virtual"},
         {"usb", PhoneChoice::Kind::Usb, "libp2kapi-usb.so", "usb"},
@@ -35,6 +34,8 @@ TEST(PhoneChoice, ParsesTheStoredText)
         EXPECT_EQ(choice.fileName(), fs::path(c.file)) << '"' << c.text << '"';
         EXPECT_EQ(choice.text(), c.stored) << '"' << c.text << '"';
     }
+    // No choice is the build's: the virtual phone here, the USB driver in the package.
+    EXPECT_EQ(PhoneChoice::parse("").text(), QUORVIT_DEFAULT_PHONE);
 }
 
 TEST(PhoneChoice, LoadsTheLibraryTheChoiceNames)
