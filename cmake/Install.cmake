@@ -1,4 +1,5 @@
-# What `cmake --install` lays out beside the programs and the phone libraries.
+# What `cmake --install` lays out beside the programs and the phone libraries,
+# and the Debian package made from it.
 
 set(QUORVIT_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
 set(QUORVIT_APP_ID org.example.Quorvit)
@@ -22,3 +23,27 @@ install(FILES ${CMAKE_SOURCE_DIR}/phone-usb/70-quorvit-motorola.rules DESTINATIO
 install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/man/quorvit-cli.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)
+
+# The Debian package: `cpack --preset package` in the package build.
+set(CPACK_PACKAGE_NAME quorvit)
+set(CPACK_PACKAGE_VENDOR "Quorvit project")
+set(CPACK_PACKAGE_CONTACT "Quorvit project <quorvit@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "put texts onto Motorola C350, C550 and C650 phones")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvit turns up to ten texts into pages of the offline WAP browser cache of\n"
+    "Motorola C350, C550 and C650 phones, copies them into the phone through a\n"
+    "phone access library (a USB driver, or a virtual phone in a folder), and cuts\n"
+    "long texts and books into numbered HTML parts. It comes with a window\n"
+    "(quorvit) and a command line program (quorvit-cli).")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvit.example.org/)
+# The libraries the programs and the phone libraries link come from
+# dpkg-shlibdeps; the phone libraries are opened at run time and ship in the
+# package. The preview draws with whatever fonts there are.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+include(CPack)

@@ -12,6 +12,7 @@ PACKAGES=(
     libxml2-dev libzip-dev
     libenca-dev
     desktop-file-utils appstream
+    dpkg-dev file debootstrap wget
 )
 
 missing=()
