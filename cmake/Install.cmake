@@ -24,6 +24,21 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/ma
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)
 
+# The HTML manual, made from the README's user sections and their Russian
+# translation; it lies where the programs look for it, in the build tree too.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QUORVIT_MANUAL_DIR ${CMAKE_BINARY_DIR}/share/doc/quorvit/html)
+set(QUORVIT_MANUAL_SOURCES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/manual.ru.md)
+file(GLOB QUORVIT_MANUAL_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.png)
+add_custom_command(
+    OUTPUT ${QUORVIT_MANUAL_DIR}/manual-en.html ${QUORVIT_MANUAL_DIR}/manual-ru.html
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/manual.py ${QUORVIT_MANUAL_SOURCES} ${QUORVIT_MANUAL_DIR}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/manual.py ${QUORVIT_MANUAL_SOURCES} ${QUORVIT_MANUAL_IMAGES}
+    COMMENT "Making the HTML manual"
+    VERBATIM)
+add_custom_target(manual ALL DEPENDS ${QUORVIT_MANUAL_DIR}/manual-en.html ${QUORVIT_MANUAL_DIR}/manual-ru.html)
+install(DIRECTORY ${QUORVIT_MANUAL_DIR} DESTINATION ${QUORVIT_INSTALL_DOCDIR})
+
 # The Debian package: `cpack --preset package` in the package build.
 set(CPACK_PACKAGE_NAME quorvit)
 set(CPACK_PACKAGE_VENDOR "Quorvit project")

@@ -11,7 +11,7 @@ PACKAGES=(
     libusb-1.0-0-dev umockdev libumockdev-dev
     libxml2-dev libzip-dev
     libenca-dev
-    desktop-file-utils appstream
+    python3 desktop-file-utils appstream
     dpkg-dev file debootstrap wget
 )
 

@@ -39,6 +39,8 @@ expected=(
     share/man/man1/quorvit.1 share/man/man1/quorvit-cli.1
     share/doc/quorvit/examples/quorvit.ini
     lib/udev/rules.d/70-quorvit-motorola.rules
+    share/doc/quorvit/html/manual-en.html share/doc/quorvit/html/manual-ru.html
+    share/doc/quorvit/html/main-window.png
 )
 [ -x "$build/bin/quorvit" ] && expected+=(bin/quorvit)
 for size in 16 22 24 32 48 64 128 256; do
