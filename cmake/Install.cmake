@@ -6,7 +6,6 @@ set(QUORVIT_APP_ID org.example.Quorvit)
 set(QUORVIT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvit)
 
 if(TARGET quorvit)
-    set_target_properties(quorvit PROPERTIES INSTALL_RPATH "$ORIGIN/../${QUORVIT_INSTALL_PRIVATE_LIBDIR}")
     install(TARGETS quorvit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

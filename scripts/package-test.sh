@@ -89,7 +89,7 @@ inside 'set -e
     test ! -e quorvit.ini
     said=$(quorvit-cli status 2>&1) || true
     if [ "$said" != "Телефон не подключен." ]; then echo "quorvit-cli status said: $said" >&2; exit 1; fi
-    LD_DEBUG=files quorvit-cli status 2>&1 >/dev/null | grep -q "file=libp2kapi-usb.so \[0\]; *dynamically loaded"
+    LD_DEBUG=files quorvit-cli status 2>&1 >/dev/null | grep -q "file=/usr/lib/quorvit/libp2kapi-usb.so \[0\]; *dynamically loaded"
     quorvit-cli phone probe || true
     # The window program starts and keeps running (timeout ends it).
     mkdir /root/window && cd /root/window

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace quorvit::phone;
 namespace fs = std::filesystem;
@@ -62,4 +63,23 @@ TEST(PhoneChoice, LoadsTheLibraryTheChoiceNames)
     const auto wrong = DynamicPhoneLibrary::load({}, PhoneChoice::parse("libz.so.1"));
     EXPECT_FALSE(wrong.library);
     EXPECT_NE(wrong.error.find("P2K_Init"), std::string::npos) << wrong.error;
+}
+
+TEST(PhoneChoice, AnInstalledProgramFindsItsLibrariesInItsPrivateFolder)
+{
+    // usr/bin/<program> and usr/lib/quorvit/<libraries>, nothing on the system's path.
+    quorvit::test::TempFolder top("quorvit-installed");
+    const fs::path bin = top / "usr/bin";
+    const fs::path privateFolder = top / "usr/lib/quorvit";
+    fs::create_directories(bin);
+    fs::create_directories(privateFolder);
+    fs::copy_file(fs::path(QUORVIT_BIN_DIR) / "libp2kapi-usb.so", privateFolder / "libp2kapi-usb.so");
+    const auto usb = DynamicPhoneLibrary::load(bin, PhoneChoice::parse("usb"));
+    EXPECT_TRUE(usb.library) << usb.error;
+
+    // A broken library there is reported under its own name, not as missing.
+    std::ofstream(privateFolder / "libp2kapi.so") << "not a library";
+    const auto broken = DynamicPhoneLibrary::load(bin, PhoneChoice::parse("virtual"));
+    EXPECT_FALSE(broken.library);
+    EXPECT_NE(broken.error.find((privateFolder / "libp2kapi.so").string()), std::string::npos) << broken.error;
 }

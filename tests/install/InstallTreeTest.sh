@@ -67,7 +67,7 @@ for part in 'ATTR{idVendor}=="22b8"' 'TAG+="uaccess"' 'ATTRS{idVendor}=="22b8", 
     grep -qF "$part" "$rules" 2>/dev/null || fail "the udev rule lacks $part"
 done
 
-# The installed command line finds the phone libraries through its run path,
+# The installed command line finds the phone libraries in its private folder,
 # from any working folder.
 cli=$prefix/bin/quorvit-cli
 work=$top/work
@@ -101,8 +101,8 @@ case "$defaultPhone" in
     *) library=libp2kapi.so expectedStatus="Телефон подключен." ;;
 esac
 loaded=$(env -C / LD_DEBUG=files "$cli" -C "$work" status 2>&1 >"$top/status.out")
-grep -q "file=$library \[0\]; *dynamically loaded" <<<"$loaded" \
-    || fail "installed quorvit-cli status did not load $library: $(grep -o 'file=libp2kapi[^ ]*' <<<"$loaded")"
+grep -q "file=[^ ]*/lib/quorvit/$library \[0\]; *dynamically loaded" <<<"$loaded" \
+    || fail "installed quorvit-cli status did not load lib/quorvit/$library: $(grep -o 'file=[^ ]*libp2kapi[^ ]*' <<<"$loaded")"
 [[ "$(cat "$top/status.out")" == "$expectedStatus"* ]] \
     || fail "installed quorvit-cli status said: $(cat "$top/status.out"), not as with --phone $defaultPhone"
 env -C / "$cli" status --help | grep -q "else $defaultPhone)" || fail "status --help does not name $defaultPhone"
