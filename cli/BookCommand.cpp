@@ -33,7 +33,7 @@ constexpr const char *kBookUsage =
     "  BASE           the book's base name (default: the book split or read last)\n"
     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
-    "                 (default: Phone of quorvit.ini, else virtual)\n"
+    "                 (default: Phone of quorvit.ini, else " QUORVIT_DEFAULT_PHONE ")\n"
     "  -h, --help     show this help\n";
 
 } // namespace

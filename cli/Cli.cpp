@@ -24,15 +24,20 @@ constexpr const char *kUsageText = "Usage: quorvit-cli [-C DIR] COMMAND [OPTIONS
                                    "  preview    draw a page as the phone's screen shows it, as a PNG picture\n"
                                    "  book       put the next or previous ten parts of a split book on the phone\n"
                                    "\n"
-                                   "  -C DIR     work in DIR (quorvit.ini, upload/, temp/, phone/)\n"
-                                   "  -h, --help show this help; COMMAND --help shows a command's options\n";
+                                   "  -C DIR, --workdir DIR\n"
+                                   "             work in DIR (quorvit.ini, upload/, temp/, phone/)\n"
+                                   "  -h, --help show this help; COMMAND --help shows a command's options\n"
+                                   "  --version  show the version\n";
 
 } // namespace
 
 int run(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
     // Global options stop at the first non-option: the subcommand.
-    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                      {"version", no_argument, nullptr, 'V'},
+                                      {"workdir", required_argument, nullptr, 'C'},
+                                      {nullptr, 0, nullptr, 0}};
     optind = 0;
     opterr = 0;
     int c;
@@ -45,6 +50,7 @@ int run(int argc, char **argv, std::ostream &out, std::ostream &err)
             }
             break;
         case 'h': out << kUsageText; return kSuccess;
+        case 'V': out << "quorvit-cli " QUORVIT_VERSION "\n"; return kSuccess;
         default:
             err << "quorvit-cli: unknown option "
                 << (optopt ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1])) << "\n"

@@ -31,18 +31,19 @@ constexpr const char *kUploadUsage =
     "\n"
     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
-    "                 (default: Phone of quorvit.ini, else virtual)\n"
+    "                 (default: Phone of quorvit.ini, else " QUORVIT_DEFAULT_PHONE ")\n"
     "  -h, --help     show this help\n";
 
-constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650] [--phone P]\n"
-                                     "\n"
-                                     "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
-                                     "below /a/ for the C550 and C650.\n"
-                                     "\n"
-                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
-                                     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
-                                     "                 (default: Phone of quorvit.ini, else virtual)\n"
-                                     "  -h, --help     show this help\n";
+constexpr const char *kDeleteUsage =
+    "Usage: quorvit-cli [-C DIR] delete [--model c350|c550|c650] [--phone P]\n"
+    "\n"
+    "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
+    "below /a/ for the C550 and C650.\n"
+    "\n"
+    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
+    "                 (default: Phone of quorvit.ini, else " QUORVIT_DEFAULT_PHONE ")\n"
+    "  -h, --help     show this help\n";
 
 constexpr const char *kStatusUsage =
     "Usage: quorvit-cli [-C DIR] status [--phone P]\n"
@@ -51,7 +52,7 @@ constexpr const char *kStatusUsage =
     "The exit status is 0 when a phone is connected, 1 when not.\n"
     "\n"
     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
-    "                 (default: Phone of quorvit.ini, else virtual)\n"
+    "                 (default: Phone of quorvit.ini, else " QUORVIT_DEFAULT_PHONE ")\n"
     "  -h, --help     show this help\n";
 
 constexpr const char *kPhoneUsage = "Usage: quorvit-cli [-C DIR] phone probe\n"

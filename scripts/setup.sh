@@ -12,6 +12,8 @@ PACKAGES=(
     libxml2-dev libzip-dev
     libenca-dev
     at-spi2-core python3-pyatspi dbus
+    python3 desktop-file-utils appstream
+    dpkg-dev file debootstrap wget
 )
 
 missing=()

@@ -59,12 +59,19 @@ DynamicPhoneLibrary::LoadResult DynamicPhoneLibrary::load(const std::filesystem:
             return result;
         }
     } else if (!firstDirectory.empty()) {
-        const std::filesystem::path beside = firstDirectory / file;
-        std::error_code ec;
-        if (std::filesystem::exists(beside, ec)) {
-            handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                result.error = lastLoaderError(beside.string());
+        // Beside the program in a build tree, in its private folder when
+        // installed. The folder is named here rather than left to the
+        // program's run path, which dlopen does not consult when another
+        // library (a sanitizer's, say) stands between the caller and it.
+        for (const std::filesystem::path &folder : {firstDirectory, firstDirectory / kPrivateFolder}) {
+            const std::filesystem::path candidate = (folder / file).lexically_normal();
+            std::error_code ec;
+            if (std::filesystem::exists(candidate, ec)) {
+                handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+                if (!handle)
+                    result.error = lastLoaderError(candidate.string());
+                break;
+            }
         }
     }
     if (!handle) {

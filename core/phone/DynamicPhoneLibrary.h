@@ -14,13 +14,16 @@ namespace quorvit::phone {
 class DynamicPhoneLibrary : public PhoneLibrary {
   public:
     static constexpr const char *kFileName = "libp2kapi.so";
+    // Where an installed program's phone libraries lie, relative to its folder.
+    static constexpr const char *kPrivateFolder = "../lib/quorvit";
 
     struct LoadResult {
         std::unique_ptr<DynamicPhoneLibrary> library; // null when it could not be loaded
         std::string error;                            // the loader's text, UTF-8
     };
 
-    // Tries firstDirectory/libp2kapi.so, then the system's library path. A
+    // Tries firstDirectory/libp2kapi.so, then the same below
+    // firstDirectory/kPrivateFolder, then the system's library path. A
     // library that lacks one of the seven functions is not loaded.
     static LoadResult load(const std::filesystem::path &firstDirectory);
     // The same for the library the choice names; a path with a folder in it

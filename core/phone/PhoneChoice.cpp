@@ -18,8 +18,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 PhoneChoice PhoneChoice::parse(std::string_view text)
 {
+    if (text.empty())
+        text = kDefaultText;
     PhoneChoice choice;
-    if (text.empty() || equalsIgnoringCase(text, "virtual"))
+    if (equalsIgnoringCase(text, "virtual"))
         return choice;
     if (equalsIgnoringCase(text, "usb")) {
         choice.kind = Kind::Usb;

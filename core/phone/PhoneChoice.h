@@ -14,11 +14,14 @@ struct PhoneChoice {
 
     static constexpr const char *kVirtualFile = "libp2kapi.so";
     static constexpr const char *kUsbFile = "libp2kapi-usb.so";
+    // The choice where quorvit.ini makes none, set when the programs are
+    // built: "virtual" in a build tree, "usb" in the package.
+    static constexpr const char *kDefaultText = QUORVIT_DEFAULT_PHONE;
 
     Kind kind = Kind::Virtual;
     std::filesystem::path library; // Library: the file as given
 
-    // "virtual" and "usb" in any letter case; empty means the virtual phone;
+    // "virtual" and "usb" in any letter case; empty means kDefaultText;
     // anything else names a library file.
     static PhoneChoice parse(std::string_view text);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhoneModel.h"
+#include "phone/PhoneChoice.h"
 #include "settings/Messages.h"
 #include "text/SourceEncoding.h"
 
@@ -36,8 +37,8 @@ struct Settings {
     // empty: such a source is refused.
     std::string sourceReplacement;
     // The phone access library: "virtual", "usb" or a library file
-    // (phone::PhoneChoice). The build tree works with the virtual phone.
-    std::string phone = "virtual";
+    // (phone::PhoneChoice), by default the one the build chose.
+    std::string phone = phone::PhoneChoice::kDefaultText;
 
     static constexpr const char *kBuiltInDefaultUrl = "http://texts.example.com/%s";
 

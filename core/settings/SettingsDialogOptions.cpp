@@ -21,7 +21,7 @@ SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFi
     options.model = modelFromPhoneType(file.readInteger(kOptions, "PhoneType", 1));
     options.sourceEncoding = encoding::encodingFromName(file.readText(kOptions, "SourceEncoding", "auto"))
                                  .value_or(encoding::SourceEncoding::Auto);
-    options.phone = file.readText(kOptions, "Phone", "virtual");
+    options.phone = file.readText(kOptions, "Phone", phone::PhoneChoice::kDefaultText);
     return options;
 }
 

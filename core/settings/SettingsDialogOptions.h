@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhoneModel.h"
+#include "phone/PhoneChoice.h"
 #include "settings/Messages.h"
 #include "text/SourceEncoding.h"
 
@@ -29,7 +30,7 @@ struct SettingsDialogOptions {
     // An unknown name reads as Auto, as at start-up.
     encoding::SourceEncoding sourceEncoding = encoding::SourceEncoding::Auto;
     // "virtual", "usb" or a library path typed into the file, kept as it is.
-    std::string phone = "virtual";
+    std::string phone = phone::PhoneChoice::kDefaultText;
 
     // Reads Language, EnError, URL, Caption, FileName, PhoneType,
     // SourceEncoding and Phone.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,13 +72,37 @@ TEST_F(SettingsCli, SetThenReadBackInUtf8)
     EXPECT_EQ(cli({"settings", "sections"}).out, "Options\nРусский\n");
 }
 
-TEST_F(SettingsCli, WorksInTheDirectoryOfDashC)
+TEST_F(SettingsCli, WorksInTheDirectoryOfDashCOrWorkdir)
 {
-    fs::create_directory("sub");
-    EXPECT_EQ(cli({"-C", "sub", "settings", "set", "S", "k", "v"}).status, 0);
-    fs::current_path(m_dir);
-    EXPECT_TRUE(fs::exists(m_dir / "sub" / "quorvit.ini"));
-    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+    const std::vector<std::vector<std::string>> spellings = {
+        {"-C", "sub"}, {"-Csub"}, {"--workdir", "sub"}, {"--workdir=sub"}};
+    for (const auto &spelling : spellings) {
+        SCOPED_TRACE(spelling.front());
+        fs::remove_all(m_dir / "sub");
+        fs::create_directory(m_dir / "sub");
+        std::vector<std::string> args = spelling;
+        args.insert(args.end(), {"settings", "set", "S", "k", "v"});
+        EXPECT_EQ(cli(args).status, 0);
+        fs::current_path(m_dir);
+        EXPECT_TRUE(fs::exists(m_dir / "sub" / "quorvit.ini"));
+        EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+    }
+    const Result missing = cli({"--workdir", "absent", "status"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot work in absent"), std::string::npos) << missing.err;
+    EXPECT_EQ(fs::current_path(), m_dir);
+}
+
+TEST_F(SettingsCli, VersionAndHelpNeedNoCommandAndTouchNothing)
+{
+    const Result version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quorvit-cli " QUORVIT_VERSION "\n");
+    const Result help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--workdir DIR"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
 TEST_F(SettingsCli, ReadingAMissingFileGivesDefaultsAndCreatesNothing)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace quorvit::phone;
 namespace fs = std::filesystem;
@@ -19,7 +20,6 @@ TEST(PhoneChoice, ParsesTheStoredText)
         const char *stored;
     };
     const Case cases[] = {
-        {"", PhoneChoice::Kind::Virtual, "libp2kapi.so", "virtual"},
         {"virtual", PhoneChoice::Kind::Virtual, "libp2kapi.so", "virtual"},
         {"Virtual", PhoneChoice::Kind::Virtual, "libp2kapi.so", "virtual"},
         {"usb", PhoneChoice::Kind::Usb, "libp2kapi-usb.so", "usb"},
@@ -35,6 +35,8 @@ TEST(PhoneChoice, ParsesTheStoredText)
         EXPECT_EQ(choice.fileName(), fs::path(c.file)) << '"' << c.text << '"';
         EXPECT_EQ(choice.text(), c.stored) << '"' << c.text << '"';
     }
+    // No choice is the build's: the virtual phone here, the USB driver in the package.
+    EXPECT_EQ(PhoneChoice::parse("").text(), QUORVIT_DEFAULT_PHONE);
 }
 
 TEST(PhoneChoice, LoadsTheLibraryTheChoiceNames)
@@ -61,4 +63,23 @@ TEST(PhoneChoice, LoadsTheLibraryTheChoiceNames)
     const auto wrong = DynamicPhoneLibrary::load({}, PhoneChoice::parse("libz.so.1"));
     EXPECT_FALSE(wrong.library);
     EXPECT_NE(wrong.error.find("P2K_Init"), std::string::npos) << wrong.error;
+}
+
+TEST(PhoneChoice, AnInstalledProgramFindsItsLibrariesInItsPrivateFolder)
+{
+    // usr/bin/<program> and usr/lib/quorvit/<libraries>, nothing on the system's path.
+    quorvit::test::TempFolder top("quorvit-installed");
+    const fs::path bin = top / "usr/bin";
+    const fs::path privateFolder = top / "usr/lib/quorvit";
+    fs::create_directories(bin);
+    fs::create_directories(privateFolder);
+    fs::copy_file(fs::path(QUORVIT_BIN_DIR) / "libp2kapi-usb.so", privateFolder / "libp2kapi-usb.so");
+    const auto usb = DynamicPhoneLibrary::load(bin, PhoneChoice::parse("usb"));
+    EXPECT_TRUE(usb.library) << usb.error;
+
+    // A broken library there is reported under its own name, not as missing.
+    std::ofstream(privateFolder / "libp2kapi.so") << "not a library";
+    const auto broken = DynamicPhoneLibrary::load(bin, PhoneChoice::parse("virtual"));
+    EXPECT_FALSE(broken.library);
+    EXPECT_NE(broken.error.find((privateFolder / "libp2kapi.so").string()), std::string::npos) << broken.error;
 }

@@ -40,7 +40,7 @@ TEST_F(DialogOptions, AbsentKeysGiveTheDialogsDefaults)
     EXPECT_FALSE(options.englishMessages);
     EXPECT_EQ(options.model, PhoneModel::C350);
     EXPECT_EQ(options.sourceEncoding, encoding::SourceEncoding::Auto);
-    EXPECT_EQ(options.phone, "virtual");
+    EXPECT_EQ(options.phone, QUORVIT_DEFAULT_PHONE);
     // The start-up read differs on purpose: an absent Language names no section.
     EXPECT_EQ(Settings::load(file()).language, "");
     EXPECT_EQ(Settings::load(file()).url, "http://");

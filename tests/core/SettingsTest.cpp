@@ -141,11 +141,11 @@ TEST(Settings, SourceEncodingAndReplacement)
     EXPECT_EQ(Settings::load(ini.file()).sourceEncoding, encoding::SourceEncoding::Auto);
 }
 
-TEST(Settings, PhoneNamesTheLibraryAndDefaultsToTheVirtualPhone)
+TEST(Settings, PhoneNamesTheLibraryAndDefaultsToTheBuildsChoice)
 {
     TempIni ini;
     ini.set("[Options]\r\nPhoneType=2\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).phone, "virtual");
+    EXPECT_EQ(Settings::load(ini.file()).phone, QUORVIT_DEFAULT_PHONE);
     ini.set("[Options]\r\nPhone=usb\r\n");
     EXPECT_EQ(Settings::load(ini.file()).phone, "usb");
     ini.set("[Options]\r\nPhone=/opt/phones/libmine.so\r\n");

@@ -1,0 +1,63 @@
+# What `cmake --install` lays out beside the programs and the phone libraries,
+# and the Debian package made from it.
+
+set(QUORVIT_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
+set(QUORVIT_APP_ID org.example.Quorvit)
+set(QUORVIT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvit)
+
+if(TARGET quorvit)
+    install(TARGETS quorvit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES ${QUORVIT_DESKTOP_DIR}/${QUORVIT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QUORVIT_DESKTOP_DIR}/${QUORVIT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${QUORVIT_DESKTOP_DIR}/quorvit.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${QUORVIT_DESKTOP_DIR}/icons/quorvit-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvit.png)
+endforeach()
+# lib/udev, not the multiarch library folder: udev reads /usr/lib/udev/rules.d
+# (the package's place); below another prefix it is a copy for /etc/udev.
+install(FILES ${CMAKE_SOURCE_DIR}/phone-usb/70-quorvit-motorola.rules DESTINATION lib/udev/rules.d)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/man/quorvit-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)
+
+# The HTML manual, made from the README's user sections and their Russian
+# translation; it lies where the programs look for it, in the build tree too.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QUORVIT_MANUAL_DIR ${CMAKE_BINARY_DIR}/share/doc/quorvit/html)
+set(QUORVIT_MANUAL_SOURCES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/manual.ru.md)
+file(GLOB QUORVIT_MANUAL_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.png)
+add_custom_command(
+    OUTPUT ${QUORVIT_MANUAL_DIR}/manual-en.html ${QUORVIT_MANUAL_DIR}/manual-ru.html
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/manual.py ${QUORVIT_MANUAL_SOURCES} ${QUORVIT_MANUAL_DIR}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/manual.py ${QUORVIT_MANUAL_SOURCES} ${QUORVIT_MANUAL_IMAGES}
+    COMMENT "Making the HTML manual"
+    VERBATIM)
+add_custom_target(manual ALL DEPENDS ${QUORVIT_MANUAL_DIR}/manual-en.html ${QUORVIT_MANUAL_DIR}/manual-ru.html)
+install(DIRECTORY ${QUORVIT_MANUAL_DIR} DESTINATION ${QUORVIT_INSTALL_DOCDIR})
+
+# The Debian package: `cpack --preset package` in the package build.
+set(CPACK_PACKAGE_NAME quorvit)
+set(CPACK_PACKAGE_VENDOR "Quorvit project")
+set(CPACK_PACKAGE_CONTACT "Quorvit project <quorvit@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "put texts onto Motorola C350, C550 and C650 phones")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvit turns up to ten texts into pages of the offline WAP browser cache of\n"
+    "Motorola C350, C550 and C650 phones, copies them into the phone through a\n"
+    "phone access library (a USB driver, or a virtual phone in a folder), and cuts\n"
+    "long texts and books into numbered HTML parts. It comes with a window\n"
+    "(quorvit) and a command line program (quorvit-cli).")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvit.example.org/)
+# The libraries the programs and the phone libraries link come from
+# dpkg-shlibdeps; the phone libraries are opened at run time and ship in the
+# package. The preview draws with whatever fonts there are.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+include(CPack)

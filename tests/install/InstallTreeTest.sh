@@ -1,0 +1,111 @@
+#!/bin/bash
+# Installs the build into a folder of its own and checks the installed tree:
+# every file in its place, the desktop entry and the AppStream metadata valid,
+# and the installed programs working with the phone libraries of their private
+# folder (nothing from the build tree on the way), the phone library the
+# build chose (virtual or usb) where quorvit.ini names none.
+# Usage: InstallTreeTest.sh BUILD_DIR DEFAULT_PHONE
+# Exit status 77 (skipped) when desktop-file-validate or appstreamcli is missing.
+set -u
+for tool in desktop-file-validate appstreamcli; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+build=$(readlink -f "$1")
+defaultPhone=$2
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+prefix=$top/usr
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1 || {
+    cat "$top/install.log"
+    echo "FAIL: cmake --install"
+    exit 1
+}
+
+expected=(
+    bin/quorvit-cli lib/quorvit/libp2kapi.so lib/quorvit/libp2kapi-usb.so
+    share/applications/org.example.Quorvit.desktop
+    share/metainfo/org.example.Quorvit.metainfo.xml
+    share/icons/hicolor/scalable/apps/quorvit.svg
+    share/man/man1/quorvit.1 share/man/man1/quorvit-cli.1
+    share/doc/quorvit/examples/quorvit.ini
+    lib/udev/rules.d/70-quorvit-motorola.rules
+    share/doc/quorvit/html/manual-en.html share/doc/quorvit/html/manual-ru.html
+    share/doc/quorvit/html/main-window.png
+)
+[ -x "$build/bin/quorvit" ] && expected+=(bin/quorvit)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/quorvit.png")
+done
+for file in "${expected[@]}"; do
+    [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/quorvit.png
+    # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
+    dims=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
+    [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+desktop=$prefix/share/applications/org.example.Quorvit.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Quorvit.metainfo.xml" || fail "appstreamcli validate"
+grep -qx 'Icon=quorvit' "$desktop" || fail "the desktop entry names another icon"
+grep -q '^Exec=quorvit\b' "$desktop" || fail "the desktop entry starts another program"
+
+rules=$prefix/lib/udev/rules.d/70-quorvit-motorola.rules
+for part in 'ATTR{idVendor}=="22b8"' 'TAG+="uaccess"' 'ATTRS{idVendor}=="22b8", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+    grep -qF "$part" "$rules" 2>/dev/null || fail "the udev rule lacks $part"
+done
+
+# The installed command line finds the phone libraries in its private folder,
+# from any working folder.
+cli=$prefix/bin/quorvit-cli
+work=$top/work
+mkdir -p "$work/phone"
+printf 'Глава 1\n' >"$work/book.txt"
+unset P2KAPI_PHONE_DIR LD_LIBRARY_PATH
+version=$(env -C / "$cli" --version 2>&1)
+[[ "$version" =~ ^quorvit-cli\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed quorvit-cli --version said: $version"
+status=$(env -C / "$cli" -C "$work" status --phone virtual 2>&1)
+case "$status" in
+    "Телефон подключен."*) ;;
+    *) fail "installed quorvit-cli status said: $status" ;;
+esac
+env -C / "$cli" --workdir "$work" generate --model c550 --file "$work/book.txt" >"$top/generate.log" 2>&1 \
+    || { cat "$top/generate.log"; fail "installed quorvit-cli generate"; }
+[ -f "$work/upload/c550.lst" ] || fail "the installed generation wrote no c550.lst"
+env -C / "$cli" -C "$work" upload --model c550 --phone virtual >"$top/upload.log" 2>&1 \
+    || { cat "$top/upload.log"; fail "installed quorvit-cli upload"; }
+cmp -s "$work/upload/l_p0" "$work/phone/a/l_p0" || fail "the upload through the installed library differs"
+usbStatus=$(env -C / "$cli" -C "$work" status --phone usb 2>&1)
+case "$usbStatus" in
+    "Телефон не подключен."*) ;;
+    *) fail "installed quorvit-cli status --phone usb said: $usbStatus" ;;
+esac
+
+# Without quorvit.ini the build's choice is loaded (the loader's trace names
+# the file), and the help says so.
+[ ! -e "$work/quorvit.ini" ] || fail "a command wrote quorvit.ini"
+case "$defaultPhone" in
+    usb) library=libp2kapi-usb.so expectedStatus="Телефон не подключен." ;;
+    *) library=libp2kapi.so expectedStatus="Телефон подключен." ;;
+esac
+loaded=$(env -C / LD_DEBUG=files "$cli" -C "$work" status 2>&1 >"$top/status.out")
+grep -q "file=[^ ]*/lib/quorvit/$library \[0\]; *dynamically loaded" <<<"$loaded" \
+    || fail "installed quorvit-cli status did not load lib/quorvit/$library: $(grep -o 'file=[^ ]*libp2kapi[^ ]*' <<<"$loaded")"
+[[ "$(cat "$top/status.out")" == "$expectedStatus"* ]] \
+    || fail "installed quorvit-cli status said: $(cat "$top/status.out"), not as with --phone $defaultPhone"
+env -C / "$cli" status --help | grep -q "else $defaultPhone)" || fail "status --help does not name $defaultPhone"
+
+[ "$failed" = 0 ] && echo "PASS: installed tree in order"
+exit "$failed"
