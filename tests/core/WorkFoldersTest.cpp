@@ -75,4 +75,40 @@ TEST_F(WorkFoldersAtStart, ReturnToFolder)
     EXPECT_EQ(fs::current_path(), start);
 }
 
+TEST(WorkFolders, DesktopWorkFolderFollowsXdgDataHome)
+{
+    struct Case {
+        const char *xdgDataHome;
+        const char *home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/data", "/home/u", "/data/quorvit"},
+        {"relative/data", "/home/u", "/home/u/.local/share/quorvit"}, // only absolute paths count
+        {"", "/home/u", "/home/u/.local/share/quorvit"},
+        {nullptr, "/home/u", "/home/u/.local/share/quorvit"},
+        {nullptr, nullptr, {}},
+        {nullptr, "", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(desktopWorkFolder(c.xdgDataHome, c.home), c.expected)
+            << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST_F(WorkFoldersAtStart, EnteringAWorkFolder)
+{
+    const fs::path start = fs::current_path();
+    EXPECT_EQ(enterWorkFolder(start / "deep/er", true), "");
+    EXPECT_EQ(fs::current_path(), start / "deep/er");
+
+    const std::string missing = enterWorkFolder(start / "absent", false);
+    EXPECT_NE(missing.find("cannot work in " + (start / "absent").string()), std::string::npos) << missing;
+    EXPECT_EQ(fs::current_path(), start / "deep/er");
+
+    std::ofstream(start / "file") << "x";
+    EXPECT_NE(enterWorkFolder(start / "file/sub", true), "");
+    EXPECT_NE(enterWorkFolder({}, true), "");
+    EXPECT_EQ(fs::current_path(), start / "deep/er");
+}
+
 } // namespace

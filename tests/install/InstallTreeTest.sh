@@ -60,7 +60,7 @@ desktop=$prefix/share/applications/org.example.Quorvit.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Quorvit.metainfo.xml" || fail "appstreamcli validate"
 grep -qx 'Icon=quorvit' "$desktop" || fail "the desktop entry names another icon"
-grep -q '^Exec=quorvit\b' "$desktop" || fail "the desktop entry starts another program"
+grep -qx 'Exec=quorvit --desktop' "$desktop" || fail "the desktop entry starts another program"
 
 rules=$prefix/lib/udev/rules.d/70-quorvit-motorola.rules
 for part in 'ATTR{idVendor}=="22b8"' 'TAG+="uaccess"' 'ATTRS{idVendor}=="22b8", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
@@ -76,6 +76,13 @@ printf 'Глава 1\n' >"$work/book.txt"
 unset P2KAPI_PHONE_DIR LD_LIBRARY_PATH
 version=$(env -C / "$cli" --version 2>&1)
 [[ "$version" =~ ^quorvit-cli\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed quorvit-cli --version said: $version"
+# The installed window program answers --version without a display and
+# without making a folder where it is started.
+empty=$top/empty
+mkdir -p "$empty"
+windowVersion=$(env -u DISPLAY -u WAYLAND_DISPLAY -C "$empty" "$prefix/bin/quorvit" --version 2>&1)
+[[ "$windowVersion" =~ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "installed quorvit --version said: $windowVersion"
+[ -z "$(ls -A "$empty")" ] || fail "installed quorvit --version made files"
 status=$(env -C / "$cli" -C "$work" status --phone virtual 2>&1)
 case "$status" in
     "Телефон подключен."*) ;;
