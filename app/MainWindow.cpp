@@ -752,8 +752,8 @@ void MainWindow::turnSet(reading::Direction direction)
         m_progressBar->setValue(entriesDone);
     };
     const reading::TurnRequest request{std::nullopt, m_lists, selectedModel(), m_settings, m_texts, &m_phone};
-    if (reading::turnSet(request, direction, *m_reporter, hooks) != reading::TurnOutcome::Halted)
-        updateBookActions();
+    reading::turnSet(request, direction, *m_reporter, hooks);
+    updateBookActions();
 }
 
 void MainWindow::updateBookActions()

@@ -154,15 +154,12 @@ void SplitDialog::split()
 
     DialogReporter reporter(this, m_reporter);
     const splitting::SplitResult result = splitting::split(request, reporter);
-    if (result.status == splitting::SplitStatus::Halted)
-        return; // the program is ending; nothing else may run
-
     if (result.firstDirectoryDone) {
         splitting::enterParts(m_lists, result.firstDirectory);
         emit partsEntered();
     }
-    if (result.status == splitting::SplitStatus::Failed)
-        return; // shown already; the dialog stays open
+    if (result.status != splitting::SplitStatus::Done)
+        return; // shown already; the dialog stays open for another try
 
     emit fileSplit();
     accept();

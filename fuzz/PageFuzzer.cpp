@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     FUZZ_CHECK(!fs::exists("temp/p2ktemp.tmp"));
     if (body.size() > static_cast<std::size_t>(maxSize)) {
-        FUZZ_CHECK(outcome == GenerationOutcome::Halted && reporter.fatalStops == 1);
+        FUZZ_CHECK(outcome == GenerationOutcome::Refused && reporter.boxes == 1 && reporter.fatalStops == 0);
         FUZZ_CHECK(!fs::exists("upload/l_p0"));
         return 0;
     }

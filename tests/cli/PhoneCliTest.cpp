@@ -140,7 +140,8 @@ TEST_F(PhoneCli, FailuresGiveExitStatusOne)
     const CliRun noList = cli("upload --model c650");
     EXPECT_EQ(noList.status, 1);
     EXPECT_EQ(noList.out, "");
-    EXPECT_EQ(noList.err, "Error! File access denied. Program halted.\n");
+    EXPECT_EQ(noList.err, "Error! The list file upload/c650.lst does not exist: generate the set for this model "
+                          "first. Nothing on the phone was changed.\n");
 
     write("upload/c650.lst", "../quorvit.ini\r\n");
     const CliRun badLine = cli("upload --model c650");

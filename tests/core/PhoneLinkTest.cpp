@@ -401,12 +401,17 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
         EXPECT_FALSE(link.upload(PhoneModel::C650, language, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, language == En ? "Error!" : w1251("Ошибка!"));
-        EXPECT_EQ(boxes.boxes[0].text, language == En
-                                           ? "File access denied. Program halted."
-                                           : w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
+        const std::string list = (upload() / "c650.lst").generic_string();
+        EXPECT_EQ(boxes.boxes[0].text,
+                  language == En ? "The list file " + list +
+                                       " does not exist: generate the set for this model first. Nothing on the phone "
+                                       "was changed."
+                                 : w1251("Файл списка " + list +
+                                         " не найден: сначала сгенерируйте набор для этой модели. В телефоне ничего "
+                                         "не изменено."));
         EXPECT_EQ(boxes.boxes[0].owner, BoxOwner::MainWindow);
         EXPECT_TRUE(boxes.lines.empty());
-        EXPECT_EQ(boxes.fatalStops, 1);
+        EXPECT_EQ(boxes.fatalStops, 0);
         EXPECT_EQ(countCalls(phone, "File_"), 0u);
         EXPECT_EQ(phone.files.size(), 1u);
     }

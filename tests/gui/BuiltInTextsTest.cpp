@@ -160,8 +160,8 @@ class BuiltInTextsTest : public QObject {
 
     void everyWindowShowsItsBuiltInCaptions();
     void mainWindowReportsItsBuiltInTexts();
-    void fatalBoxesInBothLanguages_data();
-    void fatalBoxesInBothLanguages();
+    void dataErrorBoxesInBothLanguages_data();
+    void dataErrorBoxesInBothLanguages();
 
   private:
     std::optional<TempHome> m_home;
@@ -230,7 +230,7 @@ void BuiltInTextsTest::mainWindowReportsItsBuiltInTexts()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void BuiltInTextsTest::fatalBoxesInBothLanguages_data()
+void BuiltInTextsTest::dataErrorBoxesInBothLanguages_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QByteArray>("source"); // "" for a source that is gone
@@ -239,17 +239,21 @@ void BuiltInTextsTest::fatalBoxesInBothLanguages_data()
     const QByteArray russian = "[Options]\r\nMaxSize=10000\r\n";
     const QByteArray english = "[Options]\r\nMaxSize=10000\r\nEnError=1\r\n";
     const QByteArray tooLarge(10001, 'x');
-    QTest::newRow("access ru") << russian << QByteArray() << QStringLiteral("Ошибка!")
-                               << QStringLiteral("Ошибка доступа к файлу! Выполнение программы прервано.");
-    QTest::newRow("access en") << english << QByteArray() << QStringLiteral("Error!")
-                               << QStringLiteral("File access denied. Program halted.");
+    QTest::newRow("missing ru") << russian << QByteArray() << QStringLiteral("Ошибка!")
+                                << QStringLiteral("Элемент 1: файл «a.txt» не найден. Файлы не созданы.");
+    QTest::newRow("missing en") << english << QByteArray() << QStringLiteral("Error!")
+                                << QStringLiteral("Entry 1: the file \"a.txt\" does not exist. No files were generated.");
     QTest::newRow("size ru") << russian << tooLarge << QStringLiteral("Ошибка!")
-                             << QStringLiteral("Размер файла превысил пределы! Выполнение программы прервано.");
+                             << QStringLiteral("Элемент 1: страница из файла «a.txt» занимает 10001 байт, а предел "
+                                               "(MaxSize) - 10000 байт. Разрежьте файл на части и повторите. Файлы "
+                                               "не созданы.");
     QTest::newRow("size en") << english << tooLarge << QStringLiteral("Error!")
-                             << QStringLiteral("The size of a file exceeds limits! Program halted.");
+                             << QStringLiteral("Entry 1: the page made from \"a.txt\" takes 10001 bytes, over the "
+                                               "limit (MaxSize) of 10000 bytes. Split the file into parts and try "
+                                               "again. No files were generated.");
 }
 
-void BuiltInTextsTest::fatalBoxesInBothLanguages()
+void BuiltInTextsTest::dataErrorBoxesInBothLanguages()
 {
     QFETCH(QByteArray, settings);
     QFETCH(QByteArray, source);
@@ -266,7 +270,7 @@ void BuiltInTextsTest::fatalBoxesInBothLanguages()
     if (source.isEmpty())
         QVERIFY(QFile::remove(QStringLiteral("a.txt")));
     generate->click();
-    QCOMPARE(TempHome::fatalStops(), 1);
+    QCOMPARE(TempHome::fatalStops(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, title);
     QCOMPARE(MessageBox::shown().first().text, text);

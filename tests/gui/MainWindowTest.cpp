@@ -157,12 +157,12 @@ class MainWindowTest : public QObject {
     void delFileEmptyingTheListGivesBackTextToHtml();
     void generationRunLocksTheEntryControls();
     void generationWithNothingToGenerate();
-    void missingSourceStopsTheProgram();
+    void ordinaryMistakesKeepTheEntries();
     void resetAfterAC650Run();
     void consoleSlidesAndReversesInMidSlide();
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
-    void fatalStopOrExitDuringAnUploadBoxEndsTheUpload();
+    void mistakeOrExitDuringAnUploadBox();
     void settingsFileTooLargeIsToldAndNotRead();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
@@ -600,21 +600,49 @@ void MainWindowTest::generationWithNothingToGenerate()
     QVERIFY(w.generateButton->isEnabled());
 }
 
-void MainWindowTest::missingSourceStopsTheProgram()
+void MainWindowTest::ordinaryMistakesKeepTheEntries()
 {
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nMaxSize=10000\r\n"));
     Window w;
     QVERIFY(w.make());
-    QVERIFY(writeBytes(u"a.txt"_s, "x"));
-    w.fileNameEdit->setText(u"a.txt"_s);
+    QVERIFY(addThreeEntries(w));
+    QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10001, 'x')));
+    w.fileNameEdit->setText(u"big.txt"_s);
     w->addFile();
-    QFile::remove(u"a.txt"_s);
+    QFile::remove(u"src1.txt"_s);
+    const struct {
+        std::function<void()> mistake;
+        QString text;
+    } cases[] = {
+        {[] {}, ru("Элемент 2: файл «src1.txt» не найден. Файлы не созданы.")},
+        {[] { (void)writeW1251(u"src1.txt"_s, "Текст."); },
+         ru("Элемент 4: страница из файла «big.txt» занимает 10001 байт, а предел (MaxSize) - 10000 байт. "
+            "Разрежьте файл на части и повторите. Файлы не созданы.")},
+    };
+    for (const auto &c : cases) {
+        c.mistake();
+        MessageBox::clearShown();
+        w->generate();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
+        QCOMPARE(MessageBox::shown().first().text, c.text);
+        QVERIFY(MessageBox::shown().first().owned);
+        QCOMPARE(consoleLines(w).last(), c.text);
+        QCOMPARE(TempHome::fatalStops(), 0);
+        // The window goes on with every entry, still editable; nothing written.
+        QCOMPARE(w->entries().count(List::File), 4);
+        QCOMPARE(memoRows(w.fileList).at(3), u"big.txt"_s);
+        QVERIFY(!w->generated());
+        QVERIFY(w.generateButton->isEnabled() && w.delFile->isEnabled());
+        QVERIFY(QDir(u"upload"_s).isEmpty());
+        QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    }
+
+    // Fixed, the same entries generate.
+    QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10000, 'x')));
     w->generate();
-    QCOMPARE(TempHome::fatalStops(), 1);
-    QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
-    QCOMPARE(MessageBox::shown().first().text, ru("Ошибка доступа к файлу! Выполнение программы прервано."));
-    QVERIFY(MessageBox::shown().first().owned);
-    QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    QVERIFY(w->generated());
+    QCOMPARE(readBytes(u"upload/c350.lst"_s), QByteArray("lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\nl_p2\r\nl_p3\r\n"));
 }
 
 void MainWindowTest::resetAfterAC650Run()
@@ -795,18 +823,19 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     QVERIFY(w.phone.files.empty());
 }
 
-// A box of the upload leaves the window usable. A fatal stop (here: a split
-// of a missing file) or File -> Exit while it waits ends the upload: nothing
-// more reaches the phone, no more lines follow, none starts again.
-void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
+// A box of the upload leaves the window usable. A mistake made meanwhile
+// (here: a split of a missing file) has its own box and the upload goes on;
+// File -> Exit while it waits ends the upload: nothing more reaches the
+// phone, no more lines follow, none starts again.
+void MainWindowTest::mistakeOrExitDuringAnUploadBox()
 {
     struct Case {
         const char *name;
         std::function<void(WindowSet &)> act;
-        int fatalStops;
+        bool endsTheUpload;
     };
     const Case cases[] = {
-        {"a fatal stop from the split",
+        {"a mistake in the split",
          [](WindowSet &windows) {
              FIND(QPushButton, openSplit, windows.main.get(), "SplitFile");
              FIND(QLineEdit, splitFileName, windows.split.get(), "EditFileName");
@@ -816,13 +845,13 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
              splitFileName->setText(u"missing.txt"_s);
              QTest::mouseClick(splitButton, Qt::LeftButton);
          },
-         1},
+         false},
         {"File -> Exit",
          [](WindowSet &windows) {
              FIND(QAction, exitItem, windows.main.get(), "Exit");
              exitItem->trigger();
          },
-         0},
+         true},
     };
     // A set an earlier session generated: the entry controls are not locked.
     QVERIFY(QDir().mkpath(u"upload"_s));
@@ -838,7 +867,6 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
         main->pollPhone();
         c550->setChecked(true);
         phone.failCreate = {"/a/l_p0"}; // its box is where the user acts
-        const int stopsBefore = TempHome::fatalStops();
         int linesAtTheBox = -1;
         MessageBox::setWhileOpen([&](const MessageBox::Shown &) {
             if (linesAtTheBox >= 0)
@@ -852,10 +880,15 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
         QVERIFY2(linesAtTheBox > 0, c.name);
         const auto creates = std::count_if(phone.calls.begin(), phone.calls.end(),
                                            [](const std::string &call) { return call.rfind("File_Create", 0) == 0; });
+        if (!c.endsTheUpload) {
+            QCOMPARE(creates, 4);
+            QCOMPARE(phone.files.size(), std::size_t(3));
+            QVERIFY(windows.split->isVisible());
+            continue;
+        }
         QCOMPARE(creates, 1);
         QVERIFY2(phone.files.empty(), c.name);
         QCOMPARE(console->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), linesAtTheBox);
-        QCOMPARE(TempHome::fatalStops(), stopsBefore + c.fatalStops);
 
         // Nothing starts again.
         const std::size_t calls = phone.calls.size();

@@ -90,8 +90,8 @@ class SplitDialogTest : public QObject {
 
     void initialStateAndSizeLabel();
     void splitInto25PartsAtFileCount7();
-    void missingSourceEndsTheProgram_data();
-    void missingSourceEndsTheProgram();
+    void missingSourceKeepsTheDialogAndTheEntries_data();
+    void missingSourceKeepsTheDialogAndTheEntries();
     void ioFailureKeepsTheDialogOpen();
     void browsePicksAFileAndReturnsHome();
     void openedByMenuKeepsAndByButtonCopiesTheName();
@@ -187,20 +187,20 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(main->isEnabled());
 }
 
-void SplitDialogTest::missingSourceEndsTheProgram_data()
+void SplitDialogTest::missingSourceKeepsTheDialogAndTheEntries_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::newRow("Russian") << QByteArray() << QStringLiteral("missing.txt") << QStringLiteral("Ошибка!")
-                             << QStringLiteral("Ошибка доступа к файлу! Выполнение программы прервано.");
+                             << QStringLiteral("Файл «missing.txt» не найден. Ничего не разрезано.");
     QTest::newRow("English, empty name") << QByteArray("[Options]\r\nEnError=1\r\n") << QString()
                                          << QStringLiteral("Error!")
-                                         << QStringLiteral("File access denied. Program halted.");
+                                         << QStringLiteral("The file \"\" does not exist. Nothing was split.");
 }
 
-void SplitDialogTest::missingSourceEndsTheProgram()
+void SplitDialogTest::missingSourceKeepsTheDialogAndTheEntries()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, name);
@@ -215,6 +215,7 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     FIND(QPushButton, splitFile, main, "SplitFile");
     FIND(QCheckBox, textToHtml, main, "TextToHtml");
     FIND(QPushButton, split, p.split.get(), "SplitFile");
+    QVERIFY(prefillFiles(*main, 2));
     const int consoleBefore = console->blockCount();
     mainFileName->setText(name);
     splitFile->click();
@@ -226,11 +227,16 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.owned);
-    QCOMPARE(TempHome::fatalStops(), 1);
-    // Nothing after the box: no report, no rows, TextToHtml untouched.
+    QCOMPARE(TempHome::fatalStops(), 0);
+    // Nothing after the box: no report, nothing written, the entries and
+    // TextToHtml untouched, the dialog open for another name.
     QCOMPARE(console->blockCount(), consoleBefore);
-    QCOMPARE(main->entries().count(List::File), 0);
+    QCOMPARE(main->entries().count(List::File), 2);
+    QCOMPARE(main->entries().row(List::File, 1), std::string("f1.txt"));
     QVERIFY(textToHtml->isEnabledTo(main));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("temp/missing")));
+    QVERIFY(p.split->isVisible());
+    QVERIFY(!main->isEnabled());
 }
 
 void SplitDialogTest::ioFailureKeepsTheDialogOpen()
