@@ -99,8 +99,7 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     connectControls();
     createMenus();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
-    // A fatal stop may come while an upload's box waits: the upload must end there.
-    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console, [this] { m_phone.stop(); });
+    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
     fitClientArea();
 
     setUp();

@@ -1,6 +1,5 @@
 #include "QtReporter.h"
 
-#include "FatalStop.h"
 #include "MessageBox.h"
 #include "QtText.h"
 
@@ -11,10 +10,9 @@
 
 namespace quorvit::gui {
 
-QtReporter::QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console,
-                       std::function<void()> stopWork)
+QtReporter::QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console)
     : m_mainWindow(mainWindow), m_statusLine(statusLine), m_console(console),
-      m_logPath(qEnvironmentVariable("QUORVIT_CONSOLE_LOG")), m_stopWork(std::move(stopWork))
+      m_logPath(qEnvironmentVariable("QUORVIT_CONSOLE_LOG"))
 {
 }
 
@@ -45,13 +43,6 @@ void QtReporter::errorBox(const std::string &title, const std::string &text, Box
     case BoxOwner::None: break;
     }
     MessageBox::error(parent, fromW1251(title), fromW1251(text));
-}
-
-void QtReporter::fatalStop()
-{
-    if (m_stopWork)
-        m_stopWork();
-    gui::fatalStop();
 }
 
 } // namespace quorvit::gui

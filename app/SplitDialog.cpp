@@ -35,7 +35,6 @@ class DialogReporter final : public Reporter {
     {
         MessageBox::error(owner == BoxOwner::None ? nullptr : m_dialog, fromW1251(title), fromW1251(text));
     }
-    void fatalStop() override { m_main.fatalStop(); }
 
   private:
     QWidget *m_dialog;

@@ -198,7 +198,6 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         void status(const std::string &) override {}
         void console(const std::string &) override {}
         void errorBox(const std::string &, const std::string &, BoxOwner) override {}
-        void fatalStop() override {}
     } silent;
     const phone::PhoneTick tick = device.link.poll(language, silent);
     out << cp1251::toUtf8(tick.statusLine) << '\n';

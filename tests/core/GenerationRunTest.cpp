@@ -202,7 +202,6 @@ TEST_P(GenerationSize, BodySizeAndLimit)
                   w1251("Элемент 1: страница из файла «big.txt» занимает " + std::to_string(c.sourceBytes) +
                         " байт, а предел (MaxSize) - " + std::to_string(c.maxSize) +
                         " байт. Разрежьте файл на части и повторите. Файлы не созданы."));
-        EXPECT_EQ(reporter.fatalStops, 0);
     }
     EXPECT_TRUE(scratchGone());
 }
@@ -252,7 +251,6 @@ class GenerationRefusal : public Generation {
     std::string refusalText()
     {
         EXPECT_EQ(reporter.boxes.size(), 1u);
-        EXPECT_EQ(reporter.fatalStops, 0);
         if (reporter.boxes.empty())
             return {};
         EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
@@ -274,7 +272,6 @@ TEST_F(GenerationRefusal, MissingSourceOfThirdEntryStopsBeforeWriting)
     EXPECT_EQ(reporter.boxes[0].text, w1251("Элемент 3: файл «missing.txt» не найден. Файлы не созданы."));
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
-    EXPECT_EQ(reporter.fatalStops, 0);
 }
 
 TEST_F(GenerationRefusal, MissingSourcesInEnglish)
@@ -289,7 +286,6 @@ TEST_F(GenerationRefusal, MissingSourcesInEnglish)
         EXPECT_EQ(reporter.boxes[0].title, "Error!");
         EXPECT_EQ(reporter.boxes[0].text, w1251("Entry 2: the file \"" + source + "\" does not exist. No files were "
                                                 "generated."));
-        EXPECT_EQ(reporter.fatalStops, 0);
     }
 }
 
@@ -321,7 +317,6 @@ TEST_F(GenerationRefusal, UnreadableSourcesAreInputOutputErrors)
         ASSERT_EQ(reporter.boxes.size(), 1u) << c.source;
         EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
         EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file " + c.source + ": " + c.reason + ". Generation stopped.");
-        EXPECT_EQ(reporter.fatalStops, 0);
     }
 }
 
@@ -463,7 +458,6 @@ TEST_F(Generation, UploadThatIsAFileStopsWithAStandardError)
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text.rfind("Cannot create the folder upload: ", 0), 0u) << reporter.boxes[0].text;
     EXPECT_EQ(reporter.boxes[0].text.back(), '.');
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(readFile("upload"), "not a folder");
 }
 

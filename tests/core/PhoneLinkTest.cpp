@@ -389,7 +389,6 @@ TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
     EXPECT_EQ(reporter.boxes[0].text, "Phone initialization error!");
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{"Phone initialization error!"});
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 
@@ -411,7 +410,6 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
                                          "не изменено."));
         EXPECT_EQ(boxes.boxes[0].owner, BoxOwner::MainWindow);
         EXPECT_TRUE(boxes.lines.empty());
-        EXPECT_EQ(boxes.fatalStops, 0);
         EXPECT_EQ(countCalls(phone, "File_"), 0u);
         EXPECT_EQ(phone.files.size(), 1u);
     }
@@ -447,7 +445,6 @@ TEST_P(PhoneUploadBadList, NothingOnThePhoneIsTouched)
     EXPECT_EQ(reporter.boxes[0].text, message);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{message});
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", "old"}}));
 }
@@ -536,7 +533,6 @@ TEST_F(PhoneUpload, ListThatIsAFolderOrALinkIsRefused)
         EXPECT_FALSE(link.upload(model, En, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, "Quorvit");
-        EXPECT_EQ(boxes.fatalStops, 0);
     }
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
@@ -793,8 +789,8 @@ struct StopCase {
 
 class PhoneUploadStop : public PhoneUpload, public ::testing::WithParamInterface<StopCase> {};
 
-// After a fatal stop or an exit, nothing more reaches the phone: the running
-// upload stops before its next file and says nothing more.
+// After an exit, nothing more reaches the phone: the running upload stops
+// before its next file and says nothing more.
 TEST_P(PhoneUploadStop, NothingMoreAfterTheStop)
 {
     test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});

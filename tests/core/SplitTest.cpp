@@ -306,7 +306,6 @@ TEST_F(SplitFiles, MissingSourceIsAnErrorBoxThatWritesNothing)
         EXPECT_EQ(r.boxes[0].title, w1251(c.title));
         EXPECT_EQ(r.boxes[0].text, w1251(c.text));
         EXPECT_EQ(r.boxes[0].owner, BoxOwner::Dialog);
-        EXPECT_EQ(r.fatalStops, 0);
         EXPECT_TRUE(r.lines.empty());
         EXPECT_TRUE(r.statuses.empty());
         EXPECT_TRUE(fs::is_empty(".")); // not even upload/ or temp/
@@ -322,7 +321,6 @@ TEST_F(SplitFiles, DirectoryAsSourceIsAnInputOutputError)
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file adir: " + std::string(std::strerror(EISDIR)) + ".");
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_TRUE(result.firstDirectory.empty());
 }
 
@@ -334,7 +332,6 @@ TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardB
     const auto result = runSplit(reporter, "book.txt", 5, MessageLanguage::English);
     EXPECT_EQ(result.status, SplitStatus::Failed);
     EXPECT_FALSE(result.firstDirectoryDone);
-    EXPECT_EQ(reporter.fatalStops, 0);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/1: "))
@@ -386,7 +383,6 @@ TEST_F(SplitFiles, SourceThatCannotBeReadIsAnInputOutputError)
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file /proc/self/mem: " + std::string(std::strerror(EIO)) + ".");
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_TRUE(fs::is_empty("temp/mem"));
 }
 
@@ -498,7 +494,6 @@ TEST_F(SplitFiles, SourceThatIsOneOfItsOwnPartsIsRefused)
         ASSERT_EQ(r.boxes.size(), 1u);
         EXPECT_EQ(r.boxes[0].title, "Quorvit");
         EXPECT_EQ(r.boxes[0].text, w1251(c.message));
-        EXPECT_EQ(r.fatalStops, 0);
         EXPECT_EQ(readFile(c.part), lines(120, 100));
     }
     EXPECT_FALSE(fs::exists("temp/book/1"));

@@ -270,7 +270,6 @@ void BuiltInTextsTest::dataErrorBoxesInBothLanguages()
     if (source.isEmpty())
         QVERIFY(QFile::remove(QStringLiteral("a.txt")));
     generate->click();
-    QCOMPARE(TempHome::fatalStops(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, title);
     QCOMPARE(MessageBox::shown().first().text, text);

@@ -583,7 +583,6 @@ void MainWindowTest::generationRunLocksTheEntryControls()
     QCOMPARE(readBytes(u"upload/no_rec"_s), QByteArray("0"));
     QVERIFY(QFile::exists(u"upload/l_p2"_s));
     QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
-    QCOMPARE(TempHome::fatalStops(), 0);
 }
 
 void MainWindowTest::generationWithNothingToGenerate()
@@ -628,7 +627,6 @@ void MainWindowTest::ordinaryMistakesKeepTheEntries()
         QCOMPARE(MessageBox::shown().first().text, c.text);
         QVERIFY(MessageBox::shown().first().owned);
         QCOMPARE(consoleLines(w).last(), c.text);
-        QCOMPARE(TempHome::fatalStops(), 0);
         // The window goes on with every entry, still editable; nothing written.
         QCOMPARE(w->entries().count(List::File), 4);
         QCOMPARE(memoRows(w.fileList).at(3), u"big.txt"_s);

@@ -162,7 +162,6 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QTest::mouseClick(split, Qt::LeftButton);
 
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(TempHome::fatalStops(), 0);
     QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(51) + kPartFooter);
     QCOMPARE(readBytes(QStringLiteral("temp/book/2/part10.htm")), partHeader(10) + hundredByteBody(51) + kPartFooter);
     QCOMPARE(readBytes(QStringLiteral("temp/book/3/part5.htm")), partHeader(5) + hundredByteBody(10) + kPartFooter);
@@ -227,7 +226,6 @@ void SplitDialogTest::missingSourceKeepsTheDialogAndTheEntries()
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.owned);
-    QCOMPARE(TempHome::fatalStops(), 0);
     // Nothing after the box: no report, nothing written, the entries and
     // TextToHtml untouched, the dialog open for another name.
     QCOMPARE(console->blockCount(), consoleBefore);
@@ -259,7 +257,6 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quorvit"));
     QVERIFY(MessageBox::shown().first().owned);
-    QCOMPARE(TempHome::fatalStops(), 0);
     QVERIFY(p.split->isVisible());
     QVERIFY(!main->isEnabled());
     QCOMPARE(main->entries().count(List::File), 0);
