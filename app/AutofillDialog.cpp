@@ -27,7 +27,7 @@ constexpr int kRowStep = 27;
 AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                                EntryLists::List target)
     : SecondaryDialog(owner, target == EntryLists::List::Url ? QStringLiteral("TForm3") : QStringLiteral("TForm4"), 329,
-                      83),
+                      114),
       m_lists(lists), m_settings(settings), m_target(target)
 {
     m_maskLabel = named(new QLabel(this), "Label1");
@@ -43,6 +43,7 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     // A typed count outside 1..10 goes to the nearer bound when the field is left.
     m_rowCountBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_fillButton = named(new QPushButton(this), "Fill");
+    m_cancelButton = named(new QPushButton(this), "CancelBtn");
     applyCaptions(this, settings::builtInCaptions(captionWindow()));
 
     // Rows of the client area; the label heights follow the field heights.
@@ -53,9 +54,11 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     m_firstNumberBox->setGeometry(0, y0 + kRowStep, 100, kRowHeight);
     m_rowCountLabel->move(4, y0 + 2 * kRowStep);
     m_rowCountBox->setGeometry(0, y0 + 2 * kRowStep, 50, kRowHeight);
-    m_fillButton->setGeometry(236, y0 + 2 * kRowStep - 1, 85, kRowHeight + 2);
+    m_fillButton->setGeometry(147, y0 + 3 * kRowStep - 1, 85, kRowHeight + 2);
+    m_cancelButton->setGeometry(236, y0 + 3 * kRowStep - 1, 85, kRowHeight + 2);
 
     connect(m_fillButton, &QPushButton::clicked, this, &AutofillDialog::fill);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AutofillDialog::reject);
     refresh();
 }
 

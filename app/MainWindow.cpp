@@ -802,8 +802,23 @@ void MainWindow::toggleConsole()
     m_consoleOpen = !m_consoleOpen;
 }
 
+bool MainWindow::dialogOpen() const
+{
+    for (const QWidget *dialog : std::initializer_list<const QWidget *>{m_about, m_urlAutofill, m_captionAutofill,
+                                                                         m_split, m_settingsDialog}) {
+        if (dialog && dialog->isVisible())
+            return true;
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The window takes no input while a dialog is open, its close box included.
+    if (dialogOpen()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     // The hidden or open secondary windows must not keep the program alive,
     // and an upload or removal whose box is open now ends before its next file.

@@ -148,6 +148,7 @@ class MainWindow : public QMainWindow {
     void updateBookActions();
 
     void applySavedSettings();
+    bool dialogOpen() const;
     void reportText(const std::string &text);
     PhoneModel selectedModel() const;
     MessageLanguage messageLanguage() const { return m_settings.messageLanguage(); }

@@ -47,7 +47,7 @@ constexpr int kRowHeight = 23;
 
 SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                          const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory)
-    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 90), m_lists(lists), m_settings(settings), m_texts(texts),
+    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 121), m_lists(lists), m_settings(settings), m_texts(texts),
       m_reporter(reporter), m_startDirectory(startDirectory)
 {
     m_fileLabel = named(new QLabel(this), "Label1");
@@ -73,6 +73,8 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
     m_nextSetButton = named(new QPushButton(this), "NextSet");
     m_nextSetButton->setGeometry(264, 31, 77, kRowHeight + 2);
+    m_cancelButton = named(new QPushButton(this), "CancelBtn");
+    m_cancelButton->setGeometry(264, 89, 77, kRowHeight + 4);
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
     connect(m_partSizeSlider, &QSlider::valueChanged, this, &SplitDialog::showPartSize);
@@ -82,6 +84,7 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
         accept();
         emit nextSetRequested();
     });
+    connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::reject);
     refresh();
 }
 

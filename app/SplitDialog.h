@@ -74,6 +74,7 @@ class SplitDialog : public SecondaryDialog {
     QCheckBox *m_byChapterBox = nullptr;
     QPushButton *m_splitButton = nullptr;
     QPushButton *m_nextSetButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     // Words around the part size in the part size label (Windows-1251), read
     // at every showing.
     std::string m_partSizeStart;

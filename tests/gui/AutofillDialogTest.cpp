@@ -89,7 +89,7 @@ class AutofillDialogTest : public QObject {
     void formatErrorWritesNothingAndKeepsTheDialogOpen();
     void closeBoxWritesNothing();
     void openingCopiesTheMaskAndKeepsTheNumbers();
-    void captionsReadIfPresentAndFieldsFollowTheirLabels();
+    void captionsFromTheLanguageAndFieldsFollowTheirLabels();
 
   private:
     std::optional<TempHome> m_home;
@@ -288,15 +288,16 @@ void AutofillDialogTest::openingCopiesTheMaskAndKeepsTheNumbers()
     QCOMPARE(countBox->maximum(), 10);
     QCOMPARE(startBox->minimum(), INT_MIN);
     QCOMPARE(startBox->maximum(), INT_MAX);
-    // Enter and Escape neither fill nor close.
+    // Enter does not fill: no button is the default one. Escape closes as Cancel does.
     QTest::keyClick(maskEdit, Qt::Key_Return);
-    QTest::keyClick(maskEdit, Qt::Key_Escape);
     QVERIFY(d.isVisible());
+    QTest::keyClick(maskEdit, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QVERIFY(p.main->isEnabled());
     QCOMPARE(p.main->entries().count(List::Caption), 0);
-    d.close();
 }
 
-void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
+void AutofillDialogTest::captionsFromTheLanguageAndFieldsFollowTheirLabels()
 {
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Test\r\n"
                                                       "[Test]\r\nAutofillCaption=Fill captions\r\nMask=M:\r\n"
@@ -306,7 +307,7 @@ void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
     AutofillDialog &caption = *p.captionAutofill;
     QCOMPARE(url.objectName(), QStringLiteral("TForm3"));
     QCOMPARE(caption.objectName(), QStringLiteral("TForm4"));
-    QCOMPARE(url.size(), QSize(329, 83));
+    QCOMPARE(url.size(), QSize(329, 114)); // a row taller than designed, for Cancel
     QCOMPARE(url.windowTitle(), QStringLiteral("Автозаполнение: URL"));
     QCOMPARE(caption.windowTitle(), QStringLiteral("Fill captions"));
     FIND(QLabel, urlMaskLabel, &url, "Label1");
@@ -332,7 +333,7 @@ void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
         QVERIFY(maskLabel->width() >= maskLabel->sizeHint().width());
     }
 
-    // A later language that lacks a key leaves the caption as it was.
+    // A later language that lacks a key shows the built-in caption again.
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Test\r\n[Test]\r\nMask=Маска:\r\n"));
     FIND(QPushButton, autoCaption, p.main.get(), "AutoCaption");
     FIND(QLabel, maskLabel, &caption, "Label1");
@@ -340,8 +341,8 @@ void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
     FIND(QLineEdit, maskEdit, &caption, "Edit1");
     autoCaption->click();
     QCOMPARE(maskLabel->text(), QStringLiteral("Маска:"));
-    QCOMPARE(caption.windowTitle(), QStringLiteral("Fill captions"));
-    QCOMPARE(countLabel->text(), QStringLiteral("Count of rows to fill in:"));
+    QCOMPARE(caption.windowTitle(), QStringLiteral("Автозаполнение: Описание"));
+    QCOMPARE(countLabel->text(), QStringLiteral("Количество записей:"));
     QCOMPARE(maskEdit->x(), maskLabel->width() + 11);
     caption.close();
 }

@@ -57,7 +57,7 @@ const std::vector<CaptionRow> kMainCaptions = {
     {"Split", "&Разрезать файл"},
     {"Exit", "&Выход"},
     {"Manual", "&Руководство"},
-    {"About", "&About..."},
+    {"About", "&О программе..."},
     {"PhoneMenu", "Телефон"},
     {"PhoneUpload", "Загрузить файлы в телефон"},
     {"PhoneDelete", "Удалить файлы из телефона"},
@@ -95,6 +95,7 @@ std::vector<CaptionRow> autofillCaptions(const char *title)
         {"Label3", "Начать нумерацию с номера:"},
         {"Label2", "Количество записей:"},
         {"Fill", "Заполнить"},
+        {"CancelBtn", "Отмена"},
     };
 }
 
@@ -105,6 +106,7 @@ const std::vector<CaptionRow> kSplitCaptions = {
     {"SplitFile", "Разрезать"},
     {"NextSet", "Следующий набор"},
     {"ByChapter", "По главам"},
+    {"CancelBtn", "Отмена"},
     {"FilePartSizeLabel", "Размер части: 5 Кб"},
 };
 

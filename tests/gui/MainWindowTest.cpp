@@ -144,7 +144,7 @@ class MainWindowTest : public QObject {
 
     void startsWithDefaultsWithoutSettingsFile();
     void captionsComeFromTheLanguageSectionOnlyWhenPresent();
-    void rerunningSetUpKeepsCaptionsOfMissingKeys();
+    void rerunningSetUpReadsEveryCaptionAgain();
     void workDirectoryThatCannotBeMadeSkipsTheSettings();
     void tenAddsAndTenDels_data();
     void tenAddsAndTenDels();
@@ -168,6 +168,8 @@ class MainWindowTest : public QObject {
     void manualOpensTheDocumentInTheWorkingDirectory();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
+    void escapeAndCancelCloseEveryDialog();
+    void closeBoxIsIgnoredWhileADialogIsOpen();
 
   private:
     std::optional<TempHome> m_home;
@@ -249,7 +251,7 @@ void MainWindowTest::captionsComeFromTheLanguageSectionOnlyWhenPresent()
     QCOMPARE(w.statusBar->currentMessage(), ru("Укажите необходимые данные и нажмите \"Сгенерировать\""));
 }
 
-void MainWindowTest::rerunningSetUpKeepsCaptionsOfMissingKeys()
+void MainWindowTest::rerunningSetUpReadsEveryCaptionAgain()
 {
     QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=A\r\nURL=stored\r\n"
                                          "[A]\r\nGenerate=Build\r\nMenuFile=&File\r\nStartMessage=Go A\r\n"
@@ -271,8 +273,9 @@ void MainWindowTest::rerunningSetUpKeepsCaptionsOfMissingKeys()
                                          "[A]\r\nGenerate=Build\r\nMenuFile=&File\r\nStartMessage=Go A\r\n"
                                          "[B]\r\nAddURL=\r\nStartMessage=Перейти\r\n"));
     w->setUp();
-    QCOMPARE(w.generateButton->text(), u"Build"_s); // B lacks the key: A's caption stays
-    QCOMPARE(w.fileMenu->title(), u"&File"_s);
+    // B lacks these keys: the built-in captions, nothing of A.
+    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
+    QCOMPARE(w.fileMenu->title(), ru("&Файл"));
     QCOMPARE(w.addUrl->text(), QString()); // present and empty
     QCOMPARE(w.statusBar->currentMessage(), ru("Перейти"));
     QCOMPARE(consoleLines(w).last(), ru("Перейти"));
@@ -1076,6 +1079,71 @@ void MainWindowTest::addedFileTellsItsEncodingAndPreviewShowsItsPage()
     w.fileNameEdit->setText(u"utf8.txt"_s);
     w->addFile();
     QVERIFY(previewOf(-1) != last);
+}
+
+void MainWindowTest::escapeAndCancelCloseEveryDialog()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QPushButton, autoUrl, main, "AutoURL");
+    FIND(QPushButton, autoCaption, main, "AutoCaption");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QAction, optionsItem, main, "Options");
+    FIND(QAction, aboutItem, main, "About");
+    main->show();
+    struct Case {
+        std::function<void()> open;
+        QDialog *dialog;
+        bool hasCancel;
+    } const cases[] = {
+        {[&] { autoUrl->click(); }, windows.urlAutofill.get(), true},
+        {[&] { autoCaption->click(); }, windows.captionAutofill.get(), true},
+        {[&] { splitFile->click(); }, windows.split.get(), true},
+        {[&] { optionsItem->trigger(); }, windows.settings.get(), true},
+        {[&] { aboutItem->trigger(); }, windows.about.get(), false},
+    };
+    for (const Case &c : cases) {
+        for (const bool byEscape : {true, false}) {
+            if (!byEscape && !c.hasCancel)
+                continue;
+            const QString what = c.dialog->objectName() + (byEscape ? u" Escape"_s : u" Cancel"_s);
+            c.open();
+            QVERIFY2(c.dialog->isVisible() && !main->isEnabled(), qPrintable(what));
+            if (byEscape) {
+                // Where the keyboard focus is, or the dialog itself.
+                QWidget *focus = c.dialog->focusWidget();
+                QTest::keyClick(focus ? focus : c.dialog, Qt::Key_Escape);
+            } else {
+                FIND(QPushButton, cancel, c.dialog, "CancelBtn");
+                QCOMPARE(cancel->text(), ru("Отмена"));
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+            QVERIFY2(!c.dialog->isVisible(), qPrintable(what));
+            QVERIFY2(main->isEnabled(), qPrintable(what));
+        }
+    }
+    // Nothing was filled, split or stored.
+    for (List list : {List::Url, List::Caption, List::File})
+        QCOMPARE(main->entries().count(list), 0);
+    QVERIFY(!QFile::exists(u"quorvit.ini"_s));
+    QVERIFY(QDir(u"temp"_s).isEmpty());
+}
+
+void MainWindowTest::closeBoxIsIgnoredWhileADialogIsOpen()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QAction, aboutItem, main, "About");
+    main->show();
+    aboutItem->trigger();
+    QVERIFY(windows.about->isVisible());
+    // What the window manager's close box does.
+    QVERIFY(!main->close());
+    QVERIFY(main->isVisible());
+    QVERIFY(windows.about->isVisible());
+    windows.about->close();
+    QVERIFY(main->close());
+    QVERIFY(!main->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

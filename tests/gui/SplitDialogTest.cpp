@@ -116,7 +116,7 @@ void SplitDialogTest::initialStateAndSizeLabel()
     FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
     FIND(QPushButton, split, &d, "SplitFile");
     QCOMPARE(d.objectName(), QStringLiteral("TForm5"));
-    QCOMPARE(d.size(), QSize(346, 90));
+    QCOMPARE(d.size(), QSize(346, 121)); // a row taller than designed, for Cancel
     QCOMPARE(d.windowTitle(), QStringLiteral("Разрезание файла"));
     QCOMPARE(fileName->text(), QStringLiteral("test.txt"));
     QCOMPARE(partSize->minimum(), 5);
