@@ -36,6 +36,8 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     m_firstNumberBox = named(new QSpinBox(this), "SpinEdit2");
     m_firstNumberBox->setRange(INT_MIN, INT_MAX);
     m_firstNumberBox->setValue(1);
+    // Text that is no number ("", "-") reads as 0, the nearest value to none.
+    m_firstNumberBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_rowCountLabel = named(new QLabel(this), "Label2");
     m_rowCountBox = named(new QSpinBox(this), "SpinEdit1");
     m_rowCountBox->setRange(1, EntryLists::kRows);

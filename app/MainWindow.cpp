@@ -171,6 +171,8 @@ void MainWindow::createEntryControls(QWidget *area)
     m_previewButton = button(u"Preview"_s);
 
     m_resetButton->setEnabled(false);
+    // Shown only by the setting EnableReset, which a failed set-up never reads.
+    m_resetButton->setVisible(false);
     for (QPushButton *remove : {m_removeUrlButton, m_removeCaptionButton, m_removeFileButton})
         remove->setEnabled(false);
 }
@@ -255,9 +257,9 @@ void MainWindow::layOutControls(QWidget *area)
 
     auto *commands = new QHBoxLayout;
     commands->setSpacing(6);
+    commands->addWidget(m_uploadButton);
     commands->addWidget(m_modelPanel);
     commands->addWidget(m_generateButton);
-    commands->addWidget(m_uploadButton);
     commands->addWidget(m_deleteButton);
     commands->addWidget(m_previewButton);
     commands->addStretch();
@@ -340,10 +342,10 @@ void MainWindow::createTimers()
     m_phoneTimer->setInterval(1000);
     connect(m_phoneTimer, &QTimer::timeout, this, &MainWindow::pollPhone);
     m_phoneTimer->start();
+    // Runs only while the console slides, so that an idle window sleeps.
     m_consoleTimer = named(new QTimer(this), u"Timer2"_s);
     m_consoleTimer->setInterval(10);
     connect(m_consoleTimer, &QTimer::timeout, this, &MainWindow::slideConsole);
-    m_consoleTimer->start();
 }
 
 void MainWindow::fitClientArea()
@@ -398,9 +400,17 @@ bool MainWindow::setUp()
 {
     m_phone.start();
     m_consoleOpen = false;
+    if (m_consoleTimer && m_console->height() > 0)
+        m_consoleTimer->start();
     m_startDirectory = QDir::currentPath();
+    // The rows go with the counts: rows left on screen would be generated
+    // into a list naming files never written, and could not be removed.
+    entries::reset(m_lists);
+    showEntries();
     for (List list : {List::Url, List::Caption, List::File})
-        m_lists.setCount(list, 0);
+        updateListButtons(list);
+    if (!m_generated)
+        m_textToHtmlBox->setEnabled(true);
     if (!makeWorkFolders(*m_reporter))
         return false;
     applySettings();
@@ -466,12 +476,16 @@ PhoneModel MainWindow::selectedModel() const
 
 void MainWindow::showEntries()
 {
+    // Up to the last filled row: empty rows below it would only bring up a
+    // vertical scroll bar.
     const auto show = [this](QPlainTextEdit *view, List list, bool native) {
         QStringList rows;
         for (int i = 0; i < EntryLists::kRows; ++i) {
             const std::string &row = m_lists.row(list, i);
             rows << (native ? fromNative(row) : fromW1251(row));
         }
+        while (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
         view->setPlainText(rows.join(u'\n'));
     };
     show(m_urlList, List::Url, false);
@@ -582,11 +596,13 @@ void MainWindow::openPreview()
 void MainWindow::removeRow(List list)
 {
     const entries::Outcome outcome = entries::removeLast(m_lists, list);
+    if (outcome == entries::Outcome::Nothing)
+        return; // an empty list: not even the buttons change
     showEntries();
     updateListButtons(list);
     // The split disables the HTML conversion for its parts; an empty file
     // list gives the choice back.
-    if (list == List::File && outcome == entries::Outcome::Removed && m_lists.count(List::File) == 0)
+    if (list == List::File && m_lists.count(List::File) == 0)
         m_textToHtmlBox->setEnabled(true);
     reportOutcome(outcome);
 }
@@ -792,14 +808,18 @@ void MainWindow::slideConsole()
         height += kConsoleStep;
     else if (!m_consoleOpen && height > 0)
         height -= kConsoleStep;
-    else
-        return;
-    m_console->setGeometry(0, 0, centralWidget()->width(), height);
+    if (height != m_console->height()) {
+        m_console->setGeometry(0, 0, centralWidget()->width(), height);
+        showNewestLine(m_console);
+    }
+    if (height == 0 || height == kConsoleHeight)
+        m_consoleTimer->stop();
 }
 
 void MainWindow::toggleConsole()
 {
     m_consoleOpen = !m_consoleOpen;
+    m_consoleTimer->start();
 }
 
 bool MainWindow::dialogOpen() const

@@ -94,7 +94,8 @@ class MainWindow : public QMainWindow {
     void upload();
     void deleteFromPhone();
     void pollPhone();
-    // Frame and console.
+    // Frame and console. The console's timer (10 ms) runs only while it
+    // slides, so that an idle window wakes only for the phone.
     void slideConsole();
     void toggleConsole();
     void openManual();

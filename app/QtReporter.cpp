@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 
 namespace quorvit::gui {
@@ -25,6 +26,7 @@ void QtReporter::console(const std::string &line)
 {
     const QString text = fromW1251(line);
     m_console->appendPlainText(text);
+    showNewestLine(m_console);
     if (m_logPath.isEmpty())
         return;
     QFile log(m_logPath);
@@ -43,6 +45,12 @@ void QtReporter::errorBox(const std::string &title, const std::string &text, Box
     case BoxOwner::None: break;
     }
     MessageBox::error(parent, fromW1251(title), fromW1251(text));
+}
+
+void showNewestLine(QPlainTextEdit *console)
+{
+    QScrollBar *bar = console->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 } // namespace quorvit::gui

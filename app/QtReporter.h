@@ -30,4 +30,7 @@ class QtReporter : public Reporter {
     QString m_logPath;
 };
 
+// Scrolls the console to its last line.
+void showNewestLine(QPlainTextEdit *console);
+
 } // namespace quorvit::gui

@@ -89,6 +89,7 @@ class AutofillDialogTest : public QObject {
     void formatErrorWritesNothingAndKeepsTheDialogOpen();
     void closeBoxWritesNothing();
     void openingCopiesTheMaskAndKeepsTheNumbers();
+    void numberFieldsWithoutANumberReadAsTheirMinimum();
     void captionsFromTheLanguageAndFieldsFollowTheirLabels();
 
   private:
@@ -195,6 +196,41 @@ void AutofillDialogTest::fill()
     // The main window's list shows the rows.
     if (!written.isEmpty())
         QVERIFY2(view->toPlainText().contains(written.first()), qPrintable(view->toPlainText()));
+}
+
+// Start number 0, row count 1: what a field that holds no number reads as.
+void AutofillDialogTest::numberFieldsWithoutANumberReadAsTheirMinimum()
+{
+    Program p;
+    AutofillDialog &d = *p.urlAutofill;
+    FIND(QLineEdit, urlEdit, p.main.get(), "EditURL");
+    FIND(QPushButton, autoUrl, p.main.get(), "AutoURL");
+    FIND(QSpinBox, startBox, &d, "SpinEdit2");
+    FIND(QSpinBox, countBox, &d, "SpinEdit1");
+    FIND(QPushButton, fillButton, &d, "Fill");
+    urlEdit->setText(QStringLiteral("p%s"));
+    for (const QString &typed : {QString(), QStringLiteral("-")}) {
+        autoUrl->click();
+        startBox->setValue(5);
+        countBox->setValue(3);
+        // What the user leaves in the fields: all selected and replaced (the
+        // count takes no sign).
+        for (QSpinBox *box : {startBox, countBox}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            if (box == startBox)
+                QTest::keyClicks(box, typed);
+            QCOMPARE(box->cleanText(), box == startBox ? typed : QString());
+        }
+        QTest::mouseClick(fillButton, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(startBox->value(), 0);
+        QCOMPARE(countBox->value(), 1);
+    }
+    QCOMPARE(p.main->entries().count(List::Url), 2);
+    QCOMPARE(p.main->entries().row(List::Url, 0), std::string("p0"));
+    QCOMPARE(p.main->entries().row(List::Url, 1), std::string("p0"));
 }
 
 void AutofillDialogTest::formatErrorWritesNothingAndKeepsTheDialogOpen()

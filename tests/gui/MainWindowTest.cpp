@@ -24,14 +24,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,9 +60,13 @@ QString builtIn(const std::string &w1251Text)
     return quorvit::gui::fromW1251(w1251Text);
 }
 
+// The ten rows of a list; it shows none after its last filled row.
 QStringList memoRows(QPlainTextEdit *memo)
 {
-    return memo->toPlainText().split(u'\n');
+    QStringList rows = memo->toPlainText().split(u'\n');
+    while (rows.size() < EntryLists::kRows)
+        rows << QString();
+    return rows;
 }
 
 template <typename T> bool lookUp(const QObject *parent, T *&member, const char *name)
@@ -155,11 +162,15 @@ class MainWindowTest : public QObject {
     void browseFillsFreeRowsAndRestoresTheDirectory();
     void cancelledBrowseChangesNothing();
     void delFileEmptyingTheListGivesBackTextToHtml();
+    void delOnAnEmptyListChangesNothing();
+    void bottomRowAndListScrollBars();
     void generationRunLocksTheEntryControls();
     void generationWithNothingToGenerate();
     void ordinaryMistakesKeepTheEntries();
     void resetAfterAC650Run();
     void consoleSlidesAndReversesInMidSlide();
+    void consoleTimerRunsOnlyWhileSliding();
+    void consoleShowsItsNewestLine();
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
     void mistakeOrExitDuringAnUploadBox();
@@ -282,10 +293,13 @@ void MainWindowTest::rerunningSetUpReadsEveryCaptionAgain()
     QCOMPARE(w.urlEdit->text(), u"stored"_s);
     QVERIFY(!w->consoleOpen());
     QCOMPARE(std::count(w.phone.calls.begin(), w.phone.calls.end(), "P2K_Init 0"), initsBefore + 1);
-    // Counts back at 0, rows still shown, Del left as it was.
+    // Counts back at 0 and the rows with them, so that nothing on screen
+    // names an entry the window no longer holds; Del follows.
     QCOMPARE(w->entries().count(List::Url), 0);
-    QCOMPARE(memoRows(w.urlList).mid(0, 2), (QStringList{u"typed"_s, u"typed"_s}));
-    QVERIFY(w.delUrl->isEnabled());
+    QVERIFY(w.urlList->toPlainText().isEmpty());
+    QVERIFY(w->entries().row(List::Url, 1).empty());
+    QVERIFY(!w.delUrl->isEnabled());
+    QVERIFY(w.addUrl->isEnabled());
     // The next Add writes the first row again.
     w->addUrl();
     QCOMPARE(memoRows(w.urlList).first(), u"stored"_s);
@@ -309,6 +323,9 @@ void MainWindowTest::workDirectoryThatCannotBeMadeSkipsTheSettings()
     QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
     QVERIFY(w.statusBar->currentMessage().isEmpty());
     QVERIFY(consoleLines(w).isEmpty());
+    // EnableReset was never read: the button stays hidden.
+    w->show();
+    QVERIFY(!w.resetButton->isVisible());
 }
 
 void MainWindowTest::tenAddsAndTenDels_data()
@@ -536,6 +553,59 @@ void MainWindowTest::delFileEmptyingTheListGivesBackTextToHtml()
     QVERIFY(!w.textToHtml->isChecked());
 }
 
+// A count of 0 can leave Del enabled (the dialogs' count setters have no lower
+// bound); a Del then must not touch rows, buttons or reports.
+void MainWindowTest::delOnAnEmptyListChangesNothing()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    w.urlEdit->setText(u"kept"_s);
+    w->addUrl();
+    QVERIFY(w.delUrl->isEnabled());
+    w->entries().setCount(List::Url, 0);
+    w.statusBar->showMessage(u"marker"_s);
+    const int lines = consoleLines(w).size();
+    const QString shown = w.urlList->toPlainText();
+
+    QTest::mouseClick(w.delUrl, Qt::LeftButton);
+    QVERIFY(w.delUrl->isEnabled());
+    QVERIFY(w.addUrl->isEnabled());
+    QCOMPARE(w->entries().count(List::Url), 0);
+    QCOMPARE(w->entries().row(List::Url, 0), std::string("kept"));
+    QCOMPARE(w.urlList->toPlainText(), shown);
+    QCOMPARE(w.statusBar->currentMessage(), u"marker"_s);
+    QCOMPARE(consoleLines(w).size(), lines);
+}
+
+void MainWindowTest::bottomRowAndListScrollBars()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    FIND(QWidget, panel, w.window.get(), "Panel1");
+    // Upload, the model panel, Generate, Delete, left to right on one row.
+    const QList<QWidget *> row = {w.uploadButton, panel, w.generateButton, w.deleteButton};
+    for (int i = 1; i < row.size(); ++i) {
+        QVERIFY2(row[i - 1]->geometry().right() < row[i]->geometry().left(), qPrintable(row[i]->objectName()));
+        QVERIFY(std::abs(row[i - 1]->geometry().center().y() - row[i]->geometry().center().y()) <= 4);
+    }
+
+    // The horizontal scroll bar always; a vertical one only when the rows
+    // overflow. The bars follow the text once the window has laid it out.
+    w.urlEdit->setText(u"one"_s);
+    w->addUrl();
+    QCoreApplication::processEvents();
+    for (QPlainTextEdit *list : {w.urlList, w.captionList, w.fileList}) {
+        QVERIFY(list->horizontalScrollBar()->isVisible());
+        QVERIFY2(!list->verticalScrollBar()->isVisible(), qPrintable(list->objectName()));
+    }
+    for (int i = 1; i < 10; ++i)
+        w->addUrl();
+    QTRY_VERIFY(w.urlList->verticalScrollBar()->isVisible());
+    QVERIFY(!w.captionList->verticalScrollBar()->isVisible());
+}
+
 namespace {
 // Three files, a URL and a caption, added as a user would.
 [[nodiscard]] bool addThreeEntries(Window &w)
@@ -729,8 +799,68 @@ void MainWindowTest::consoleSlidesAndReversesInMidSlide()
 
     // The real timer slides it shut again.
     w->toggleConsole();
-    w.consoleTimer->start();
     QTRY_COMPARE_WITH_TIMEOUT(w.console->height(), 0, 5000);
+}
+
+// An idle window wakes only for the phone: the console's 10 ms timer runs
+// while the console slides and stops when it rests.
+void MainWindowTest::consoleTimerRunsOnlyWhileSliding()
+{
+    ScriptedPhone phone;
+    MainWindow window(&phone);
+    FIND(QTimer, phoneTimer, &window, "Timer1");
+    FIND(QTimer, consoleTimer, &window, "Timer2");
+    FIND(QPlainTextEdit, console, &window, "Console");
+    window.show();
+    QVERIFY(phoneTimer->isActive());
+    QCOMPARE(phoneTimer->interval(), 1000);
+    QVERIFY(!consoleTimer->isActive());
+    QTest::qWait(50);
+    QVERIFY(!consoleTimer->isActive());
+
+    for (const int rest : {200, 0}) {
+        window.toggleConsole();
+        QVERIFY(consoleTimer->isActive());
+        QCOMPARE(consoleTimer->interval(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(console->height(), rest, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!consoleTimer->isActive(), 1000);
+    }
+
+    // A set-up with the console open slides it shut, and then rests.
+    window.toggleConsole();
+    QTRY_COMPARE_WITH_TIMEOUT(console->height(), 200, 5000);
+    window.setUp();
+    QVERIFY(consoleTimer->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(console->height(), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!consoleTimer->isActive(), 1000);
+}
+
+void MainWindowTest::consoleShowsItsNewestLine()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QScrollBar *bar = w.console->verticalScrollBar();
+    // Lines that come while the console is shut: an Add with an empty field
+    // reports one each.
+    w.urlEdit->clear();
+    for (int i = 0; i < 40; ++i)
+        w->addUrl();
+    w->toggleConsole();
+    for (int i = 0; i < 20; ++i) {
+        w->slideConsole();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+    QCOMPARE(w.console->height(), 200);
+    QVERIFY(bar->maximum() > 0);
+    // And lines that come while it is open.
+    w.urlEdit->setText(u"last"_s);
+    w->addUrl();
+    QCOMPARE(bar->value(), bar->maximum());
+    const QTextBlock last = w.console->document()->lastBlock();
+    QCOMPARE(last.text(), builtIn(kBuiltIn.entryAdded));
+    QVERIFY(w.console->viewport()->rect().contains(
+        w.console->cursorRect(QTextCursor(last)).center()));
 }
 
 void MainWindowTest::monitorFollowsThePhone()

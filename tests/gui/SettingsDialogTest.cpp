@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <optional>
 
 using namespace quorvit::test;
+using quorvit::EntryLists;
 using quorvit::gui::MainWindow;
 using quorvit::gui::SettingsDialog;
 using quorvit::gui::WindowSet;
@@ -115,6 +117,7 @@ class SettingsDialogTest : public QObject {
     void cancelStoresNothingAndTheNextShowingRefills_data();
     void cancelStoresNothingAndTheNextShowingRefills();
     void enterStoresOnceSomethingChanged();
+    void okClearsTheRowsWithTheCounts();
     void switchingLanguageChangesEveryCaptionAtOnce();
     void closeBoxStoresNothing();
     void failedWriteKeepsTheDialogOpen();
@@ -414,6 +417,45 @@ void SettingsDialogTest::enterStoresOnceSomethingChanged()
     QVERIFY(w.main->isEnabled());
     QCOMPARE(mainUrl->text(), QStringLiteral("http://x.example/more"));
     QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("URL=http://x.example/more\r\n"));
+}
+
+// The set-up that OK runs again empties the lists: rows left on screen would
+// otherwise be generated into a list naming files that were never written.
+void SettingsDialogTest::okClearsTheRowsWithTheCounts()
+{
+    Program w;
+    Controls c;
+    QVERIFY(c.find(w.settings.get()));
+    MainWindow *main = w.main.get();
+    FIND(QLineEdit, fileName, main, "EditFileName");
+    FIND(QPushButton, addFile, main, "AddFile");
+    FIND(QPushButton, delFile, main, "DelFile");
+    FIND(QPushButton, addUrl, main, "AddURL");
+    FIND(QPushButton, delUrl, main, "DelURL");
+    FIND(QPushButton, generate, main, "MakeFiles");
+    FIND(QPlainTextEdit, fileList, main, "MemoFileName");
+    FIND(QPlainTextEdit, urlList, main, "MemoURL");
+    QVERIFY(writeBytes(QStringLiteral("a.txt"), "x"));
+    fileName->setText(QStringLiteral("a.txt"));
+    addFile->click();
+    addUrl->click();
+    QVERIFY(delFile->isEnabled() && delUrl->isEnabled());
+
+    QVERIFY(w.open());
+    QTest::keyClicks(c.captionEdit, QStringLiteral("new"));
+    QTest::mouseClick(c.okButton, Qt::LeftButton);
+    QVERIFY(!w.settings->isVisible());
+    for (auto list : {EntryLists::List::Url, EntryLists::List::Caption, EntryLists::List::File}) {
+        QCOMPARE(main->entries().count(list), 0);
+        QVERIFY(main->entries().row(list, 0).empty());
+    }
+    QVERIFY(fileList->toPlainText().isEmpty());
+    QVERIFY(urlList->toPlainText().isEmpty());
+    QVERIFY(!delFile->isEnabled() && !delUrl->isEnabled());
+
+    generate->click();
+    QVERIFY(!QFile::exists(QStringLiteral("upload/c350.lst")));
+    QVERIFY(QDir(QStringLiteral("upload")).isEmpty());
 }
 
 // Every caption follows the language chosen, also back to the built-in Russian
