@@ -111,7 +111,8 @@ void AutofillDialog::fill()
         return;
     }
     if (auto error =
-            entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value())) {
+            entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value(),
+                              m_settings.messageLanguage())) {
         MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(*error));
         return;
     }

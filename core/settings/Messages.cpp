@@ -32,4 +32,9 @@ std::string text(MessageLanguage language, const Bilingual &message, std::initia
     return out;
 }
 
+std::string formatErrorText(MessageLanguage language, FormatError error, std::string_view pattern)
+{
+    return text(language, error == FormatError::NoArgument ? msg::FormatNoArgument : msg::FormatInvalid, {pattern});
+}
+
 } // namespace quorvit

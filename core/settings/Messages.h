@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Format.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -27,7 +29,16 @@ std::string text(MessageLanguage language, const Bilingual &message, std::initia
 // A Windows-1251 text from a UTF-8 literal of the program's own.
 std::string w1251(std::string_view utf8);
 
+// Why a Windows-1251 pattern (a default pattern, an autofill mask) cannot be
+// filled, in words of the message language.
+std::string formatErrorText(MessageLanguage language, FormatError error, std::string_view pattern);
+
 namespace msg {
+
+// The pattern helper's errors. %1 the pattern.
+inline constexpr Bilingual FormatInvalid{"Формат '%1' неверен или несовместим с аргументом",
+                                         "Format '%1' invalid or incompatible with argument"};
+inline constexpr Bilingual FormatNoArgument{"Нет аргумента для формата '%1'", "No argument for format '%1'"};
 
 // Title of the boxes of the data errors below.
 inline constexpr Bilingual ErrorTitle{"Ошибка!", "Error!"};

@@ -433,8 +433,8 @@ TEST_F(GenerationRefusal, UnusableDefaultPattern)
     entry(0, "p1", "c", "a.txt");
     entry(1, "", "c", "a.txt");
     expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
-    EXPECT_EQ(refusalText(), w1251("Элемент 2: шаблон URL по умолчанию \"http://x/%d\" не подходит (Format "
-                                   "'http://x/%d' invalid or incompatible with argument). Файлы не созданы."));
+    EXPECT_EQ(refusalText(), w1251("Элемент 2: шаблон URL по умолчанию \"http://x/%d\" не подходит (Формат "
+                                   "'http://x/%d' неверен или несовместим с аргументом). Файлы не созданы."));
 
     reporter = {};
     settings.englishMessages = true;

@@ -252,9 +252,8 @@ void AutofillDialogTest::formatErrorWritesNothingAndKeepsTheDialogOpen()
     QCOMPARE(MessageBox::shown().size(), 1);
     const MessageBox::Shown box = MessageBox::shown().first();
     QCOMPARE(box.title, QStringLiteral("Quorvit"));
-    const auto error = quorvit::formatPattern("a%sb%s", "1");
-    QVERIFY(!error);
-    QCOMPARE(box.text, QString::fromStdString(quorvit::standardErrorText(error.error)));
+    // In the message language, Russian by default.
+    QCOMPARE(box.text, QStringLiteral("Нет аргумента для формата 'a%sb%s'"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.owned);
     QCOMPARE(rows(*main, List::Url).mid(2), QStringList(8, QString()));
