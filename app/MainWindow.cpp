@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -102,6 +103,7 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
     fitClientArea();
 
+    followInterfaceLanguage(); // the built-in texts, should the set-up fail before its own
     setUp();
 
     createTimers();
@@ -446,8 +448,22 @@ void MainWindow::applyInterfaceTexts()
 {
     const settings::SettingsFile file;
     m_texts = settings::InterfaceTexts::load(file, m_settings.language);
+    followInterfaceLanguage();
     reportText(m_texts.startMessage);
     applyCaptions(this, settings::readCaptions(file, m_settings.language, settings::CaptionWindow::Main));
+}
+
+void MainWindow::followInterfaceLanguage()
+{
+    // Qt's own texts (file dialogs, standard buttons) speak the interface's
+    // language; without Qt's translations installed they stay English.
+    QCoreApplication::removeTranslator(&m_qtTranslator);
+    if (m_texts.language() != MessageLanguage::Russian)
+        return;
+    if (m_qtTranslator.isEmpty() &&
+        !m_qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(&m_qtTranslator);
 }
 
 Reporter &MainWindow::reporter()
@@ -625,8 +641,7 @@ void MainWindow::removeFile()
 void MainWindow::browse()
 {
     const QStringList chosen = FileDialog::getOpenFileNames(
-        this, QString(),
-        u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
+        this, QString(), FileDialog::fileFilter(m_texts.language(), FileDialog::Filter::EntryFiles));
     if (!chosen.isEmpty()) {
         m_fileNameEdit->setText(chosen.first());
         std::vector<std::string> paths;

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -129,6 +130,7 @@ class MainWindow : public QMainWindow {
     // Set-up steps.
     void applySettings();
     void applyInterfaceTexts();
+    void followInterfaceLanguage();
 
     // Entry lists.
     void showEntries();
@@ -165,6 +167,7 @@ class MainWindow : public QMainWindow {
     // The file row last clicked; -1 for none.
     int m_clickedFileRow = -1;
     std::unique_ptr<QtReporter> m_reporter;
+    QTranslator m_qtTranslator; // Qt's own Russian texts
 
     // The secondary windows; owned elsewhere.
     AboutDialog *m_about = nullptr;

@@ -135,9 +135,7 @@ void SplitDialog::showPartSize()
 void SplitDialog::browse()
 {
     const QString name = FileDialog::getOpenFileName(
-        this, QString(),
-        QStringLiteral("Texts and books (*.txt *.fb2 *.fb2.zip *.epub);;Text files (*.txt);;"
-                       "Books (*.fb2 *.fb2.zip *.epub);;All files (*)"));
+        this, QString(), FileDialog::fileFilter(m_texts.language(), FileDialog::Filter::SplitSources));
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     QDir::setCurrent(m_startDirectory);

@@ -40,6 +40,14 @@ inline constexpr Bilingual FormatInvalid{"Формат '%1' неверен ил�
                                          "Format '%1' invalid or incompatible with argument"};
 inline constexpr Bilingual FormatNoArgument{"Нет аргумента для формата '%1'", "No argument for format '%1'"};
 
+// The kinds of file in the file dialogs' filters; these follow the
+// interface's language (InterfaceTexts::language()).
+inline constexpr Bilingual TextFiles{"Текстовые файлы", "Text files"};
+inline constexpr Bilingual HtmlFiles{"Файлы HTML", "HTML files"};
+inline constexpr Bilingual BookFiles{"Книги", "Books"};
+inline constexpr Bilingual TextsAndBooks{"Тексты и книги", "Texts and books"};
+inline constexpr Bilingual AllFiles{"Все файлы", "All files"};
+
 // Title of the boxes of the data errors below.
 inline constexpr Bilingual ErrorTitle{"Ошибка!", "Error!"};
 // Mistakes in the user's data that stop one action. The program goes on with

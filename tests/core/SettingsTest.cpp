@@ -219,6 +219,19 @@ TEST(InterfaceTexts, SectionWithSomeKeys)
     EXPECT_EQ(t.resetDone, InterfaceTexts().resetDone);
 }
 
+TEST(InterfaceTexts, LanguageFollowsTheStartMessage)
+{
+    TempIni ini;
+    ini.set("[English]\r\nStartMessage=Enter the data\r\n[Partial]\r\nGenerate=Make\r\n"
+            "[Serbian]\r\nStartMessage=\x80\xA3\r\n[Empty]\r\nStartMessage=\r\n");
+    const SettingsFile file = ini.file();
+    EXPECT_EQ(InterfaceTexts().language(), MessageLanguage::Russian);
+    EXPECT_EQ(InterfaceTexts::load(file, "English").language(), MessageLanguage::English);
+    EXPECT_EQ(InterfaceTexts::load(file, "Partial").language(), MessageLanguage::Russian); // the built-in message
+    EXPECT_EQ(InterfaceTexts::load(file, "Serbian").language(), MessageLanguage::Russian); // Cyrillic beyond Russian
+    EXPECT_EQ(InterfaceTexts::load(file, "Empty").language(), MessageLanguage::English);
+}
+
 TEST(InterfaceTexts, PresentButEmptyKeyGivesEmptyText)
 {
     TempIni ini;

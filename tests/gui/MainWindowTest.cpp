@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +179,8 @@ class MainWindowTest : public QObject {
     void settingsFileTooLargeIsToldAndNotRead();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
+    void oneLanguageAtATime_data();
+    void oneLanguageAtATime();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
     void escapeAndCancelCloseEveryDialog();
@@ -493,7 +497,7 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     w->browse();
     QCOMPARE(FileDialog::askedCount(), 1);
     QCOMPARE(FileDialog::lastFilter(),
-             u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
+             ru("Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), chosen.first());
     QCOMPARE(w->entries().count(List::File), 10);
@@ -1085,6 +1089,59 @@ void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"manual.chm"_s)));
     QVERIFY(MessageBox::shown().isEmpty()); // a missing manual is not reported
+}
+
+void MainWindowTest::oneLanguageAtATime_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("formatError");
+    QTest::newRow("built-in Russian") << QByteArray()
+                                      << ru("Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 "
+                                            "*.fb2.zip *.epub);;Все файлы (*)")
+                                      << ru("Отмена") << ru("Формат 'x%d' неверен или несовместим с аргументом");
+    QTest::newRow("English") << QByteArray("[Options]\r\nLanguage=English\r\nEnError=1\r\n"
+                                           "[English]\r\nStartMessage=Enter the data\r\n")
+                             << u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All "
+                                "files (*)"_s
+                             << u"Cancel"_s
+                             << u"Format 'x%d' invalid or incompatible with argument"_s;
+}
+
+// In the Russian interface, Qt's own texts, the file filters and the pattern
+// helper's errors are Russian too; in an English one, English.
+void MainWindowTest::oneLanguageAtATime()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, filter);
+    QFETCH(QString, cancel);
+    QFETCH(QString, formatError);
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(u"quorvit.ini"_s, ini));
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QPushButton, browse, main, "Browse");
+    FIND(QLineEdit, urlEdit, main, "EditURL");
+    FIND(QPushButton, autoUrl, main, "AutoURL");
+    FIND(QPushButton, fill, windows.urlAutofill.get(), "Fill");
+
+    FileDialog::setNextCancel();
+    browse->click();
+    QCOMPARE(FileDialog::lastFilter(), filter);
+
+    // Qt's file dialog, as the program shows it, with Qt's own buttons.
+    QFileDialog dialog(main, QString(), QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FIND(QDialogButtonBox, buttons, &dialog, "buttonBox");
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), cancel);
+
+    urlEdit->setText(u"x%d"_s);
+    autoUrl->click();
+    fill->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, formatError + u'.');
+    windows.urlAutofill->reject();
 }
 
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()

@@ -282,8 +282,8 @@ void SplitDialogTest::browsePicksAFileAndReturnsHome()
     FileDialog::setNextFileNames({elsewhere});
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Texts and books (*.txt *.fb2 *.fb2.zip *.epub);;Text files "
-                                                      "(*.txt);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"));
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Тексты и книги (*.txt *.fb2 *.fb2.zip *.epub);;Текстовые файлы "
+                                                      "(*.txt);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
     QCOMPARE(fileName->text(), elsewhere);
     QCOMPARE(QDir::currentPath(), p.main->startDirectory());
 
