@@ -29,7 +29,9 @@ constexpr const char *kUploadUsage =
     "whole, or a set larger than the phone's free space changes nothing on the phone.\n"
     "Pages go first and the index last; a summary line ends the upload.\n"
     "\n"
-    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -m, --model M  the phone model (default: the model of the set generated\n"
+    "                 last, whose list file is the newest in upload/; without\n"
+    "                 one, PhoneType of quorvit.ini, else c350)\n"
     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
     "                 (default: Phone of quorvit.ini, else virtual)\n"
     "  -h, --help     show this help\n";
@@ -39,7 +41,9 @@ constexpr const char *kDeleteUsage = "Usage: quorvit-cli [-C DIR] delete [--mode
                                      "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
                                      "below /a/ for the C550 and C650.\n"
                                      "\n"
-                                     "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+                                     "  -m, --model M  the phone model (default: the model of the set generated\n"
+                                     "                 last, whose list file is the newest in upload/; without\n"
+                                     "                 one, PhoneType of quorvit.ini, else c350)\n"
                                      "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
                                      "                 (default: Phone of quorvit.ini, else virtual)\n"
                                      "  -h, --help     show this help\n";
@@ -127,9 +131,13 @@ std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, cons
     return options;
 }
 
+// Without --model, the set generated last is the one meant: "generate
+// --model c550" then "upload" uploads the C550 set whatever PhoneType says.
 PhoneModel modelOf(const Options &options, const settings::Settings &settings)
 {
-    return options.model ? *options.model : settings.phoneModel();
+    if (options.model)
+        return *options.model;
+    return lastGeneratedModel("upload").value_or(settings.phoneModel());
 }
 
 // --phone wins over the key Phone of the settings.
