@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CursorBlinkTimeout.h"
 #include "PhoneModel.h"
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
@@ -168,6 +169,7 @@ class MainWindow : public QMainWindow {
     int m_clickedFileRow = -1;
     std::unique_ptr<QtReporter> m_reporter;
     QTranslator m_qtTranslator; // Qt's own Russian texts
+    CursorBlinkTimeout m_cursorBlink{std::chrono::seconds(10), this};
 
     // The secondary windows; owned elsewhere.
     AboutDialog *m_about = nullptr;

@@ -1,6 +1,7 @@
 // The main window: set-up, captions, entry lists, generation, console and the
 // connection monitor, on the real window with a scripted phone.
 
+#include "CursorBlinkTimeout.h"
 #include "FileDialog.h"
 #include "GuiTestSupport.h"
 #include "PreviewWindow.h"
@@ -13,6 +14,7 @@
 #include "settings/Messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -173,6 +175,7 @@ class MainWindowTest : public QObject {
     void consoleSlidesAndReversesInMidSlide();
     void consoleTimerRunsOnlyWhileSliding();
     void consoleShowsItsNewestLine();
+    void cursorStopsBlinkingWhileNothingHappens();
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
     void mistakeOrExitDuringAnUploadBox();
@@ -837,6 +840,33 @@ void MainWindowTest::consoleTimerRunsOnlyWhileSliding()
     QVERIFY(consoleTimer->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(console->height(), 0, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!consoleTimer->isActive(), 1000);
+}
+
+// A focused field's blinking cursor would wake the window twice a second;
+// it stops after a while without input and blinks again with the next key.
+void MainWindowTest::cursorStopsBlinkingWhileNothingHappens()
+{
+    const int platformFlashTime = QApplication::cursorFlashTime();
+    QVERIFY(platformFlashTime > 0);
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    {
+        quorvit::gui::CursorBlinkTimeout blink(std::chrono::milliseconds(100));
+        QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::cursorFlashTime(), 0, 2000);
+        QTest::keyClick(&field, Qt::Key_A);
+        QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::cursorFlashTime(), 0, 2000);
+    }
+    QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+
+    // The main window keeps one for the whole program.
+    Window w;
+    QVERIFY(w.make());
+    QVERIFY(w.window->findChild<quorvit::gui::CursorBlinkTimeout *>() != nullptr);
 }
 
 void MainWindowTest::consoleShowsItsNewestLine()
