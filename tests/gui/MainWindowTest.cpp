@@ -36,6 +36,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1213,6 +1214,9 @@ void MainWindowTest::secondaryWindowsDisableTheMainWindow()
         QVERIFY2(c.window->isVisible(), qPrintable(c.window->objectName()));
         QVERIFY(c.window->isEnabled());
         QVERIFY(!main->isEnabled());
+        // The window manager keeps a transient window above its parent.
+        QVERIFY(c.window->windowHandle() && main->windowHandle());
+        QCOMPARE(c.window->windowHandle()->transientParent(), main->windowHandle());
         if (c.copy)
             QCOMPARE(c.copy->text(), c.expected);
         c.window->close();
