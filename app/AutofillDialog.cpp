@@ -110,9 +110,8 @@ void AutofillDialog::fill()
         MessageBox::error(this, QStringLiteral("Quorvit"), QString::fromStdString(mask.problem));
         return;
     }
-    if (auto error =
-            entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value(),
-                              m_settings.messageLanguage())) {
+    if (auto error = entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value(),
+                                       m_settings.messageLanguage())) {
         MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(*error));
         return;
     }

@@ -839,8 +839,8 @@ void MainWindow::toggleConsole()
 
 bool MainWindow::dialogOpen() const
 {
-    for (const QWidget *dialog : std::initializer_list<const QWidget *>{m_about, m_urlAutofill, m_captionAutofill,
-                                                                         m_split, m_settingsDialog}) {
+    for (const QWidget *dialog :
+         std::initializer_list<const QWidget *>{m_about, m_urlAutofill, m_captionAutofill, m_split, m_settingsDialog}) {
         if (dialog && dialog->isVisible())
             return true;
     }

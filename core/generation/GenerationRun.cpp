@@ -257,7 +257,8 @@ std::optional<std::string> Run::fillDefault(std::string row, const std::string &
     const std::string number = std::to_string(index + 1);
     FormatResult filled = formatPattern(pattern, number);
     if (!filled) {
-        refuse(msg::fill(m_language, badPattern, {number, pattern, formatErrorText(m_language, filled.error, pattern)}));
+        refuse(
+            msg::fill(m_language, badPattern, {number, pattern, formatErrorText(m_language, filled.error, pattern)}));
         return std::nullopt;
     }
     return std::move(*filled.text);

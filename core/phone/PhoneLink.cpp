@@ -344,8 +344,8 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
     switch (readSmallFile(listFile, kMaxListSize, bytes)) {
     case ReadResult::Ok: break;
     case ReadResult::Missing:
-        reporter.errorBox(text(language, quorvit::msg::ErrorTitle), text(language, quorvit::msg::ListMissing, {listShown}),
-                          BoxOwner::MainWindow);
+        reporter.errorBox(text(language, quorvit::msg::ErrorTitle),
+                          text(language, quorvit::msg::ListMissing, {listShown}), BoxOwner::MainWindow);
         return std::nullopt;
     default: refuse(msg::ListUnreadable, {{"{list}", listShown}}); return std::nullopt;
     }

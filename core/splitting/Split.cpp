@@ -516,10 +516,10 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     SplitResult result;
     // Checked first, so that a mistyped name writes nothing at all.
     if (!sourceExists(request.fileName)) {
-        reporter.errorBox(text(request.language, quorvit::msg::ErrorTitle),
-                          text(request.language, quorvit::msg::SplitSourceMissing,
-                               {cp1251::fromUtf8Lossy(request.fileName)}),
-                          BoxOwner::Dialog);
+        reporter.errorBox(
+            text(request.language, quorvit::msg::ErrorTitle),
+            text(request.language, quorvit::msg::SplitSourceMissing, {cp1251::fromUtf8Lossy(request.fileName)}),
+            BoxOwner::Dialog);
         result.status = SplitStatus::Missing;
         return result;
     }

@@ -35,9 +35,9 @@ inline constexpr std::size_t kCutLookahead = 3;
 std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
-    Done,   // finished
+    Done,    // finished
     Missing, // no file of that name: the error box was shown, nothing was written
-    Failed, // an input/output error: shown in the standard error box, the split stopped
+    Failed,  // an input/output error: shown in the standard error box, the split stopped
 };
 
 // The length of the next part's body. rest is the rest of the converted text

@@ -284,8 +284,8 @@ TEST_F(GenerationRefusal, MissingSourcesInEnglish)
         expectUntouched(run(PhoneModel::C550), GenerationOutcome::Refused);
         ASSERT_EQ(reporter.boxes.size(), 1u) << source;
         EXPECT_EQ(reporter.boxes[0].title, "Error!");
-        EXPECT_EQ(reporter.boxes[0].text, w1251("Entry 2: the file \"" + source + "\" does not exist. No files were "
-                                                "generated."));
+        EXPECT_EQ(reporter.boxes[0].text,
+                  w1251("Entry 2: the file \"" + source + "\" does not exist. No files were generated."));
     }
 }
 
@@ -304,9 +304,8 @@ TEST_F(GenerationRefusal, UnreadableSourcesAreInputOutputErrors)
         std::string reason;
     };
     // A FIFO or a device is never read: it would hang the run or never end.
-    std::vector<Case> cases = {{"folder", std::strerror(EISDIR)},
-                               {"pipe.txt", "not a regular file"},
-                               {"/dev/zero", "not a regular file"}};
+    std::vector<Case> cases = {
+        {"folder", std::strerror(EISDIR)}, {"pipe.txt", "not a regular file"}, {"/dev/zero", "not a regular file"}};
     if (!rootReadsAnything)
         cases.push_back({"locked.txt", std::strerror(EACCES)});
     entry(0, "p1", "c", "a.txt");
@@ -316,7 +315,8 @@ TEST_F(GenerationRefusal, UnreadableSourcesAreInputOutputErrors)
         expectUntouched(run(PhoneModel::C350), GenerationOutcome::IoError);
         ASSERT_EQ(reporter.boxes.size(), 1u) << c.source;
         EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-        EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file " + c.source + ": " + c.reason + ". Generation stopped.");
+        EXPECT_EQ(reporter.boxes[0].text,
+                  "Cannot read the file " + c.source + ": " + c.reason + ". Generation stopped.");
     }
 }
 
@@ -361,10 +361,9 @@ TEST_P(GenerationChunkEdge, WholeSourceCounts)
     entry(2, std::string(290, 'u'), "Ab", "a.txt");
     expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Элемент 2: страница из файла «edge.txt» занимает " +
-                                            std::to_string(GetParam().bodySize) +
-                                            " байт, а предел (MaxSize) - 65000 байт. Разрежьте файл на части и "
-                                            "повторите. Файлы не созданы."));
+    EXPECT_EQ(reporter.boxes[0].text,
+              w1251("Элемент 2: страница из файла «edge.txt» занимает " + std::to_string(GetParam().bodySize) +
+                    " байт, а предел (MaxSize) - 65000 байт. Разрежьте файл на части и повторите. Файлы не созданы."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GenerationChunkEdge,

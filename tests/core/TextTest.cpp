@@ -1,5 +1,5 @@
-#include "text/Cp1251.h"
 #include "settings/Messages.h"
+#include "text/Cp1251.h"
 #include "text/Format.h"
 
 #include <gtest/gtest.h>
@@ -133,17 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"UpperCase", "page%S", "2", "page2"}, FormatCase{"Width", "%3s", "7", "  7"},
                     FormatCase{"LeftAlign", "[%-3s]", "7", "[7  ]"}, FormatCase{"Precision", "%.2s", "-123", "-1"},
                     FormatCase{"WidthAndPrecision", "%5.2s|", "123", "   12|"},
-                    FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"},
-                    FormatCase{"IndexFirst", "%0:s", "4", "4"},
-                    FormatCase{"Percent", "100%%/%s", "9", "100%/9"},
-                    FormatCase{"NoDirective", "same", "5", "same"},
-                    FormatCase{"Empty", "", "5", ""},
-                    FormatCase{"Negative", "n%s", "-1", "n-1"},
+                    FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"}, FormatCase{"IndexFirst", "%0:s", "4", "4"},
+                    FormatCase{"Percent", "100%%/%s", "9", "100%/9"}, FormatCase{"NoDirective", "same", "5", "same"},
+                    FormatCase{"Empty", "", "5", ""}, FormatCase{"Negative", "n%s", "-1", "n-1"},
                     FormatCase{"TwoPlain", "%s%s", "1", nullptr, FormatError::NoArgument},
                     FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr, FormatError::NoArgument},
                     FormatCase{"IndexOne", "%1:s", "1", nullptr, FormatError::NoArgument},
-                    FormatCase{"Integer", "%d", "1", nullptr},
-                    FormatCase{"Star", "%*s", "1", nullptr},
+                    FormatCase{"Integer", "%d", "1", nullptr}, FormatCase{"Star", "%*s", "1", nullptr},
                     FormatCase{"Dangling", "abc%", "1", nullptr},
                     FormatCase{"HugeWidth", "%99999999999s", "1", nullptr}),
     [](const testing::TestParamInfo<FormatCase> &p) { return std::string(p.param.name); });

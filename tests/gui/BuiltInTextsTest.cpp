@@ -100,14 +100,10 @@ std::vector<CaptionRow> autofillCaptions(const char *title)
 }
 
 const std::vector<CaptionRow> kSplitCaptions = {
-    {"", "Разрезание файла"},
-    {"Label1", "Файл:"},
-    {"BrowseFiles", "Обзор..."},
-    {"SplitFile", "Разрезать"},
-    {"NextSet", "Следующий набор"},
-    {"ByChapter", "По главам"},
-    {"CancelBtn", "Отмена"},
-    {"FilePartSizeLabel", "Размер части: 5 Кб"},
+    {"", "Разрезание файла"},       {"Label1", "Файл:"},
+    {"BrowseFiles", "Обзор..."},    {"SplitFile", "Разрезать"},
+    {"NextSet", "Следующий набор"}, {"ByChapter", "По главам"},
+    {"CancelBtn", "Отмена"},        {"FilePartSizeLabel", "Размер части: 5 Кб"},
 };
 
 // The caption a control shows, or nothing when it has none.
@@ -244,7 +240,8 @@ void BuiltInTextsTest::dataErrorBoxesInBothLanguages_data()
     QTest::newRow("missing ru") << russian << QByteArray() << QStringLiteral("Ошибка!")
                                 << QStringLiteral("Элемент 1: файл «a.txt» не найден. Файлы не созданы.");
     QTest::newRow("missing en") << english << QByteArray() << QStringLiteral("Error!")
-                                << QStringLiteral("Entry 1: the file \"a.txt\" does not exist. No files were generated.");
+                                << QStringLiteral(
+                                       "Entry 1: the file \"a.txt\" does not exist. No files were generated.");
     QTest::newRow("size ru") << russian << tooLarge << QStringLiteral("Ошибка!")
                              << QStringLiteral("Элемент 1: страница из файла «a.txt» занимает 10001 байт, а предел "
                                                "(MaxSize) - 10000 байт. Разрежьте файл на части и повторите. Файлы "

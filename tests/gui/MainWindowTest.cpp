@@ -894,8 +894,7 @@ void MainWindowTest::consoleShowsItsNewestLine()
     QCOMPARE(bar->value(), bar->maximum());
     const QTextBlock last = w.console->document()->lastBlock();
     QCOMPARE(last.text(), builtIn(kBuiltIn.entryAdded));
-    QVERIFY(w.console->viewport()->rect().contains(
-        w.console->cursorRect(QTextCursor(last)).center()));
+    QVERIFY(w.console->viewport()->rect().contains(w.console->cursorRect(QTextCursor(last)).center()));
 }
 
 void MainWindowTest::monitorFollowsThePhone()
@@ -1136,8 +1135,7 @@ void MainWindowTest::oneLanguageAtATime_data()
                                            "[English]\r\nStartMessage=Enter the data\r\n")
                              << u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All "
                                 "files (*)"_s
-                             << u"Cancel"_s
-                             << u"Format 'x%d' invalid or incompatible with argument"_s;
+                             << u"Cancel"_s << u"Format 'x%d' invalid or incompatible with argument"_s;
 }
 
 // In the Russian interface, Qt's own texts, the file filters and the pattern
