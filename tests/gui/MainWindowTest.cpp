@@ -717,6 +717,23 @@ void MainWindowTest::ordinaryMistakesKeepTheEntries()
         QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
     }
 
+    // Upload before any set of the model was generated: the phone keeps what
+    // it holds, the window its entries.
+    w.phone.status = 1;
+    w.phone.files = {{"/a/l_p0", "old"}};
+    w->pollPhone();
+    w.c650->setChecked(true);
+    MessageBox::clearShown();
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
+    QCOMPARE(MessageBox::shown().first().text, ru("Файл списка upload/c650.lst не найден: сначала сгенерируйте "
+                                                  "набор для этой модели. В телефоне ничего не изменено."));
+    QCOMPARE(w.phone.files.size(), std::size_t{1});
+    QCOMPARE(w->entries().count(List::File), 4);
+    QVERIFY(w.generateButton->isEnabled());
+    w.c350->setChecked(true);
+
     // Fixed, the same entries generate.
     QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10000, 'x')));
     w->generate();
