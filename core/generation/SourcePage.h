@@ -40,7 +40,8 @@ struct SourcePage {
     std::string problem;         // Refused: why, Windows-1251
 };
 
-// fileName is a native path; choice is used with HTML conversion only.
+// fileName is a native path; anything but a regular file is Unreadable.
+// choice is used with HTML conversion only.
 SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, encoding::SourceEncoding choice,
                       std::optional<char> replacement, MessageLanguage language, std::size_t keep);
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1363,6 +1364,21 @@ void MainWindowTest::escapeAndCancelCloseEveryDialog()
         QCOMPARE(main->entries().count(list), 0);
     QVERIFY(!QFile::exists(u"quorvit.ini"_s));
     QVERIFY(QDir(u"temp"_s).isEmpty());
+
+    // The page preview, made at each showing, stays above the main window
+    // too and closes with Escape.
+    FIND(QLineEdit, fileNameEdit, main, "EditFileName");
+    FIND(QPushButton, preview, main, "Preview");
+    QVERIFY(writeBytes(u"a.txt"_s, "text"));
+    fileNameEdit->setText(u"a.txt"_s);
+    main->addFile();
+    preview->click();
+    QPointer<quorvit::gui::PreviewWindow> window = main->findChild<quorvit::gui::PreviewWindow *>();
+    QVERIFY(window && window->isVisible());
+    QVERIFY(window->windowHandle());
+    QCOMPARE(window->windowHandle()->transientParent(), main->windowHandle());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull()); // closed, and deleted with it
 }
 
 void MainWindowTest::closeBoxIsIgnoredWhileADialogIsOpen()

@@ -4,6 +4,7 @@
 #include "WindowSet.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -466,7 +467,10 @@ void SettingsDialogTest::switchingLanguageChangesEveryCaptionAtOnce()
                                                       "[Russian]\r\n"
                                                       "[English]\r\nGenerate=Generate\r\nAddURL=Add URL\r\n"
                                                       "MenuFile=&File\r\nMenuAbout=&About...\r\nMask=Mask:\r\n"
-                                                      "Fill=Fill\r\nSplit=Split\r\nOK=OK\r\n"));
+                                                      "Fill=Fill\r\nSplit=Split\r\nOK=OK\r\n"
+                                                      "MenuNextSet=&Next set\r\nPreview=Preview\r\n"
+                                                      "ByChapter=By chapter\r\nEncoding=Encoding:\r\n"
+                                                      "PhoneVirtual=Virtual\r\n"));
     Program w;
     Controls c;
     QVERIFY(c.find(w.settings.get()));
@@ -479,6 +483,13 @@ void SettingsDialogTest::switchingLanguageChangesEveryCaptionAtOnce()
     FIND(QLabel, maskLabel, w.urlAutofill.get(), "Label1");
     FIND(QPushButton, fill, w.urlAutofill.get(), "Fill");
     FIND(QPushButton, split, w.split.get(), "SplitFile");
+    // The controls of the next set, the preview, the book split, the source
+    // encoding and the phone library follow the switch too.
+    FIND(QAction, nextSetItem, main, "NextSet");
+    FIND(QPushButton, preview, main, "Preview");
+    FIND(QCheckBox, byChapter, w.split.get(), "ByChapter");
+    FIND(QGroupBox, encodingGroup, w.settings.get(), "GroupBox4");
+    FIND(QRadioButton, virtualPhone, w.settings.get(), "PhoneVirtual");
     QCOMPARE(generate->text(), QStringLiteral("Generate"));
     QCOMPARE(aboutItem->text(), QStringLiteral("&About..."));
 
@@ -490,12 +501,17 @@ void SettingsDialogTest::switchingLanguageChangesEveryCaptionAtOnce()
     };
     const struct {
         QString language, generate, addUrl, fileMenu, about, mask, fill, split;
+        QString nextSet, preview, byChapter, encoding, virtualPhone;
     } steps[] = {
         {QStringLiteral("Russian"), QStringLiteral("Сгенерировать"), QStringLiteral("Добавить URL"),
          QStringLiteral("&Файл"), QStringLiteral("&О программе..."), QStringLiteral("Маска автозаполнения:"),
-         QStringLiteral("Заполнить"), QStringLiteral("Разрезать")},
+         QStringLiteral("Заполнить"), QStringLiteral("Разрезать"), QStringLiteral("&Следующий набор"),
+         QStringLiteral("Просмотр"), QStringLiteral("По главам"), QStringLiteral("Кодировка текстов:"),
+         QStringLiteral("Виртуальный")},
         {QStringLiteral("English"), QStringLiteral("Generate"), QStringLiteral("Add URL"), QStringLiteral("&File"),
-         QStringLiteral("&About..."), QStringLiteral("Mask:"), QStringLiteral("Fill"), QStringLiteral("Split")},
+         QStringLiteral("&About..."), QStringLiteral("Mask:"), QStringLiteral("Fill"), QStringLiteral("Split"),
+         QStringLiteral("&Next set"), QStringLiteral("Preview"), QStringLiteral("By chapter"),
+         QStringLiteral("Encoding:"), QStringLiteral("Virtual")},
     };
     for (const auto &step : steps) {
         choose(step.language);
@@ -509,7 +525,14 @@ void SettingsDialogTest::switchingLanguageChangesEveryCaptionAtOnce()
         w.urlAutofill->reject();
         w.split->showOverOwner();
         QCOMPARE(split->text(), step.split);
+        QCOMPARE(byChapter->text(), step.byChapter);
         w.split->reject();
+        QCOMPARE(nextSetItem->text(), step.nextSet);
+        QCOMPARE(preview->text(), step.preview);
+        QVERIFY(w.open());
+        QCOMPARE(encodingGroup->title(), step.encoding);
+        QCOMPARE(virtualPhone->text(), step.virtualPhone);
+        w.settings->reject();
     }
 }
 
