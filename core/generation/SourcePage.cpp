@@ -33,10 +33,10 @@ encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found)
     return found;
 }
 
-SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer, std::uint64_t limit)
+SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer)
 {
     std::string piece;
-    while (writer.bodySize() <= limit && text.next(piece))
+    while (text.next(piece))
         if (!writer.feed(piece.data(), piece.size()))
             break;
     if (text.readFailed())

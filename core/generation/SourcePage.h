@@ -6,7 +6,6 @@
 #include "text/SourceText.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,15 +19,13 @@ namespace quorvit::generation {
 encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found);
 
 enum class SourceFeed {
-    Done,       // the text ended, or the body passed the limit
+    Done,       // the text ended
     ReadFailed, // the file could not be read
     Refused,    // the text holds what cannot be decoded: text.problem()
 };
 
-// Feeds writer with the source text until it ends or the body has passed
-// limit bytes; does not finish the writer.
-SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer,
-                        std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+// Feeds writer with the whole source text; does not finish the writer.
+SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer);
 
 // The page body that Generate writes for one source: what a preview shows.
 struct SourcePage {
