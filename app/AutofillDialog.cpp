@@ -27,7 +27,7 @@ constexpr int kRowStep = 27;
 AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                                EntryLists::List target)
     : SecondaryDialog(owner, target == EntryLists::List::Url ? QStringLiteral("TForm3") : QStringLiteral("TForm4"), 329,
-                      83),
+                      114),
       m_lists(lists), m_settings(settings), m_target(target)
 {
     m_maskLabel = named(new QLabel(this), "Label1");
@@ -36,6 +36,8 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     m_firstNumberBox = named(new QSpinBox(this), "SpinEdit2");
     m_firstNumberBox->setRange(INT_MIN, INT_MAX);
     m_firstNumberBox->setValue(1);
+    // Text that is no number ("", "-") reads as 0, the nearest value to none.
+    m_firstNumberBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_rowCountLabel = named(new QLabel(this), "Label2");
     m_rowCountBox = named(new QSpinBox(this), "SpinEdit1");
     m_rowCountBox->setRange(1, EntryLists::kRows);
@@ -47,6 +49,7 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     m_maskLabel->setBuddy(m_maskEdit);
     m_firstNumberLabel->setBuddy(m_firstNumberBox);
     m_rowCountLabel->setBuddy(m_rowCountBox);
+    m_cancelButton = named(new QPushButton(this), "CancelBtn");
     applyCaptions(this, settings::builtInCaptions(captionWindow()));
 
     // Rows of the client area; the label heights follow the field heights.
@@ -57,9 +60,11 @@ AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings
     m_firstNumberBox->setGeometry(0, y0 + kRowStep, 100, kRowHeight);
     m_rowCountLabel->move(4, y0 + 2 * kRowStep);
     m_rowCountBox->setGeometry(0, y0 + 2 * kRowStep, 50, kRowHeight);
-    m_fillButton->setGeometry(236, y0 + 2 * kRowStep - 1, 85, kRowHeight + 2);
+    m_fillButton->setGeometry(147, y0 + 3 * kRowStep - 1, 85, kRowHeight + 2);
+    m_cancelButton->setGeometry(236, y0 + 3 * kRowStep - 1, 85, kRowHeight + 2);
 
     connect(m_fillButton, &QPushButton::clicked, this, &AutofillDialog::fill);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AutofillDialog::reject);
     refresh();
 }
 
@@ -109,8 +114,8 @@ void AutofillDialog::fill()
         MessageBox::error(this, QStringLiteral("Quorvit"), QString::fromStdString(mask.problem));
         return;
     }
-    if (auto error =
-            entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value())) {
+    if (auto error = entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value(),
+                                       m_settings.messageLanguage())) {
         MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(*error));
         return;
     }

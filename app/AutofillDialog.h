@@ -55,6 +55,7 @@ class AutofillDialog : public SecondaryDialog {
     QLabel *m_rowCountLabel = nullptr;
     QSpinBox *m_rowCountBox = nullptr;
     QPushButton *m_fillButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };
 
 } // namespace quorvit::gui

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "QtText.h"
+
 #include <QFileDialog>
 
 #include <optional>
@@ -20,6 +22,21 @@ std::optional<QStringList> takeNext(const QString &filter)
     return next;
 }
 } // namespace
+
+QString fileFilter(MessageLanguage language, Filter kinds)
+{
+    const auto name = [language](const Bilingual &kind) { return fromW1251(text(language, kind)); };
+    const QString texts = QStringLiteral(" (*.txt)");
+    const QString books = QStringLiteral(" (*.fb2 *.fb2.zip *.epub)");
+    QStringList filters;
+    if (kinds == Filter::SplitSources)
+        filters << name(msg::TextsAndBooks) + QStringLiteral(" (*.txt *.fb2 *.fb2.zip *.epub)");
+    filters << name(msg::TextFiles) + texts;
+    if (kinds == Filter::EntryFiles)
+        filters << name(msg::HtmlFiles) + QStringLiteral(" (*.htm *.html)");
+    filters << name(msg::BookFiles) + books << name(msg::AllFiles) + QStringLiteral(" (*)");
+    return filters.join(QStringLiteral(";;"));
+}
 
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &filter)
 {

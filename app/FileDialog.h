@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,14 @@ class QWidget;
 
 // File-open dialogs reach the user through here; tests answer them in advance.
 namespace quorvit::gui::FileDialog {
+
+enum class Filter {
+    EntryFiles,   // text files, HTML files, books, all files
+    SplitSources, // texts and books together, text files, books, all files
+};
+
+// The filter of a file-open dialog, its kinds named in the interface's language.
+QString fileFilter(MessageLanguage language, Filter kinds);
 
 // Several existing files; empty when cancelled.
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &filter);

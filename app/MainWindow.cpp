@@ -38,6 +38,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -110,10 +111,10 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     createMenus();
     setUpDesktopAccess();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
-    // A fatal stop may come while an upload's box waits: the upload must end there.
-    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console, [this] { m_phone.stop(); });
+    m_reporter = std::make_unique<QtReporter>(this, m_statusBar, m_console);
     fitClientArea();
 
+    followInterfaceLanguage(); // the built-in texts, should the set-up fail before its own
     setUp();
 
     createTimers();
@@ -186,6 +187,8 @@ void MainWindow::createEntryControls(QWidget *area)
     m_previewButton = button(u"Preview"_s);
 
     m_resetButton->setEnabled(false);
+    // Shown only by the setting EnableReset, which a failed set-up never reads.
+    m_resetButton->setVisible(false);
     for (QPushButton *remove : {m_removeUrlButton, m_removeCaptionButton, m_removeFileButton})
         remove->setEnabled(false);
 }
@@ -270,9 +273,9 @@ void MainWindow::layOutControls(QWidget *area)
 
     auto *commands = new QHBoxLayout;
     commands->setSpacing(6);
+    commands->addWidget(m_uploadButton);
     commands->addWidget(m_modelPanel);
     commands->addWidget(m_generateButton);
-    commands->addWidget(m_uploadButton);
     commands->addWidget(m_deleteButton);
     commands->addWidget(m_previewButton);
     commands->addStretch();
@@ -355,10 +358,10 @@ void MainWindow::createTimers()
     m_phoneTimer->setInterval(1000);
     connect(m_phoneTimer, &QTimer::timeout, this, &MainWindow::pollPhone);
     m_phoneTimer->start();
+    // Runs only while the console slides, so that an idle window sleeps.
     m_consoleTimer = named(new QTimer(this), u"Timer2"_s);
     m_consoleTimer->setInterval(10);
     connect(m_consoleTimer, &QTimer::timeout, this, &MainWindow::slideConsole);
-    m_consoleTimer->start();
 }
 
 void MainWindow::fitClientArea()
@@ -413,9 +416,17 @@ bool MainWindow::setUp()
 {
     m_phone.start();
     m_consoleOpen = false;
+    if (m_consoleTimer && m_console->height() > 0)
+        m_consoleTimer->start();
     m_startDirectory = QDir::currentPath();
+    // The rows go with the counts: rows left on screen would be generated
+    // into a list naming files never written, and could not be removed.
+    entries::reset(m_lists);
+    showEntries();
     for (List list : {List::Url, List::Caption, List::File})
-        m_lists.setCount(list, 0);
+        updateListButtons(list);
+    if (!m_generated)
+        m_textToHtmlBox->setEnabled(true);
     if (!makeWorkFolders(*m_reporter))
         return false;
     applySettings();
@@ -451,8 +462,22 @@ void MainWindow::applyInterfaceTexts()
 {
     const settings::SettingsFile file;
     m_texts = settings::InterfaceTexts::load(file, m_settings.language);
+    followInterfaceLanguage();
     reportText(m_texts.startMessage);
     applyCaptions(this, settings::readCaptions(file, m_settings.language, settings::CaptionWindow::Main));
+}
+
+void MainWindow::followInterfaceLanguage()
+{
+    // Qt's own texts (file dialogs, standard buttons) speak the interface's
+    // language; without Qt's translations installed they stay English.
+    QCoreApplication::removeTranslator(&m_qtTranslator);
+    if (m_texts.language() != MessageLanguage::Russian)
+        return;
+    if (m_qtTranslator.isEmpty() &&
+        !m_qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(&m_qtTranslator);
 }
 
 Reporter &MainWindow::reporter()
@@ -481,6 +506,8 @@ PhoneModel MainWindow::selectedModel() const
 
 void MainWindow::showEntries()
 {
+    // Up to the last filled row: empty rows below it would only bring up a
+    // vertical scroll bar.
     const auto show = [this](QPlainTextEdit *view, List list, bool native) {
         QStringList rows;
         for (int i = 0; i < EntryLists::kRows; ++i) {
@@ -488,6 +515,8 @@ void MainWindow::showEntries()
             // A file row shows the name; its tooltip, the whole path.
             rows << (native ? fromNative(entries::fileRowName(row)) : fromW1251(row));
         }
+        while (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
         view->setPlainText(rows.join(u'\n'));
     };
     show(m_urlList, List::Url, false);
@@ -598,11 +627,13 @@ void MainWindow::openPreview()
 void MainWindow::removeRow(List list)
 {
     const entries::Outcome outcome = entries::removeLast(m_lists, list);
+    if (outcome == entries::Outcome::Nothing)
+        return; // an empty list: not even the buttons change
     showEntries();
     updateListButtons(list);
     // The split disables the HTML conversion for its parts; an empty file
     // list gives the choice back.
-    if (list == List::File && outcome == entries::Outcome::Removed && m_lists.count(List::File) == 0)
+    if (list == List::File && m_lists.count(List::File) == 0)
         m_textToHtmlBox->setEnabled(true);
     reportOutcome(outcome);
 }
@@ -625,8 +656,7 @@ void MainWindow::removeFile()
 void MainWindow::browse()
 {
     const QStringList chosen = FileDialog::getOpenFileNames(
-        this, QString(),
-        u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
+        this, QString(), FileDialog::fileFilter(m_texts.language(), FileDialog::Filter::EntryFiles));
     addChosenFiles(chosen);
     returnToFolder(toNative(m_startDirectory), *m_reporter);
 }
@@ -776,8 +806,8 @@ void MainWindow::turnSet(reading::Direction direction)
         m_progressBar->setValue(entriesDone);
     };
     const reading::TurnRequest request{std::nullopt, m_lists, selectedModel(), m_settings, m_texts, &m_phone};
-    if (reading::turnSet(request, direction, *m_reporter, hooks) != reading::TurnOutcome::Halted)
-        updateBookActions();
+    reading::turnSet(request, direction, *m_reporter, hooks);
+    updateBookActions();
 }
 
 void MainWindow::updateBookActions()
@@ -846,18 +876,37 @@ void MainWindow::slideConsole()
         height += kConsoleStep;
     else if (!m_consoleOpen && height > 0)
         height -= kConsoleStep;
-    else
-        return;
-    m_console->setGeometry(0, 0, centralWidget()->width(), height);
+    if (height != m_console->height()) {
+        m_console->setGeometry(0, 0, centralWidget()->width(), height);
+        showNewestLine(m_console);
+    }
+    if (height == 0 || height == kConsoleHeight)
+        m_consoleTimer->stop();
 }
 
 void MainWindow::toggleConsole()
 {
     m_consoleOpen = !m_consoleOpen;
+    m_consoleTimer->start();
+}
+
+bool MainWindow::dialogOpen() const
+{
+    for (const QWidget *dialog :
+         std::initializer_list<const QWidget *>{m_about, m_urlAutofill, m_captionAutofill, m_split, m_settingsDialog}) {
+        if (dialog && dialog->isVisible())
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The window takes no input while a dialog is open, its close box included.
+    if (dialogOpen()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     // The hidden or open secondary windows must not keep the program alive,
     // and an upload or removal whose box is open now ends before its next file.

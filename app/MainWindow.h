@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CursorBlinkTimeout.h"
 #include "PhoneModel.h"
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 #include <array>
 #include <atomic>
@@ -104,7 +106,8 @@ class MainWindow : public QMainWindow {
     void cancelUpload();
     void deleteFromPhone();
     void pollPhone();
-    // Frame and console.
+    // Frame and console. The console's timer (10 ms) runs only while it
+    // slides, so that an idle window wakes only for the phone.
     void slideConsole();
     void toggleConsole();
     void openManual();
@@ -145,6 +148,7 @@ class MainWindow : public QMainWindow {
     // Set-up steps.
     void applySettings();
     void applyInterfaceTexts();
+    void followInterfaceLanguage();
 
     // Entry lists.
     void showEntries();
@@ -178,6 +182,7 @@ class MainWindow : public QMainWindow {
     void updateBookActions();
 
     void applySavedSettings();
+    bool dialogOpen() const;
     void reportText(const std::string &text);
     PhoneModel selectedModel() const;
     MessageLanguage messageLanguage() const { return m_settings.messageLanguage(); }
@@ -193,6 +198,8 @@ class MainWindow : public QMainWindow {
     // The file row last clicked; -1 for none.
     int m_clickedFileRow = -1;
     std::unique_ptr<QtReporter> m_reporter;
+    QTranslator m_qtTranslator; // Qt's own Russian texts
+    CursorBlinkTimeout m_cursorBlink{std::chrono::seconds(10), this};
 
     // The secondary windows; owned elsewhere.
     AboutDialog *m_about = nullptr;

@@ -1,20 +1,19 @@
 #include "QtReporter.h"
 
-#include "FatalStop.h"
 #include "MessageBox.h"
 #include "QtText.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 
 namespace quorvit::gui {
 
-QtReporter::QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console,
-                       std::function<void()> stopWork)
+QtReporter::QtReporter(QWidget *mainWindow, QStatusBar *statusLine, QPlainTextEdit *console)
     : m_mainWindow(mainWindow), m_statusLine(statusLine), m_console(console),
-      m_logPath(qEnvironmentVariable("QUORVIT_CONSOLE_LOG")), m_stopWork(std::move(stopWork))
+      m_logPath(qEnvironmentVariable("QUORVIT_CONSOLE_LOG"))
 {
 }
 
@@ -27,6 +26,7 @@ void QtReporter::console(const std::string &line)
 {
     const QString text = fromW1251(line);
     m_console->appendPlainText(text);
+    showNewestLine(m_console);
     if (m_logPath.isEmpty())
         return;
     QFile log(m_logPath);
@@ -47,11 +47,10 @@ void QtReporter::errorBox(const std::string &title, const std::string &text, Box
     MessageBox::error(parent, fromW1251(title), fromW1251(text));
 }
 
-void QtReporter::fatalStop()
+void showNewestLine(QPlainTextEdit *console)
 {
-    if (m_stopWork)
-        m_stopWork();
-    gui::fatalStop();
+    QScrollBar *bar = console->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 } // namespace quorvit::gui

@@ -1,7 +1,6 @@
 #include "SecondaryDialog.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -31,7 +30,8 @@ void SecondaryDialog::showOverOwner()
 
 void SecondaryDialog::setVisible(bool visible)
 {
-    // Before QDialog picks a default button among the auto-default ones.
+    // Before QDialog picks a default button among the auto-default ones: only
+    // a button made the default one on purpose answers Enter.
     if (visible) {
         for (QPushButton *button : findChildren<QPushButton *>())
             button->setAutoDefault(false);
@@ -60,15 +60,6 @@ void SecondaryDialog::hideEvent(QHideEvent *event)
     if (m_owner)
         m_owner->setEnabled(true);
     emit closed();
-}
-
-void SecondaryDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Cancel)) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void SecondaryDialog::centreOnScreen()

@@ -4,7 +4,6 @@
 #include <QPointer>
 
 class QHideEvent;
-class QKeyEvent;
 class QShowEvent;
 
 namespace quorvit::gui {
@@ -13,9 +12,10 @@ namespace quorvit::gui {
 // close box, centred on the screen at every showing. It is shown without
 // waiting for it and disables its owner, the main window, until it closes,
 // whichever way it closes. It has no parent widget, so that the disabled owner
-// does not disable it too; the owner is its transient parent instead.
-// Enter and Escape do what they do in a plain window: no button is a default
-// button, and Escape does not close the dialog.
+// does not disable it too; the owner is its transient parent instead, so the
+// window manager keeps the dialog above it.
+// Escape closes the dialog as its Cancel button does (reject()). Enter
+// presses a button only where a subclass makes one the default button.
 class SecondaryDialog : public QDialog {
     Q_OBJECT
   public:
@@ -47,7 +47,6 @@ class SecondaryDialog : public QDialog {
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
   private:
     void centreOnScreen();

@@ -37,7 +37,7 @@ SettingsDialog::SettingsDialog(QWidget *owner, const settings::Settings &setting
     for (QLineEdit *edit : {m_urlEdit, m_captionEdit, m_fileNameEdit})
         connect(edit, &QLineEdit::textChanged, this, &SettingsDialog::enableOk);
     connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::store);
-    connect(m_cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancel);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SettingsDialog::reject);
 
     refresh();
 }
@@ -111,6 +111,8 @@ void SettingsDialog::buildControls()
 
     m_okButton = named(new QPushButton(this), "OKBtn");
     m_cancelButton = named(new QPushButton(this), "CancelBtn");
+    // Enter in any field stores, once something was changed.
+    m_okButton->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -212,10 +214,10 @@ void SettingsDialog::store()
     emit settingsSaved();
 }
 
-void SettingsDialog::cancel()
+void SettingsDialog::reject()
 {
     m_okButton->setEnabled(false);
-    reject();
+    SecondaryDialog::reject();
 }
 
 } // namespace quorvit::gui

@@ -28,7 +28,8 @@ class SettingsDialog : public SecondaryDialog {
     void enableOk();
     // OK: stores the eight keys and emits settingsSaved().
     void store();
-    void cancel();
+    // Cancel, Escape and the close box: nothing is stored.
+    void reject() override;
 
   signals:
     // The keys are stored. The window that applies them closes the dialog

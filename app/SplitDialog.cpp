@@ -36,7 +36,7 @@ constexpr int kRowHeight = 23;
 
 SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                          const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory)
-    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 90), m_lists(lists), m_settings(settings), m_texts(texts),
+    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 121), m_lists(lists), m_settings(settings), m_texts(texts),
       m_reporter(reporter), m_startDirectory(startDirectory)
 {
     m_fileLabel = named(new QLabel(this), "Label1");
@@ -62,6 +62,8 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
     m_nextSetButton = named(new QPushButton(this), "NextSet");
     m_nextSetButton->setGeometry(264, 31, 77, kRowHeight + 2);
+    m_cancelButton = named(new QPushButton(this), "CancelBtn");
+    m_cancelButton->setGeometry(264, 89, 77, kRowHeight + 4);
     createSplitProgress();
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
@@ -72,6 +74,7 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
         accept();
         emit nextSetRequested();
     });
+    connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::reject);
     refresh();
 }
 
@@ -107,12 +110,6 @@ void SplitDialog::refresh()
     m_fileLabel->adjustSize();
     m_fileLabel->resize(m_fileLabel->width(), kRowHeight);
     m_fileNameEdit->setGeometry(m_fileLabel->width() + 11, m_fileNameEdit->y(), 247 - m_fileLabel->width(), kRowHeight);
-    // Cancel says what the settings dialog's Cancel says.
-    for (const settings::CaptionText &caption :
-         settings::readCaptions(settings::SettingsFile(), m_settings.language, settings::CaptionWindow::Settings)) {
-        if (caption.target == "CancelBtn")
-            m_cancelButton->setText(fromW1251(caption.text));
-    }
 
     // Usable while the book split or read last has folders left.
     const reading::LoadResult book = reading::loadPosition(std::nullopt);
@@ -128,9 +125,7 @@ void SplitDialog::showPartSize()
 void SplitDialog::browse()
 {
     const QString name = FileDialog::getOpenFileName(
-        this, QString(),
-        QStringLiteral("Texts and books (*.txt *.fb2 *.fb2.zip *.epub);;Text files (*.txt);;"
-                       "Books (*.fb2 *.fb2.zip *.epub);;All files (*)"));
+        this, QString(), FileDialog::fileFilter(m_texts.language(), FileDialog::Filter::SplitSources));
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     QDir::setCurrent(m_startDirectory);
@@ -184,10 +179,6 @@ void SplitDialog::createSplitProgress()
     m_progressBar->setRange(0, 1000);
     m_progressBar->setAccessibleName(QStringLiteral("Split progress"));
     m_progressBar->hide();
-    m_cancelButton = named(new QPushButton(this), "SplitCancel");
-    m_cancelButton->setGeometry(m_splitButton->geometry());
-    m_cancelButton->hide();
-    connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::cancelSplit);
     setAcceptDrops(true);
     m_fileNameEdit->installEventFilter(this);
 
@@ -212,11 +203,6 @@ SplitDialog::~SplitDialog()
     WorkerReporter::answerUntil(this, [this] { return m_worker->isFinished(); });
     m_worker->wait();
     delete m_worker;
-}
-
-void SplitDialog::cancelSplit()
-{
-    m_cancel = true;
 }
 
 void SplitDialog::reject()
@@ -252,14 +238,11 @@ void SplitDialog::setRunning(bool running)
     m_progressBar->setValue(0);
     m_progressBar->setFormat(QString());
     m_progressBar->setVisible(running);
-    m_cancelButton->setVisible(running);
     (running ? m_cancelButton : m_splitButton)->setFocus();
 }
 
 void SplitDialog::finishSplit(const splitting::SplitResult &result)
 {
-    if (result.status == splitting::SplitStatus::Halted)
-        return; // the program is ending; nothing else may run
     setRunning(false);
     if (result.firstDirectoryDone) {
         splitting::enterParts(m_lists, result.firstDirectory);

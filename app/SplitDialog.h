@@ -57,10 +57,8 @@ class SplitDialog : public SecondaryDialog {
     // Starts the split off the window's thread; the dialog shows its progress
     // and offers Cancel until it ends.
     void split();
-    // Stops the running split after the part it is writing.
-    void cancelSplit();
-    // Closing stops a running split as Cancel does, and keeps the dialog open
-    // until it has stopped.
+    // Cancel, Escape and the close box: while a split runs they stop it after
+    // the part it is writing and keep the dialog open; otherwise they close it.
     void reject() override;
 
   signals:

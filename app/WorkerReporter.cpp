@@ -25,11 +25,6 @@ void WorkerReporter::errorBox(const std::string &title, const std::string &text,
     onReceiverThread([&] { m_boxes(title, text, owner); });
 }
 
-void WorkerReporter::fatalStop()
-{
-    onReceiverThread([&] { m_lines.fatalStop(); });
-}
-
 void WorkerReporter::onReceiverThread(const std::function<void()> &call)
 {
     const auto guarded = [this, &call] {

@@ -23,7 +23,6 @@ class WorkerReporter final : public Reporter {
     void status(const std::string &text) override;
     void console(const std::string &line) override;
     void errorBox(const std::string &title, const std::string &text, BoxOwner owner) override;
-    void fatalStop() override;
 
     // Answers the calls waiting for the receiver's thread until done() is
     // true; for a window that goes while its work still runs.

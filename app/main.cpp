@@ -88,6 +88,5 @@ int main(int argc, char **argv)
                                                            quorvit::phone::PhoneChoice::parse(settings.phone));
     quorvit::gui::WindowSet windows(phone.library.get(), phone.error);
     windows.main->show();
-    // A fatal stop hides the windows and leaves this loop with status 1.
     return QApplication::exec();
 }

@@ -154,7 +154,6 @@ void GenerateTenPages(benchmark::State &state, PhoneModel model)
         void status(const std::string &) override {}
         void console(const std::string &) override {}
         void errorBox(const std::string &, const std::string &, BoxOwner) override {}
-        void fatalStop() override {}
     } reporter;
     for (auto _ : state) {
         const GenerationRequest request{lists, model, true, settings, texts};

@@ -20,17 +20,14 @@ class CliReporter : public Reporter {
         m_err << cp1251::toUtf8(title) << ' ' << cp1251::toUtf8(text) << '\n' << std::flush;
         m_failed = true;
     }
-    void fatalStop() override { m_halted = true; }
 
-    // An error box was shown or the work halted: the exit status is 1.
-    bool failed() const { return m_failed || m_halted; }
-    bool halted() const { return m_halted; }
+    // An error box was shown: the exit status is 1.
+    bool failed() const { return m_failed; }
 
   private:
     std::ostream &m_out;
     std::ostream &m_err;
     bool m_failed = false;
-    bool m_halted = false;
 };
 
 } // namespace quorvit::cli

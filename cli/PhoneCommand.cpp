@@ -29,7 +29,9 @@ constexpr const char *kUploadUsage =
     "whole, or a set larger than the phone's free space changes nothing on the phone.\n"
     "Pages go first and the index last; a summary line ends the upload.\n"
     "\n"
-    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -m, --model M  the phone model (default: the model of the set generated\n"
+    "                 last, whose list file is the newest in upload/; without\n"
+    "                 one, PhoneType of quorvit.ini, else c350)\n"
     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
     "                 (default: Phone of quorvit.ini, else " QUORVIT_DEFAULT_PHONE ")\n"
     "  -h, --help     show this help\n";
@@ -40,7 +42,9 @@ constexpr const char *kDeleteUsage =
     "Removes an upload set from the phone: l_p0 to l_p9, lcd_in, l_in, no_rec,\n"
     "below /a/ for the C550 and C650.\n"
     "\n"
-    "  -m, --model M  the phone model (default: PhoneType of quorvit.ini, else c350)\n"
+    "  -m, --model M  the phone model (default: the model of the set generated\n"
+    "                 last, whose list file is the newest in upload/; without\n"
+    "                 one, PhoneType of quorvit.ini, else c350)\n"
     "  -p, --phone P  the phone library: virtual, usb or a library's path\n"
     "                 (default: Phone of quorvit.ini, else " QUORVIT_DEFAULT_PHONE ")\n"
     "  -h, --help     show this help\n";
@@ -128,9 +132,13 @@ std::optional<Options> parseOptions(int argc, char **argv, bool takesModel, cons
     return options;
 }
 
+// Without --model, the set generated last is the one meant: "generate
+// --model c550" then "upload" uploads the C550 set whatever PhoneType says.
 PhoneModel modelOf(const Options &options, const settings::Settings &settings)
 {
-    return options.model ? *options.model : settings.phoneModel();
+    if (options.model)
+        return *options.model;
+    return lastGeneratedModel("upload").value_or(settings.phoneModel());
 }
 
 // --phone wins over the key Phone of the settings.
@@ -199,7 +207,6 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         void status(const std::string &) override {}
         void console(const std::string &) override {}
         void errorBox(const std::string &, const std::string &, BoxOwner) override {}
-        void fatalStop() override {}
     } silent;
     const phone::PhoneTick tick = device.link.poll(language, silent);
     out << cp1251::toUtf8(tick.statusLine) << '\n';

@@ -4,9 +4,11 @@
 #include "PagePreview.h"
 #include "generation/SourcePage.h"
 #include "settings/InterfaceTexts.h"
+#include "settings/Messages.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
+#include "text/Cp1251.h"
 #include "text/Format.h"
 #include "text/SourceEncoding.h"
 
@@ -147,7 +149,8 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
     } else {
         FormatResult filled = formatPattern(settings.defaultCaption, "1");
         if (!filled) {
-            err << "quorvit-cli: preview: DefaultCaption: " << filled.error << '\n';
+            err << "quorvit-cli: preview: DefaultCaption: "
+                << cp1251::toUtf8(formatErrorText(language, filled.error, settings.defaultCaption)) << '\n';
             return kFailure;
         }
         title = std::move(*filled.text);

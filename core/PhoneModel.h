@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -47,5 +48,11 @@ inline std::string_view listFileName(PhoneModel model)
 
 // "c350", "c550", "c650" as typed on the command line (letter case ignored).
 std::optional<PhoneModel> modelFromName(std::string_view name);
+
+// The model of the set generated last into uploadDirectory: the model whose
+// list file is the newest there, since a generation run writes its list file
+// last and a failed run leaves none. Nothing when there is no list file, or
+// when the newest ones are equally new.
+std::optional<PhoneModel> lastGeneratedModel(const std::filesystem::path &uploadDirectory);
 
 } // namespace quorvit

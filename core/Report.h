@@ -21,9 +21,6 @@ class Reporter {
     // A message box with the error icon and one OK button; returns when it is
     // answered (or at once, where boxes do not block).
     virtual void errorBox(const std::string &title, const std::string &text, BoxOwner owner) = 0;
-    // The program must end after a fatal data error. The core has already
-    // closed and erased what it had open; the caller exits in order.
-    virtual void fatalStop() = 0;
 };
 
 // To report a text: status line first, then the same text as a console line.

@@ -33,8 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto result = formatPattern(pattern, argument);
     if (result)
         FUZZ_CHECK(result.text->size() <= kMaxFormatResult);
-    else
-        FUZZ_CHECK(!result.error.empty());
 
     // Every byte but "%" is copied as it stands.
     const std::string literal = withoutPercent(pattern);

@@ -65,9 +65,7 @@ class QuietReporter : public quorvit::Reporter {
     void status(const std::string &) override {}
     void console(const std::string &) override {}
     void errorBox(const std::string &, const std::string &, quorvit::BoxOwner) override { ++boxes; }
-    void fatalStop() override { ++fatalStops; }
     int boxes = 0;
-    int fatalStops = 0;
 };
 
 } // namespace fuzzsupport

@@ -150,13 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     FUZZ_CHECK(!fs::exists("temp/p2ktemp.tmp"));
     if (body.size() > static_cast<std::size_t>(maxSize)) {
-        FUZZ_CHECK(outcome == GenerationOutcome::Halted && reporter.fatalStops == 1);
+        FUZZ_CHECK(outcome == GenerationOutcome::Refused && reporter.boxes == 1);
         FUZZ_CHECK(!fs::exists("upload/l_p0"));
         return 0;
     }
     if (outcome != GenerationOutcome::Done) {
         // Only the caption can be refused (it must fit the index file); then nothing is written.
-        FUZZ_CHECK(outcome == GenerationOutcome::Refused && reporter.boxes == 1 && reporter.fatalStops == 0);
+        FUZZ_CHECK(outcome == GenerationOutcome::Refused && reporter.boxes == 1);
         FUZZ_CHECK(!fs::exists("upload/l_p0"));
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "entries/EntryRules.h"
 
 #include "Report.h"
+#include "settings/Messages.h"
 #include "text/Format.h"
 
 #include <filesystem>
@@ -69,13 +70,13 @@ void addChosenFiles(EntryLists &lists, const std::vector<std::string> &paths)
 }
 
 std::optional<std::string> autofill(EntryLists &lists, List list, const std::string &mask, std::int64_t start,
-                                    int count)
+                                    int count, MessageLanguage language)
 {
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
         FormatResult result = formatPattern(mask, std::to_string(start + i));
         if (!result)
-            return standardErrorText(result.error);
+            return standardErrorText(formatErrorText(language, result.error, mask));
         rows.push_back(std::move(*result.text));
     }
     const std::int32_t first = lists.count(list);

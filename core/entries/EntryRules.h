@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entries/EntryLists.h"
+#include "settings/Messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,9 +60,10 @@ void addChosenFiles(EntryLists &lists, const std::vector<std::string> &paths);
 // any is written. Then the rows go into the list from its count on (rows past
 // the tenth are dropped), the rows after them are emptied, and the count
 // becomes count + the old count (at most 10). When a row cannot be
-// formatted nothing is written, and the text of the error box comes back.
+// formatted nothing is written, and the text of the error box comes back,
+// in the message language.
 std::optional<std::string> autofill(EntryLists &lists, List list, const std::string &mask, std::int64_t start,
-                                    int count);
+                                    int count, MessageLanguage language);
 
 // Empties every row and sets the three counts to 0.
 Outcome reset(EntryLists &lists);

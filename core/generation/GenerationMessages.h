@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The generation run's own messages beyond the two fatal ones of Messages.h.
+// The generation run's own messages beyond those of Messages.h.
 // "%1", "%2", "%3" stand for the arguments of fill(), given in Windows-1251.
 namespace quorvit::generation::msg {
 
@@ -59,20 +59,7 @@ inline constexpr Bilingual CannotRemoveFile{"Не удалось удалить 
 inline std::string fill(MessageLanguage language, const Bilingual &message,
                         std::initializer_list<std::string_view> args)
 {
-    const std::string pattern = text(language, message);
-    std::string out;
-    out.reserve(pattern.size() + 64);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        const auto index = static_cast<std::size_t>(next - '1');
-        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
-            out += *(args.begin() + index);
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return text(language, message, args);
 }
 
 } // namespace quorvit::generation::msg

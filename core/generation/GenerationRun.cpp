@@ -40,9 +40,10 @@ struct IoFailure {
     std::string reason;
 };
 
-// A fatal data error found while writing (a source that grew since it was checked).
-struct FatalFailure {
-    const Bilingual *message;
+// A mistake in the user's data found while writing (a source that grew since
+// it was checked): shown as the checks show it.
+struct DataFailure {
+    std::string message; // Windows-1251
 };
 
 // File rows are UTF-8 native paths; messages are Windows-1251.
@@ -168,7 +169,7 @@ struct EntryPlan {
 
 // A page body counted without keeping it.
 struct BodyCount {
-    std::optional<std::uint64_t> size;  // nothing when the source cannot be read
+    std::uint64_t size = 0;
     std::optional<std::string> refusal; // the text cannot be decoded: why
 };
 
@@ -178,7 +179,7 @@ struct BodySpan {
     std::uint64_t size = 0;
 };
 
-enum class Check { Ok, Refused, Halted };
+enum class Check { Ok, Refused };
 
 class Run {
   public:
@@ -201,12 +202,11 @@ class Run {
     void closeIndex();
     void closeScratch();
 
-    void fatal(const Bilingual &message)
+    // A mistake in the entries: the run stops, the entries stay for a retry.
+    void dataError(const std::string &message)
     {
-        const std::string line = text(m_language, message);
-        m_reporter.errorBox(text(m_language, quorvit::msg::FatalTitle), line, BoxOwner::MainWindow);
-        m_reporter.console(line);
-        m_reporter.fatalStop();
+        m_reporter.errorBox(text(m_language, quorvit::msg::ErrorTitle), message, BoxOwner::MainWindow);
+        m_reporter.console(message);
     }
     void refuse(const std::string &message)
     {
@@ -229,7 +229,9 @@ class Run {
     std::optional<fs::path> writtenByTheRun(const fs::path &source) const;
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
                                            const Bilingual &badPattern);
-    bool sourceReadable(const fs::path &source) const;
+    // Whether the source is there; throws IoFailure when it is but cannot be read.
+    bool sourceFound(const EntryPlan &entry) const;
+    std::string pageTooLarge(const EntryPlan &entry, std::uint64_t size) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
     BodyCount bodySize(const EntryPlan &entry) const;
     std::optional<encoding::Detection> readingOf(const EntryPlan &entry) const;
@@ -255,19 +257,42 @@ std::optional<std::string> Run::fillDefault(std::string row, const std::string &
     const std::string number = std::to_string(index + 1);
     FormatResult filled = formatPattern(pattern, number);
     if (!filled) {
-        refuse(msg::fill(m_language, badPattern, {number, pattern, filled.error}));
+        refuse(
+            msg::fill(m_language, badPattern, {number, pattern, formatErrorText(m_language, filled.error, pattern)}));
         return std::nullopt;
     }
     return std::move(*filled.text);
 }
 
-bool Run::sourceReadable(const fs::path &source) const
+bool Run::sourceFound(const EntryPlan &entry) const
 {
-    std::error_code ec;
-    if (source.empty() || !fs::is_regular_file(source, ec))
+    if (entry.source.empty())
         return false;
-    std::ifstream in(source, std::ios::binary);
-    return in.is_open();
+    std::error_code ec;
+    const fs::file_status status = fs::status(entry.source, ec);
+    if (status.type() == fs::file_type::not_found)
+        return false;
+    if (ec)
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), ec.message()};
+    // Only a regular file is read: a FIFO would hang the run and a device
+    // such as /dev/zero would never end.
+    if (fs::is_directory(status))
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source),
+                        std::make_error_code(std::errc::is_a_directory).message()};
+    if (!fs::is_regular_file(status))
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), text(m_language, quorvit::msg::NotPlainFile)};
+    errno = 0;
+    std::ifstream in(entry.source, std::ios::binary);
+    if (!in.is_open())
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
+    return true;
+}
+
+std::string Run::pageTooLarge(const EntryPlan &entry, std::uint64_t size) const
+{
+    return text(m_language, quorvit::msg::PageTooLarge,
+                {std::to_string(entry.index + 1), displayName(entry.source), std::to_string(size),
+                 std::to_string(m_request.settings.maxSize)});
 }
 
 // Every name the run writes or removes.
@@ -326,21 +351,24 @@ std::optional<encoding::Detection> Run::readingOf(const EntryPlan &entry) const
     return encoding::resolveFileEncoding(m_request.settings.sourceEncoding, entry.source.string());
 }
 
-// The body's size, counted without keeping it; reading stops as soon as the
-// limit is passed.
+// The body's size, counted to its end without keeping it, so that a page
+// over the limit can be told by how much. Throws IoFailure when the source
+// cannot be read.
 BodyCount Run::bodySize(const EntryPlan &entry) const
 {
+    errno = 0;
     encoding::SourceText text(entry.source, entry.reading.encoding, m_request.settings.replacement());
     if (!text.isOpen())
-        return {};
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     const PageBodyOptions options = bodyOptions(entry.caption);
     CountingSink counter;
     PageBodyWriter writer(options, counter);
-    const SourceFeed fed = feedPageBody(text, writer, static_cast<std::uint64_t>(m_request.settings.maxSize));
+    errno = 0;
+    const SourceFeed fed = feedPageBody(text, writer);
     if (fed == SourceFeed::ReadFailed)
-        return {};
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     if (fed == SourceFeed::Refused)
-        return {std::nullopt,
+        return {0,
                 encoding::problemMessage(m_language, *text.problem(), entry.reading.encoding, entry.source.string())};
     writer.finish();
     return {writer.bodySize(), std::nullopt};
@@ -366,15 +394,17 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
         entry.source = nativePath(entry.sourceRow);
 
+        if (!sourceFound(entry)) {
+            dataError(text(m_language, quorvit::msg::SourceMissing,
+                           {std::to_string(entry.index + 1), displayName(entry.source)}));
+            return Check::Refused;
+        }
         // A book declares its own encoding; only a plain text is detected.
         const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
-        std::optional<encoding::Detection> reading;
-        if (sourceReadable(entry.source))
-            reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
-        if (!reading) {
-            fatal(quorvit::msg::FileAccessDenied);
-            return Check::Halted;
-        }
+        errno = 0;
+        const std::optional<encoding::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
+        if (!reading)
+            throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
         entry.reading = *reading;
         if (!isBook && m_request.textToHtml && m_request.encodingFound)
             m_request.encodingFound(entry.sourceRow, entry.reading);
@@ -398,14 +428,9 @@ Check Run::plan(std::vector<EntryPlan> &plans)
             refuse(*counted.refusal);
             return Check::Refused;
         }
-        const auto size = counted.size;
-        if (!size) {
-            fatal(quorvit::msg::FileAccessDenied);
-            return Check::Halted;
-        }
-        if (*size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
-            fatal(quorvit::msg::SizeExceeded);
-            return Check::Halted;
+        if (counted.size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
+            dataError(pageTooLarge(entry, counted.size));
+            return Check::Refused;
         }
         plans.push_back(std::move(entry));
     }
@@ -446,7 +471,7 @@ std::vector<BodySpan> Run::writeBodies(const std::vector<EntryPlan> &plans)
             writeBody(plan);
         const std::uint64_t size = m_scratch.size() - offset;
         if (size > static_cast<std::uint64_t>(m_request.settings.maxSize))
-            throw FatalFailure{&quorvit::msg::SizeExceeded}; // the source grew since it was checked
+            throw DataFailure{pageTooLarge(plan, size)}; // the source grew since it was checked
         bodies.push_back({offset, size});
     }
     return bodies;
@@ -603,11 +628,8 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         }
 
         std::vector<EntryPlan> plans;
-        switch (run.plan(plans)) {
-        case Check::Refused: return GenerationOutcome::Refused;
-        case Check::Halted: return GenerationOutcome::Halted;
-        case Check::Ok: break;
-        }
+        if (run.plan(plans) == Check::Refused)
+            return GenerationOutcome::Refused;
 
         scratch.arm();
         const std::vector<BodySpan> bodies = run.writeBodies(plans);
@@ -625,10 +647,10 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         scratch.eraseNow();
         run.writeListFile(done);
         return GenerationOutcome::Done;
-    } catch (const FatalFailure &failure) {
+    } catch (const DataFailure &failure) {
         scratch.erase();
-        run.fatal(*failure.message);
-        return GenerationOutcome::Halted;
+        run.dataError(failure.message);
+        return GenerationOutcome::Refused;
     } catch (const IoFailure &failure) {
         scratch.erase();
         run.ioError(failure);

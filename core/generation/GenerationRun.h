@@ -44,9 +44,9 @@ struct GenerationRequest {
 enum class GenerationOutcome {
     NothingToGenerate, // row 0 of the file list is empty: nothingToGenerate reported
     Done,              // every entry generated and the list file written
-    Halted,            // a fatal data error was shown and reporter.fatalStop() called
-    Refused,           // an entry cannot be generated: a message was shown, nothing written
-    IoError,           // a folder or file could not be made or written: standard error box shown
+    Refused,           // an entry cannot be generated (a missing source, a page over MaxSize, ...):
+                       // a message was shown, nothing written
+    IoError,           // a folder or file could not be made, read or written: standard error box shown
 };
 
 // The run, for the file count's number of entries from entry 0. entryDone

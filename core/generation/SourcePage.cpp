@@ -3,6 +3,7 @@
 #include "text/SourceDecoder.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace quorvit::generation {
 
@@ -32,10 +33,10 @@ encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found)
     return found;
 }
 
-SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer, std::uint64_t limit)
+SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer)
 {
     std::string piece;
-    while (writer.bodySize() <= limit && text.next(piece))
+    while (text.next(piece))
         if (!writer.feed(piece.data(), piece.size()))
             break;
     if (text.readFailed())
@@ -49,6 +50,13 @@ SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &option
                       std::optional<char> replacement, MessageLanguage language, std::size_t keep)
 {
     SourcePage page;
+    // Only a regular file is read, as Generate reads it: a FIFO would hang the
+    // preview and a device such as /dev/zero would never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) {
+        page.status = SourcePage::Status::Unreadable;
+        return page;
+    }
     encoding::Detection found{encoding::SourceEncoding::Windows1251, encoding::EncodingBasis::Chosen};
     if (options.textToHtml) {
         const auto resolved = encoding::resolveFileEncoding(choice, fileName);

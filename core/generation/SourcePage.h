@@ -6,7 +6,6 @@
 #include "text/SourceText.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,15 +19,13 @@ namespace quorvit::generation {
 encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found);
 
 enum class SourceFeed {
-    Done,       // the text ended, or the body passed the limit
+    Done,       // the text ended
     ReadFailed, // the file could not be read
     Refused,    // the text holds what cannot be decoded: text.problem()
 };
 
-// Feeds writer with the source text until it ends or the body has passed
-// limit bytes; does not finish the writer.
-SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer,
-                        std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+// Feeds writer with the whole source text; does not finish the writer.
+SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer);
 
 // The page body that Generate writes for one source: what a preview shows.
 struct SourcePage {
@@ -40,7 +37,8 @@ struct SourcePage {
     std::string problem;         // Refused: why, Windows-1251
 };
 
-// fileName is a native path; choice is used with HTML conversion only.
+// fileName is a native path; anything but a regular file is Unreadable.
+// choice is used with HTML conversion only.
 SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, encoding::SourceEncoding choice,
                       std::optional<char> replacement, MessageLanguage language, std::size_t keep);
 

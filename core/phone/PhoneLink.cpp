@@ -356,9 +356,8 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
     switch (readSmallFile(listFile, kMaxListSize, bytes)) {
     case ReadResult::Ok: break;
     case ReadResult::Missing:
-        reporter.errorBox(text(language, quorvit::msg::FatalTitle), text(language, quorvit::msg::FileAccessDenied),
-                          BoxOwner::MainWindow);
-        reporter.fatalStop();
+        reporter.errorBox(text(language, quorvit::msg::ErrorTitle),
+                          text(language, quorvit::msg::ListMissing, {listShown}), BoxOwner::MainWindow);
         return std::nullopt;
     default: refuse(msg::ListUnreadable, {{"{list}", listShown}}); return std::nullopt;
     }

@@ -125,7 +125,6 @@ TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &r
                                                    request.texts};
     switch (generation::generateSet(generation, reporter, hooks.entryDone)) {
     case generation::GenerationOutcome::Done: break;
-    case generation::GenerationOutcome::Halted: return TurnOutcome::Halted;
     default:
         problem(reporter, fill(language, msg::NotGenerated, {book, set}) + staysAt(language, *position));
         return TurnOutcome::Failed;

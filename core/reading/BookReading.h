@@ -43,7 +43,6 @@ enum class TurnOutcome {
     Refused, // nothing to turn to, or the set's files are missing: shown, nothing changed
     Failed,  // generation or upload failed, or the position could not be stored: shown,
              // the remembered position is the old one
-    Halted,  // the generation met a fatal data error and called fatalStop()
 };
 
 // Turns the book one set on or back. Every step is reported as the entry

@@ -5,19 +5,14 @@
 #include <vector>
 
 // The captions that the windows take from the language section: for each
-// window, the language key, the control it captions, its built-in
-// Windows-1251 text and how it is read. The windows apply these and hold no
-// caption key or text of their own.
+// window, the language key, the control it captions and its built-in
+// Windows-1251 text. The windows apply these and hold no caption key or text
+// of their own.
 namespace quorvit::settings {
 
 class SettingsFile;
 
 enum class CaptionWindow { Main, Settings, AutofillUrl, AutofillCaption, Split };
-
-enum class CaptionRead {
-    IfPresent,   // only a key that exists changes the caption; otherwise it keeps what it shows
-    WithDefault, // the stored text, else the built-in text
-};
 
 // Targets that are not the object name of a control.
 inline constexpr std::string_view kWindowTitle = "windowTitle";
@@ -29,13 +24,12 @@ struct Caption {
     std::string_view key;
     std::string_view target; // Qt object name of the control, or one of the targets above
     std::string builtIn;     // Windows-1251
-    CaptionRead read;
 };
 
-// In reading order. Main: 32 captions, if present. Settings: 15, with
-// default. Each autofill dialog: its title (AutofillURL or AutofillCaption),
-// Mask, Num1, Num2, Fill, if present. Split: 6 if present, then PartSize1
-// and PartSize2 with default.
+// In reading order. Main: 32 captions. Settings: 15. Each autofill dialog:
+// its title (AutofillURL or AutofillCaption), Mask, Num1, Num2, Fill, Cancel.
+// Split: SplitFileForm, File, Browse, Split, NextSet, ByChapter, Cancel,
+// PartSize1, PartSize2.
 const std::vector<Caption> &captionTable(CaptionWindow window);
 
 struct CaptionText {
@@ -44,7 +38,10 @@ struct CaptionText {
 };
 
 // What a window applies after reading the language section, in table order:
-// every with-default caption, and the if-present captions whose key exists.
+// every caption, the stored text where its key exists (an empty one
+// included), else the built-in text. So a window switched to another
+// language keeps nothing of the one before, and an absent or empty language
+// section gives the built-in Russian captions.
 std::vector<CaptionText> readCaptions(const SettingsFile &file, std::string_view language, CaptionWindow window);
 
 // Every caption's built-in text: what a window shows before its first read.

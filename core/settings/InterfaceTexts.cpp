@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "SettingsFile.h"
+#include "text/Cp1251.h"
 
 namespace quorvit::settings {
 
@@ -33,6 +34,16 @@ InterfaceTexts InterfaceTexts::load(const SettingsFile &settingsFile, std::strin
     read("Message7", texts.resetDone);
     read("Message8", texts.fileSplit);
     return texts;
+}
+
+MessageLanguage InterfaceTexts::language() const
+{
+    for (const char byte : startMessage) {
+        const char32_t codePoint = cp1251::toUnicode(static_cast<unsigned char>(byte));
+        if (codePoint >= 0x400 && codePoint <= 0x4FF)
+            return MessageLanguage::Russian;
+    }
+    return MessageLanguage::English;
 }
 
 std::string readWithDefault(const SettingsContent &file, std::string_view language, std::string_view key,

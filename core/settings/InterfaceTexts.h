@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,12 @@ struct InterfaceTexts {
 
     // Reads each text with its built-in default from the language section.
     static InterfaceTexts load(const SettingsFile &file, std::string_view language);
+
+    // The language the interface speaks, which the texts that are not the
+    // language section's own follow (file filters, Qt's dialogs and
+    // buttons): Russian while the start message is written in Cyrillic, as
+    // the built-in one is; English for any other language section.
+    MessageLanguage language() const;
 };
 
 // The two lookup rules on the language section.

@@ -68,14 +68,29 @@ std::optional<std::string> makeDirectory(const std::string &path, bool replaceLi
     return std::nullopt;
 }
 
-// Only a regular file is split: a FIFO would hang the split and a device
-// such as /dev/zero would fill the disk.
-bool sourceIsPlainFile(const std::string &fileName)
+// A name that is there at all, whatever it is.
+bool sourceExists(const std::string &fileName)
 {
     if (fileName.empty())
         return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(fileName, ec);
+    return std::filesystem::status(fileName, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// Why a source that is there cannot be split, UTF-8. Only a regular file is
+// split: a FIFO would hang the split and a device such as /dev/zero would fill
+// the disk.
+std::optional<std::string> notPlainFile(const std::string &fileName, MessageLanguage language)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(fileName, ec);
+    if (ec)
+        return ec.message();
+    if (std::filesystem::is_directory(status))
+        return std::make_error_code(std::errc::is_a_directory).message();
+    if (!std::filesystem::is_regular_file(status))
+        return std::string(language == MessageLanguage::English ? msg::NotPlainFile.en : msg::NotPlainFile.ru);
+    return std::nullopt;
 }
 
 // A file below the split's folder that is the source itself (the same device
@@ -558,6 +573,15 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     const std::string base = baseName(request.fileName);
     const bool book = books::bookFormat(request.fileName) != books::BookFormat::PlainText;
     SplitResult result;
+    // Checked first, so that a mistyped name writes nothing at all.
+    if (!sourceExists(request.fileName)) {
+        reporter.errorBox(
+            text(request.language, quorvit::msg::ErrorTitle),
+            text(request.language, quorvit::msg::SplitSourceMissing, {cp1251::fromUtf8Lossy(request.fileName)}),
+            BoxOwner::Dialog);
+        result.status = SplitStatus::Missing;
+        return result;
+    }
     const auto makeDirectories = [&](std::initializer_list<std::string> directories) {
         for (const std::string &directory : directories) {
             if (auto reason = makeDirectory(directory, directory.starts_with("temp/"))) {
@@ -583,11 +607,10 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     // A book's own folder waits until the book proved readable.
     if (!makeDirectories({"upload", "temp"}) || (!book && !makeDirectories({"temp/" + base})))
         return result;
-    if (!sourceIsPlainFile(request.fileName)) {
-        reporter.errorBox(text(request.language, msg::FatalTitle), text(request.language, msg::FileAccessDenied),
-                          BoxOwner::Dialog);
-        reporter.fatalStop();
-        result.status = SplitStatus::Halted;
+    if (const auto reason = notPlainFile(request.fileName, request.language)) {
+        standardError(reporter, detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, *reason),
+                      BoxOwner::Dialog);
+        result.status = SplitStatus::Failed;
         return result;
     }
     if (const auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base)) {

@@ -36,7 +36,7 @@ std::string baseName(std::string_view fileName);
 
 enum class SplitStatus {
     Done,      // finished
-    Halted,    // the source is missing: the fatal box was shown and fatalStop() called
+    Missing,   // no file of that name: the error box was shown, nothing was written
     Failed,    // an input/output error: shown in the standard error box, the split stopped
     Cancelled, // the progress callback asked to stop: as Failed after the last part, without a box
 };
@@ -109,10 +109,12 @@ struct SplitResult {
 // every part is written, the book's reading position (set 1, see
 // reading::ReadingPosition) is stored beside them; no other file is written.
 // Errors are shown through the reporter:
-//   - a missing source (an empty name or a directory included) shows the
-//     fatal box, owned by the dialog, and calls fatalStop(): Halted;
-//   - a directory or file that cannot be created, read or written goes to the
-//     standard error box with its path and the system's reason: Failed;
+//   - a missing source (an empty name included) shows an error box naming it,
+//     owned by the dialog, before anything is written: Missing;
+//   - a source that is no regular file (a directory, a FIFO, a device) or
+//     cannot be read, and a directory or file that cannot be created or
+//     written, go to the standard error box with the path and the system's
+//     reason: Failed;
 //   - a source that cannot be decoded (a character Windows-1251 cannot hold,
 //     bytes that are not its encoding) goes to the standard error box with
 //     the line and column, before any part is written: Failed.
@@ -126,7 +128,7 @@ struct SplitResult {
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
-//   - when Failed or Cancelled: keeps the dialog open; when Halted: ends the program.
+//   - when Missing, Failed or Cancelled: keeps the dialog open.
 SplitResult split(const SplitRequest &request, Reporter &reporter);
 
 // What the main window's buttons must do after enterParts.

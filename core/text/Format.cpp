@@ -22,14 +22,14 @@ bool readNumber(std::string_view pattern, std::size_t &pos, std::size_t &value)
     return true;
 }
 
-FormatResult invalid(std::string_view pattern)
+FormatResult invalid()
 {
-    return {std::nullopt, "Format '" + std::string(pattern) + "' invalid or incompatible with argument"};
+    return {std::nullopt, FormatError::Invalid};
 }
 
-FormatResult missing(std::string_view pattern)
+FormatResult missing()
 {
-    return {std::nullopt, "No argument for format '" + std::string(pattern) + "'"};
+    return {std::nullopt, FormatError::NoArgument};
 }
 
 } // namespace
@@ -54,7 +54,7 @@ FormatResult formatPattern(std::string_view pattern, std::string_view argument)
         std::size_t start = pos;
         std::size_t number = 0;
         if (!readNumber(pattern, pos, number))
-            return invalid(pattern);
+            return invalid();
         if (pos < pattern.size() && pattern[pos] == ':' && pos > start) {
             nextArgument = number;
             ++pos;
@@ -68,20 +68,20 @@ FormatResult formatPattern(std::string_view pattern, std::string_view argument)
         }
         std::size_t width = 0;
         if (!readNumber(pattern, pos, width))
-            return invalid(pattern);
+            return invalid();
         std::optional<std::size_t> precision;
         if (pos < pattern.size() && pattern[pos] == '.') {
             ++pos;
             std::size_t p = 0;
             if (!readNumber(pattern, pos, p))
-                return invalid(pattern);
+                return invalid();
             precision = p;
         }
         if (pos >= pattern.size() || (pattern[pos] != 's' && pattern[pos] != 'S'))
-            return invalid(pattern);
+            return invalid();
         ++pos;
         if (nextArgument != 0)
-            return missing(pattern);
+            return missing();
         ++nextArgument;
 
         std::string_view text = argument;
@@ -94,11 +94,11 @@ FormatResult formatPattern(std::string_view pattern, std::string_view argument)
         if (leftAlign)
             out.append(padding, ' ');
         if (out.size() > kMaxFormatResult)
-            return invalid(pattern);
+            return invalid();
     }
     if (out.size() > kMaxFormatResult)
-        return invalid(pattern);
-    return {std::move(out), {}};
+        return invalid();
+    return {std::move(out)};
 }
 
 } // namespace quorvit

@@ -7,10 +7,17 @@
 
 namespace quorvit {
 
-// The outcome of filling a pattern: the text, or the error message to show.
+// Why a pattern cannot be filled; the message language words it
+// (formatErrorText in settings/Messages.h).
+enum class FormatError {
+    Invalid,    // a directive other than %s with its modifiers, or a width or result past the limits
+    NoArgument, // a directive that names an argument other than the one (index above 0, a second %s)
+};
+
+// The outcome of filling a pattern: the text, or why there is none.
 struct FormatResult {
     std::optional<std::string> text;
-    std::string error;
+    FormatError error = FormatError::Invalid; // only when there is no text
 
     explicit operator bool() const { return text.has_value(); }
 };

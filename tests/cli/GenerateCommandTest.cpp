@@ -100,8 +100,8 @@ TEST_F(GenerateCommand, FailuresExitWithOne)
 
     writeFile("quorvit.ini", "[Options]\r\nEnError=1\r\n");
     EXPECT_EQ(cli({"--file", "missing.txt"}), 1);
-    EXPECT_EQ(err.str(), "Error! File access denied. Program halted.\n");
-    EXPECT_EQ(out.str(), "File access denied. Program halted.\n");
+    EXPECT_EQ(err.str(), "Error! Entry 1: the file \"missing.txt\" does not exist. No files were generated.\n");
+    EXPECT_EQ(out.str(), "Entry 1: the file \"missing.txt\" does not exist. No files were generated.\n");
 
     EXPECT_EQ(cli({}), 1); // nothing to generate
     EXPECT_EQ(out.str(), "Нет данных! Введите необходимые данные и повторите!\n");

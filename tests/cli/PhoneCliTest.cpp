@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,8 @@ TEST_F(PhoneCli, ModelAndLanguageComeFromTheSettingsFile)
     write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=2\r\n");
     quorvit::test::writeUploadSet(m_dir / "upload", quorvit::PhoneModel::C550, {"page"});
     write("upload/c350.lst", "missing\r\n");
+    // Two lists equally new: PhoneType says which set is meant.
+    fs::last_write_time(m_dir / "upload/c350.lst", fs::last_write_time(m_dir / "upload/c550.lst"));
     fs::create_directory(m_dir / "phone");
 
     const CliRun upload = cli("upload");
@@ -103,6 +106,37 @@ TEST_F(PhoneCli, ModelAndLanguageComeFromTheSettingsFile)
     EXPECT_TRUE(status.out.starts_with("Phone connected. Free phone memory: ")) << status.out;
 
     EXPECT_EQ(cli("delete").status, 0);
+    EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
+}
+
+// Without --model the set generated last is meant, whatever PhoneType says,
+// as in the README: generate --model c550, then upload and delete.
+TEST_F(PhoneCli, WithoutModelTheSetGeneratedLastIsMeant)
+{
+    write("quorvit.ini", "[Options]\r\nEnError=1\r\nPhoneType=1\r\n");
+    write("book.txt", "A short book.\r\n");
+    fs::create_directory(m_dir / "phone");
+    const CliRun generated = cli("generate --model c550 --html --file book.txt");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+
+    const CliRun upload = cli("upload");
+    EXPECT_EQ(upload.status, 0) << upload.err;
+    for (const char *name : {"l_in", "no_rec", "l_p0"})
+        EXPECT_EQ(readAll(m_dir / "phone" / "a" / name), readAll(m_dir / "upload" / name)) << name;
+
+    const CliRun removal = cli("delete");
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_EQ(linesOf(removal.out).front(), "File /a/l_p0 deleted from phone.");
+    EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
+
+    // A C350 set generated after it is the one meant next, even beside an
+    // older C550 list.
+    ASSERT_EQ(cli("generate --model c350 --file book.txt").status, 0);
+    write("upload/c550.lst", "l_in\r\nno_rec\r\nl_p0\r\n");
+    fs::last_write_time(m_dir / "upload/c550.lst",
+                        fs::last_write_time(m_dir / "upload/c350.lst") - std::chrono::seconds(1));
+    EXPECT_EQ(cli("upload").status, 0);
+    EXPECT_TRUE(fs::exists(m_dir / "phone" / "lcd_in"));
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 }
 
@@ -140,7 +174,8 @@ TEST_F(PhoneCli, FailuresGiveExitStatusOne)
     const CliRun noList = cli("upload --model c650");
     EXPECT_EQ(noList.status, 1);
     EXPECT_EQ(noList.out, "");
-    EXPECT_EQ(noList.err, "Error! File access denied. Program halted.\n");
+    EXPECT_EQ(noList.err, "Error! The list file upload/c650.lst does not exist: generate the set for this model "
+                          "first. Nothing on the phone was changed.\n");
 
     write("upload/c650.lst", "../quorvit.ini\r\n");
     const CliRun badLine = cli("upload --model c650");

@@ -96,6 +96,11 @@ TEST_F(PreviewCli, RefusalsAndUsageErrors)
     EXPECT_NE(err.str().find("U+00E9"), std::string::npos) << err.str();
     EXPECT_EQ(cli({"--html", "missing.txt", "-o", "p.png"}), 1);
     EXPECT_FALSE(fs::exists("p.png"));
+    // A default caption that cannot be filled, worded in the message language.
+    writeFile("quorvit.ini", "[Options]\r\nDefaultCaption=%d\r\n");
+    EXPECT_EQ(cli({"cafe.txt", "-o", "p.png"}), 1);
+    EXPECT_EQ(err.str(), "quorvit-cli: preview: DefaultCaption: Формат '%d' неверен или несовместим с аргументом\n");
+    fs::remove("quorvit.ini");
 
     writeFile("a.txt", "a");
     for (const std::vector<std::string> &args : {std::vector<std::string>{"a.txt"},

@@ -111,8 +111,8 @@ TEST(SplitCli, TextsAndMessageLanguageComeFromTheSettingsFile)
     run = runCli(dir.path(), {"missing.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error! File access denied. Program halted.\n");
-    EXPECT_TRUE(fs::is_directory("temp/missing"));
+    EXPECT_EQ(run.err, "Error! The file \"missing.txt\" does not exist. Nothing was split.\n");
+    EXPECT_FALSE(fs::exists("temp/missing"));
 }
 
 TEST(SplitCli, FailedSplitExitsWithOneAndNamesTheFile)

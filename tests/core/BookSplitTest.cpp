@@ -244,7 +244,6 @@ TEST(BookSplit, DamagedBookWritesNothing)
         EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
         EXPECT_EQ(reporter.boxes[0].text,
                   "The book " + book + ": the path OEBPS/../../escape.xhtml in the archive leads outside it.");
-        EXPECT_EQ(reporter.fatalStops, 0);
         EXPECT_FALSE(fs::exists("temp/dotdot"));
         EXPECT_FALSE(fs::exists("temp/book.tmp"));
     }

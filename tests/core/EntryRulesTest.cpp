@@ -174,7 +174,7 @@ TEST_F(EntryRulesTest, AutofillWritesFromTheCountAndEmptiesTheRowsAfter)
         for (int i = 0; i < EntryLists::kRows; ++i)
             fresh.setRow(List::Url, i, old[static_cast<std::size_t>(i)]);
         fresh.setCount(List::Url, c.count);
-        EXPECT_EQ(autofill(fresh, List::Url, "p%s", c.start, c.rows), std::nullopt);
+        EXPECT_EQ(autofill(fresh, List::Url, "p%s", c.start, c.rows, quorvit::MessageLanguage::English), std::nullopt);
         EXPECT_EQ(fresh.count(List::Url), c.countAfter) << c.count << " + " << c.rows;
         for (int i = 0; i < EntryLists::kRows; ++i)
             EXPECT_EQ(fresh.row(List::Url, i), c.expected[static_cast<std::size_t>(i)]) << "row " << i;
@@ -187,10 +187,10 @@ TEST_F(EntryRulesTest, AutofillWithABadMaskWritesNothing)
     addText(lists, List::Caption, "kept");
     lists.setRow(List::Caption, 5, "stale");
     // The first rows would format; the error comes as the box shows it.
-    const auto error = autofill(lists, List::Caption, "%s %d", 1, 3);
+    const auto error = autofill(lists, List::Caption, "%s %d", 1, 3, quorvit::MessageLanguage::Russian);
     ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->empty());
-    EXPECT_EQ(*error, quorvit::standardErrorText(*error)); // ends as the standard box ends it
+    // In the message language, ended as the standard box ends it.
+    EXPECT_EQ(*error, quorvit::w1251("Формат '%s %d' неверен или несовместим с аргументом."));
     EXPECT_EQ(lists.count(List::Caption), 1);
     EXPECT_EQ(lists.row(List::Caption, 0), "kept");
     EXPECT_EQ(lists.row(List::Caption, 1), "");

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace quorvit;
 using namespace quorvit::settings;
@@ -195,8 +198,10 @@ TEST_P(GenerationSize, BodySizeAndLimit)
     } else {
         EXPECT_TRUE(fs::is_empty("upload"));
         ASSERT_EQ(reporter.boxes.size(), 1u);
-        EXPECT_EQ(reporter.boxes[0].text, text(MessageLanguage::Russian, msg::SizeExceeded));
-        EXPECT_EQ(reporter.fatalStops, 1);
+        EXPECT_EQ(reporter.boxes[0].text,
+                  w1251("Элемент 1: страница из файла «big.txt» занимает " + std::to_string(c.sourceBytes) +
+                        " байт, а предел (MaxSize) - " + std::to_string(c.maxSize) +
+                        " байт. Разрежьте файл на части и повторите. Файлы не созданы."));
     }
     EXPECT_TRUE(scratchGone());
 }
@@ -205,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenerationSize,
                          ::testing::Values(SizeCase{"Size255", 255, 65000, GenerationOutcome::Done, "00 FF"},
                                            SizeCase{"Size256", 256, 65000, GenerationOutcome::Done, "01 00"},
                                            SizeCase{"Size65000", 65000, 65000, GenerationOutcome::Done, "FD E8"},
-                                           SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Halted, ""},
+                                           SizeCase{"Over65000", 65001, 65000, GenerationOutcome::Refused, ""},
                                            SizeCase{"AtMaxSize", 10000, 10000, GenerationOutcome::Done, "27 10"},
-                                           SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Halted, ""}),
+                                           SizeCase{"OverMaxSize", 10001, 10000, GenerationOutcome::Refused, ""}),
                          [](const ::testing::TestParamInfo<SizeCase> &p) { return std::string(p.param.name); });
 
 TEST_F(Generation, RecordOfExactlyOneSlotNeedsNoPadding)
@@ -246,7 +251,6 @@ class GenerationRefusal : public Generation {
     std::string refusalText()
     {
         EXPECT_EQ(reporter.boxes.size(), 1u);
-        EXPECT_EQ(reporter.fatalStops, 0);
         if (reporter.boxes.empty())
             return {};
         EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
@@ -257,43 +261,78 @@ class GenerationRefusal : public Generation {
     std::map<std::string, std::string> m_before;
 };
 
-TEST_F(GenerationRefusal, MissingSourceOfThirdEntryHaltsBeforeWriting)
+TEST_F(GenerationRefusal, MissingSourceOfThirdEntryStopsBeforeWriting)
 {
     entry(0, "p1", "c", "a.txt");
     entry(1, "p2", "c", "a.txt");
     entry(2, "p3", "c", "missing.txt");
-    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Halted);
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, w1251("Ошибка!"));
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Элемент 3: файл «missing.txt» не найден. Файлы не созданы."));
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
-    EXPECT_EQ(reporter.fatalStops, 1);
 }
 
-TEST_F(GenerationRefusal, UnreadableSourcesHaltInEnglish)
+TEST_F(GenerationRefusal, MissingSourcesInEnglish)
 {
     settings.englishMessages = true;
-    fs::create_directory("folder");
     entry(0, "p1", "c", "a.txt");
-    for (const std::string source : {"folder", "", "missing.txt"}) {
+    for (const std::string source : {"", "missing.txt", "книга.txt"}) {
         reporter = {};
         entry(1, "p2", "c", source);
-        expectUntouched(run(PhoneModel::C550), GenerationOutcome::Halted);
+        expectUntouched(run(PhoneModel::C550), GenerationOutcome::Refused);
         ASSERT_EQ(reporter.boxes.size(), 1u) << source;
         EXPECT_EQ(reporter.boxes[0].title, "Error!");
-        EXPECT_EQ(reporter.boxes[0].text, "File access denied. Program halted.");
+        EXPECT_EQ(reporter.boxes[0].text,
+                  w1251("Entry 2: the file \"" + source + "\" does not exist. No files were generated."));
     }
 }
 
-TEST_F(GenerationRefusal, OversizeSecondEntryHaltsBeforeWriting)
+// A source that is there but cannot be read: the standard box with the
+// system's reason, nothing written.
+TEST_F(GenerationRefusal, UnreadableSourcesAreInputOutputErrors)
 {
-    writeFile("big.txt", std::string(70000, 'x'));
+    settings.englishMessages = true;
+    fs::create_directory("folder");
+    writeFile("locked.txt", "x");
+    fs::permissions("locked.txt", fs::perms::none);
+    const bool rootReadsAnything = std::ifstream("locked.txt").is_open();
+    ASSERT_EQ(::mkfifo("pipe.txt", 0666), 0);
+    struct Case {
+        std::string source;
+        std::string reason;
+    };
+    // A FIFO or a device is never read: it would hang the run or never end.
+    std::vector<Case> cases = {
+        {"folder", std::strerror(EISDIR)}, {"pipe.txt", "not a regular file"}, {"/dev/zero", "not a regular file"}};
+    if (!rootReadsAnything)
+        cases.push_back({"locked.txt", std::strerror(EACCES)});
+    entry(0, "p1", "c", "a.txt");
+    for (const Case &c : cases) {
+        reporter = {};
+        entry(1, "p2", "c", c.source);
+        expectUntouched(run(PhoneModel::C350), GenerationOutcome::IoError);
+        ASSERT_EQ(reporter.boxes.size(), 1u) << c.source;
+        EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+        EXPECT_EQ(reporter.boxes[0].text,
+                  "Cannot read the file " + c.source + ": " + c.reason + ". Generation stopped.");
+    }
+}
+
+TEST_F(GenerationRefusal, OversizeSecondEntryStopsBeforeWriting)
+{
+    writeFile("big.txt", std::string(35000, 'x') + "\r\n" + std::string(35000, 'x')); // a body of 70000 bytes
     entry(0, "p1", "c", "a.txt");
     entry(1, "p2", "c", "big.txt");
-    expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Halted);
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
+    EXPECT_EQ(reporter.boxes[0].title, w1251("Ошибка!"));
+    // The whole page is measured, so the box can tell how much too large it is.
+    EXPECT_EQ(reporter.boxes[0].text, w1251("Элемент 2: страница из файла «big.txt» занимает 70000 байт, а предел "
+                                            "(MaxSize) - 65000 байт. Разрежьте файл на части и повторите. Файлы не "
+                                            "созданы."));
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
 }
 
 // The size is checked on the whole source, not on the 64 KiB read first.
@@ -303,6 +342,7 @@ struct ChunkEdgeCase {
     const char *name;
     std::string after; // the source beyond its first 64 KiB
     bool fits;
+    std::uint64_t bodySize = 65000;
 };
 
 class GenerationChunkEdge : public GenerationRefusal, public ::testing::WithParamInterface<ChunkEdgeCase> {};
@@ -319,17 +359,18 @@ TEST_P(GenerationChunkEdge, WholeSourceCounts)
     }
     // A later entry its own check refuses: the run stops at this one first.
     entry(2, std::string(290, 'u'), "Ab", "a.txt");
-    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Halted);
+    expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
-    EXPECT_EQ(reporter.fatalStops, 1);
+    EXPECT_EQ(reporter.boxes[0].text,
+              w1251("Элемент 2: страница из файла «edge.txt» занимает " + std::to_string(GetParam().bodySize) +
+                    " байт, а предел (MaxSize) - 65000 байт. Разрежьте файл на части и повторите. Файлы не созданы."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GenerationChunkEdge,
                          ::testing::Values(ChunkEdgeCase{"ExactlyMaxSize", "", true},
                                            ChunkEdgeCase{"LineEndsAfter", "\r\n\n", true},
-                                           ChunkEdgeCase{"OneByteMore", "y", false},
-                                           ChunkEdgeCase{"ManyBytesMore", std::string(70000, 'y'), false}),
+                                           ChunkEdgeCase{"OneByteMore", "y", false, 65001},
+                                           ChunkEdgeCase{"ManyBytesMore", std::string(70000, 'y'), false, 135000}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 // A source that grows past MaxSize after its check (here: while the next
@@ -343,10 +384,13 @@ TEST_F(GenerationRefusal, SourceThatGrowsAfterItsCheckStopsTheRun)
         if (fileRow == "a.txt")
             std::ofstream("grows.txt", std::ios::binary | std::ios::app) << std::string(10000, 'x');
     };
-    expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Halted);
+    expectUntouched(run(PhoneModel::C350, true), GenerationOutcome::Refused);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, w1251("Размер файла превысил пределы! Выполнение программы прервано."));
-    EXPECT_EQ(reporter.fatalStops, 1);
+    const std::string text = reporter.boxes[0].text;
+    EXPECT_TRUE(text.starts_with(w1251("Элемент 1: страница из файла «grows.txt» занимает 7"))) << text;
+    EXPECT_TRUE(text.ends_with(w1251(" байт, а предел (MaxSize) - 65000 байт. Разрежьте файл на части и повторите. "
+                                     "Файлы не созданы.")))
+        << text;
 }
 
 TEST_F(GenerationRefusal, C350RecordLongerThanASlot)
@@ -388,8 +432,8 @@ TEST_F(GenerationRefusal, UnusableDefaultPattern)
     entry(0, "p1", "c", "a.txt");
     entry(1, "", "c", "a.txt");
     expectUntouched(run(PhoneModel::C350), GenerationOutcome::Refused);
-    EXPECT_EQ(refusalText(), w1251("Элемент 2: шаблон URL по умолчанию \"http://x/%d\" не подходит (Format "
-                                   "'http://x/%d' invalid or incompatible with argument). Файлы не созданы."));
+    EXPECT_EQ(refusalText(), w1251("Элемент 2: шаблон URL по умолчанию \"http://x/%d\" не подходит (Формат "
+                                   "'http://x/%d' неверен или несовместим с аргументом). Файлы не созданы."));
 
     reporter = {};
     settings.englishMessages = true;
@@ -413,7 +457,6 @@ TEST_F(Generation, UploadThatIsAFileStopsWithAStandardError)
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text.rfind("Cannot create the folder upload: ", 0), 0u) << reporter.boxes[0].text;
     EXPECT_EQ(reporter.boxes[0].text.back(), '.');
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(readFile("upload"), "not a folder");
 }
 

@@ -389,7 +389,6 @@ TEST_F(PhoneUpload, WithoutPhoneNothingIsRemovedOrRead)
     EXPECT_EQ(reporter.boxes[0].text, "Phone initialization error!");
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{"Phone initialization error!"});
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
 
@@ -401,12 +400,16 @@ TEST_F(PhoneUpload, MissingListStopsBeforeTheOldSetIsRemoved)
         EXPECT_FALSE(link.upload(PhoneModel::C650, language, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, language == En ? "Error!" : w1251("Ошибка!"));
-        EXPECT_EQ(boxes.boxes[0].text, language == En
-                                           ? "File access denied. Program halted."
-                                           : w1251("Ошибка доступа к файлу! Выполнение программы прервано."));
+        const std::string list = (upload() / "c650.lst").generic_string();
+        EXPECT_EQ(boxes.boxes[0].text,
+                  language == En ? "The list file " + list +
+                                       " does not exist: generate the set for this model first. Nothing on the phone "
+                                       "was changed."
+                                 : w1251("Файл списка " + list +
+                                         " не найден: сначала сгенерируйте набор для этой модели. В телефоне ничего "
+                                         "не изменено."));
         EXPECT_EQ(boxes.boxes[0].owner, BoxOwner::MainWindow);
         EXPECT_TRUE(boxes.lines.empty());
-        EXPECT_EQ(boxes.fatalStops, 1);
         EXPECT_EQ(countCalls(phone, "File_"), 0u);
         EXPECT_EQ(phone.files.size(), 1u);
     }
@@ -442,7 +445,6 @@ TEST_P(PhoneUploadBadList, NothingOnThePhoneIsTouched)
     EXPECT_EQ(reporter.boxes[0].text, message);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::MainWindow);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{message});
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", "old"}}));
 }
@@ -531,7 +533,6 @@ TEST_F(PhoneUpload, ListThatIsAFolderOrALinkIsRefused)
         EXPECT_FALSE(link.upload(model, En, boxes));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, "Quorvit");
-        EXPECT_EQ(boxes.fatalStops, 0);
     }
     EXPECT_EQ(countCalls(phone, "File_"), 0u);
 }
@@ -788,8 +789,8 @@ struct StopCase {
 
 class PhoneUploadStop : public PhoneUpload, public ::testing::WithParamInterface<StopCase> {};
 
-// After a fatal stop or an exit, nothing more reaches the phone: the running
-// upload stops before its next file and says nothing more.
+// After an exit, nothing more reaches the phone: the running upload stops
+// before its next file and says nothing more.
 TEST_P(PhoneUploadStop, NothingMoreAfterTheStop)
 {
     test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});

@@ -219,6 +219,19 @@ TEST(InterfaceTexts, SectionWithSomeKeys)
     EXPECT_EQ(t.resetDone, InterfaceTexts().resetDone);
 }
 
+TEST(InterfaceTexts, LanguageFollowsTheStartMessage)
+{
+    TempIni ini;
+    ini.set("[English]\r\nStartMessage=Enter the data\r\n[Partial]\r\nGenerate=Make\r\n"
+            "[Serbian]\r\nStartMessage=\x80\xA3\r\n[Empty]\r\nStartMessage=\r\n");
+    const SettingsFile file = ini.file();
+    EXPECT_EQ(InterfaceTexts().language(), MessageLanguage::Russian);
+    EXPECT_EQ(InterfaceTexts::load(file, "English").language(), MessageLanguage::English);
+    EXPECT_EQ(InterfaceTexts::load(file, "Partial").language(), MessageLanguage::Russian); // the built-in message
+    EXPECT_EQ(InterfaceTexts::load(file, "Serbian").language(), MessageLanguage::Russian); // Cyrillic beyond Russian
+    EXPECT_EQ(InterfaceTexts::load(file, "Empty").language(), MessageLanguage::English);
+}
+
 TEST(InterfaceTexts, PresentButEmptyKeyGivesEmptyText)
 {
     TempIni ini;
@@ -233,42 +246,34 @@ TEST(InterfaceTexts, PresentButEmptyKeyGivesEmptyText)
 
 // ---------------------------------------------------------------- caption tables
 
-std::vector<std::string> keysOf(CaptionWindow window, CaptionRead read)
+std::vector<std::string> keysOf(CaptionWindow window)
 {
     std::vector<std::string> keys;
     for (const auto &caption : captionTable(window))
-        if (caption.read == read)
-            keys.emplace_back(caption.key);
+        keys.emplace_back(caption.key);
     return keys;
 }
 
-TEST(CaptionTables, KeysInReadingOrderWithHowEachIsRead)
+TEST(CaptionTables, KeysInReadingOrder)
 {
     using Keys = std::vector<std::string>;
-    constexpr auto IfPresent = CaptionRead::IfPresent;
-    constexpr auto WithDefault = CaptionRead::WithDefault;
-    const std::vector<std::tuple<CaptionWindow, Keys, Keys>> cases = {
+    const std::vector<std::pair<CaptionWindow, Keys>> cases = {
         {CaptionWindow::Main,
          {"MenuOptions", "URL",         "Caption",         "File",        "AddURL",      "AddCaption", "AddFile",
           "DelURL",      "DelCaption",  "DelFile",         "AutoURL",     "AutoCaption", "SplitFile",  "Browse",
           "Reset",       "Generate",    "TextToHtml",      "MenuFile",    "MenuHelp",    "MenuSplit",  "MenuExit",
           "MenuManual",  "MenuAbout",   "Phone",           "PhoneUpload", "PhoneDelete", "Upload",     "Delete",
-          "Console",     "MenuNextSet", "MenuPreviousSet", "Preview"},
-         {}},
+          "Console",     "MenuNextSet", "MenuPreviousSet", "Preview"}},
         {CaptionWindow::Settings,
-         {},
          {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "Encoding",
           "Phone", "PhoneVirtual", "PhoneUsb", "OK", "Cancel"}},
-        {CaptionWindow::AutofillUrl, {"AutofillURL", "Mask", "Num1", "Num2", "Fill"}, {}},
-        {CaptionWindow::AutofillCaption, {"AutofillCaption", "Mask", "Num1", "Num2", "Fill"}, {}},
+        {CaptionWindow::AutofillUrl, {"AutofillURL", "Mask", "Num1", "Num2", "Fill", "Cancel"}},
+        {CaptionWindow::AutofillCaption, {"AutofillCaption", "Mask", "Num1", "Num2", "Fill", "Cancel"}},
         {CaptionWindow::Split,
-         {"SplitFileForm", "File", "Browse", "Split", "NextSet", "ByChapter"},
-         {"PartSize1", "PartSize2"}},
+         {"SplitFileForm", "File", "Browse", "Split", "NextSet", "ByChapter", "Cancel", "PartSize1", "PartSize2"}},
     };
-    for (const auto &[window, ifPresent, withDefault] : cases) {
-        EXPECT_EQ(keysOf(window, IfPresent), ifPresent) << static_cast<int>(window);
-        EXPECT_EQ(keysOf(window, WithDefault), withDefault) << static_cast<int>(window);
-    }
+    for (const auto &[window, keys] : cases)
+        EXPECT_EQ(keysOf(window), keys) << static_cast<int>(window);
 }
 
 TEST(CaptionTables, TargetsAndBuiltInBytes)
@@ -280,6 +285,8 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     EXPECT_EQ(main[28].target, "Cons");
     EXPECT_EQ(main[0].builtIn, "&\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8"); // "&Настройки"
     EXPECT_EQ(main[16].builtIn, w1251("Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)"));
+    // Russian like every other built-in caption; "About..." only from a language section.
+    EXPECT_EQ(main[22].builtIn, w1251("&О программе..."));
     const auto &options = captionTable(CaptionWindow::Settings);
     EXPECT_EQ(options[0].target, kWindowTitle);
     EXPECT_EQ(options[1].builtIn, w1251("Язык:"));
@@ -294,10 +301,12 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     EXPECT_EQ(split[2].target, "BrowseFiles");
     EXPECT_EQ(split[4].target, "NextSet");
     EXPECT_EQ(split[5].target, "ByChapter");
-    EXPECT_EQ(split[6].target, kPartSizeStart);
-    EXPECT_EQ(split[6].builtIn, w1251("Размер части:"));
-    EXPECT_EQ(split[7].target, kPartSizeEnd);
-    EXPECT_EQ(split[7].builtIn, "\xCA\xE1"); // "Кб"
+    EXPECT_EQ(split[6].target, "CancelBtn");
+    EXPECT_EQ(split[6].builtIn, w1251("Отмена"));
+    EXPECT_EQ(split[7].target, kPartSizeStart);
+    EXPECT_EQ(split[7].builtIn, w1251("Размер части:"));
+    EXPECT_EQ(split[8].target, kPartSizeEnd);
+    EXPECT_EQ(split[8].builtIn, "\xCA\xE1"); // "Кб"
     EXPECT_EQ(InterfaceTexts().startMessage,
               "\xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xED\xE5\xEE\xE1\xF5\xEE\xE4\xE8\xEC\xFB\xE5 \xE4\xE0\xED\xED\xFB\xE5 "
               "\xE8 \xED\xE0\xE6\xEC\xE8\xF2\xE5 \"\xD1\xE3\xE5\xED\xE5\xF0\xE8\xF0\xEE\xE2\xE0\xF2\xFC\"");
@@ -311,29 +320,39 @@ std::vector<std::pair<std::string, std::string>> shown(const std::vector<Caption
     return out;
 }
 
-TEST(CaptionTables, IfPresentKeysOnlyWhenStoredWithDefaultAlways)
+// Every caption comes back, stored or built in, so that switching languages
+// leaves nothing of the previous one.
+TEST(CaptionTables, StoredTextsElseBuiltInOnes)
 {
     TempIni ini;
     ini.set("[English]\r\nFile=Name:\r\nSplit=\r\nPartSize2=KB\r\nFill=Fill in\r\n");
     const SettingsFile file = ini.file();
+    using Shown = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(shown(readCaptions(file, "english", CaptionWindow::Split)),
-              (std::vector<std::pair<std::string, std::string>>{{"Label1", "Name:"},
-                                                                {"SplitFile", ""},
-                                                                {std::string(kPartSizeStart), w1251("Размер части:")},
-                                                                {std::string(kPartSizeEnd), "KB"}}));
-    EXPECT_EQ(shown(readCaptions(file, "English", CaptionWindow::AutofillUrl)),
-              (std::vector<std::pair<std::string, std::string>>{{"Fill", "Fill in"}}));
-    // The settings dialog reads every caption with its default; its File is "Имя файла:" unless stored.
+              (Shown{{std::string(kWindowTitle), w1251("Разрезание файла")},
+                     {"Label1", "Name:"},
+                     {"BrowseFiles", w1251("Обзор...")},
+                     {"SplitFile", ""},
+                     {"NextSet", w1251("Следующий набор")},
+                     {"ByChapter", w1251("По главам")},
+                     {"CancelBtn", w1251("Отмена")},
+                     {std::string(kPartSizeStart), w1251("Размер части:")},
+                     {std::string(kPartSizeEnd), "KB"}}));
+    const auto autofill = shown(readCaptions(file, "English", CaptionWindow::AutofillUrl));
+    ASSERT_EQ(autofill.size(), 6u);
+    EXPECT_EQ(autofill[4], (std::pair<std::string, std::string>{"Fill", "Fill in"}));
+    EXPECT_EQ(autofill[1], (std::pair<std::string, std::string>{"Label1", w1251("Маска автозаполнения:")}));
     const auto settings = readCaptions(file, "Russian", CaptionWindow::Settings);
     ASSERT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings[8].text, w1251("Имя файла:"));
     EXPECT_EQ(readCaptions(file, "English", CaptionWindow::Settings)[8].text, "Name:");
-    EXPECT_TRUE(readCaptions(file, "", CaptionWindow::Main).empty());
 
+    // No language section: exactly the built-in captions.
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
     ASSERT_EQ(builtIn.size(), 32u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
     EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
+    EXPECT_EQ(shown(readCaptions(file, "", CaptionWindow::Main)), shown(builtIn));
 }
 
 TEST(CaptionTables, PartSizeLabel)

@@ -1,4 +1,5 @@
 #include "generation/SourcePage.h"
+#include "fakes/TempFolder.h"
 #include "generation/PageBody.h"
 #include "settings/Messages.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace quorvit;
 using namespace quorvit::generation;
@@ -64,8 +66,18 @@ TEST(SourcePage, TellsWhyASourceCannotBeRead)
                                         encoding::SourceEncoding::Utf8, std::nullopt, MessageLanguage::English, 100);
     EXPECT_EQ(wrong.status, SourcePage::Status::Refused);
     EXPECT_NE(wrong.problem.find("line 1, column 1: the bytes"), std::string::npos) << wrong.problem;
-    EXPECT_EQ(
-        sourcePage("no/such.txt", options, encoding::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100)
-            .status,
-        SourcePage::Status::Unreadable);
+    // Missing, a folder, a FIFO, a device: never read.
+    const test::TempWorkingFolder folder{"quorvit-sourcepage"};
+    ASSERT_EQ(::mkfifo("preview-pipe.txt", 0666), 0);
+    for (const char *name : {"no/such.txt", ".", "preview-pipe.txt", "/dev/zero"}) {
+        EXPECT_EQ(sourcePage(name, options, encoding::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100)
+                      .status,
+                  SourcePage::Status::Unreadable)
+            << name;
+        EXPECT_EQ(sourcePage(name, {PhoneModel::C350, false, "", ""}, encoding::SourceEncoding::Auto, std::nullopt,
+                             MessageLanguage::English, 100)
+                      .status,
+                  SourcePage::Status::Unreadable)
+            << name;
+    }
 }

@@ -292,38 +292,45 @@ TEST_F(SplitFiles, OpenCutNeverSplitsACharacterOrABreak)
     }
 }
 
-TEST_F(SplitFiles, MissingSourceHaltsWithTheFatalBoxAfterCreatingTheDirectories)
+TEST_F(SplitFiles, MissingSourceIsAnErrorBoxThatWritesNothing)
 {
-    fs::create_directory("adir");
     struct Case {
         std::string name;
         MessageLanguage language;
         const char *title;
         const char *text;
-        const char *base;
     };
     const std::vector<Case> cases = {
-        {"", MessageLanguage::Russian, "Ошибка!", "Ошибка доступа к файлу! Выполнение программы прервано.", ""},
-        {"none/nothing.txt", MessageLanguage::English, "Error!", "File access denied. Program halted.", "nothing"},
-        {"adir", MessageLanguage::English, "Error!", "File access denied. Program halted.", "adir"},
+        {"", MessageLanguage::Russian, "Ошибка!", "Файл «» не найден. Ничего не разрезано."},
+        {"none/nothing.txt", MessageLanguage::English, "Error!",
+         "The file \"none/nothing.txt\" does not exist. Nothing was split."},
+        {"книга.txt", MessageLanguage::Russian, "Ошибка!", "Файл «книга.txt» не найден. Ничего не разрезано."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         RecordingReporter r;
         const auto result = runSplit(r, c.name, 5, c.language);
-        EXPECT_EQ(result.status, SplitStatus::Halted);
+        EXPECT_EQ(result.status, SplitStatus::Missing);
         ASSERT_EQ(r.boxes.size(), 1u);
         EXPECT_EQ(r.boxes[0].title, w1251(c.title));
         EXPECT_EQ(r.boxes[0].text, w1251(c.text));
         EXPECT_EQ(r.boxes[0].owner, BoxOwner::Dialog);
-        EXPECT_EQ(r.fatalStops, 1);
         EXPECT_TRUE(r.lines.empty());
         EXPECT_TRUE(r.statuses.empty());
-        EXPECT_TRUE(fs::is_directory("upload"));
-        EXPECT_TRUE(fs::is_directory(std::string("temp/") + c.base));
-        EXPECT_FALSE(fs::exists("temp/text.tmp"));
+        EXPECT_TRUE(fs::is_empty(".")); // not even upload/ or temp/
         EXPECT_TRUE(result.firstDirectory.empty());
     }
+}
+
+TEST_F(SplitFiles, DirectoryAsSourceIsAnInputOutputError)
+{
+    fs::create_directory("adir");
+    const auto result = runSplit(reporter, "adir", 5, MessageLanguage::English);
+    EXPECT_EQ(result.status, SplitStatus::Failed);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file adir: " + std::string(std::strerror(EISDIR)) + ".");
+    EXPECT_TRUE(result.firstDirectory.empty());
 }
 
 TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardBox)
@@ -340,7 +347,6 @@ TEST_F(SplitFiles, PartDirectoryThatCannotBeCreatedStopsTheSplitWithTheStandardB
     EXPECT_EQ(result.status, SplitStatus::Failed);
     EXPECT_TRUE(result.firstDirectoryDone);
     EXPECT_EQ(result.parts, 10);
-    EXPECT_EQ(reporter.fatalStops, 0);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_TRUE(reporter.boxes[0].text.starts_with("Cannot create the directory temp/book/2: "))
@@ -396,7 +402,6 @@ TEST_F(SplitFiles, SourceThatCannotBeReadIsAnInputOutputError)
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file /proc/self/mem: " + std::string(std::strerror(EIO)) + ".");
-    EXPECT_EQ(reporter.fatalStops, 0);
     EXPECT_TRUE(fs::is_empty("temp/mem"));
 }
 
@@ -423,10 +428,10 @@ TEST_P(SplitSpecialSource, IsRefusedWithoutReading)
 {
     const std::string source = GetParam().make();
     const auto result = runSplit(reporter, source, 5, MessageLanguage::English);
-    EXPECT_EQ(result.status, SplitStatus::Halted);
+    EXPECT_EQ(result.status, SplitStatus::Failed);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, "File access denied. Program halted.");
-    EXPECT_EQ(reporter.fatalStops, 1);
+    EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
+    EXPECT_EQ(reporter.boxes[0].text, "Cannot read the file " + source + ": not a regular file.");
     EXPECT_EQ(result.parts, 0);
     EXPECT_TRUE(fs::is_empty("temp/" + splitting::baseName(source)));
 }
@@ -508,7 +513,6 @@ TEST_F(SplitFiles, SourceThatIsOneOfItsOwnPartsIsRefused)
         ASSERT_EQ(r.boxes.size(), 1u);
         EXPECT_EQ(r.boxes[0].title, "Quorvit");
         EXPECT_EQ(r.boxes[0].text, w1251(c.message));
-        EXPECT_EQ(r.fatalStops, 0);
         EXPECT_EQ(readFile(c.part), lines(120, 100));
     }
     EXPECT_FALSE(fs::exists("temp/book/1"));
@@ -535,7 +539,7 @@ TEST_F(SplitFiles, AnEarlierSplitOfTheSameNameIsClearedFirst)
     fs::create_hard_link("temp/long/2/part3.htm", "refused/long.txt");
     RecordingReporter refused;
     EXPECT_EQ(runSplit(refused, "refused/long.txt").status, SplitStatus::Failed);
-    EXPECT_EQ(runSplit(refused, "missing/long.txt").status, SplitStatus::Halted);
+    EXPECT_EQ(runSplit(refused, "missing/long.txt").status, SplitStatus::Missing);
     EXPECT_TRUE(fs::exists("temp/long/3/part5.htm"));
     EXPECT_TRUE(fs::exists("temp/long/progress"));
 

@@ -1,3 +1,4 @@
+#include "settings/Messages.h"
 #include "text/Cp1251.h"
 #include "text/Format.h"
 
@@ -108,6 +109,7 @@ struct FormatCase {
     const char *pattern;
     const char *argument;
     const char *expected; // nullptr: an error
+    FormatError error = FormatError::Invalid;
 };
 
 class FormatPattern : public testing::TestWithParam<FormatCase> {};
@@ -117,11 +119,11 @@ TEST_P(FormatPattern, FillsOrRefuses)
     const auto &c = GetParam();
     const auto result = formatPattern(c.pattern, c.argument);
     if (c.expected) {
-        ASSERT_TRUE(result) << result.error;
+        ASSERT_TRUE(result);
         EXPECT_EQ(*result.text, c.expected);
     } else {
         EXPECT_FALSE(result);
-        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(result.error, c.error);
     }
 }
 
@@ -134,11 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"}, FormatCase{"IndexFirst", "%0:s", "4", "4"},
                     FormatCase{"Percent", "100%%/%s", "9", "100%/9"}, FormatCase{"NoDirective", "same", "5", "same"},
                     FormatCase{"Empty", "", "5", ""}, FormatCase{"Negative", "n%s", "-1", "n-1"},
-                    FormatCase{"TwoPlain", "%s%s", "1", nullptr}, FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr},
-                    FormatCase{"IndexOne", "%1:s", "1", nullptr}, FormatCase{"Integer", "%d", "1", nullptr},
-                    FormatCase{"Star", "%*s", "1", nullptr}, FormatCase{"Dangling", "abc%", "1", nullptr},
+                    FormatCase{"TwoPlain", "%s%s", "1", nullptr, FormatError::NoArgument},
+                    FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr, FormatError::NoArgument},
+                    FormatCase{"IndexOne", "%1:s", "1", nullptr, FormatError::NoArgument},
+                    FormatCase{"Integer", "%d", "1", nullptr}, FormatCase{"Star", "%*s", "1", nullptr},
+                    FormatCase{"Dangling", "abc%", "1", nullptr},
                     FormatCase{"HugeWidth", "%99999999999s", "1", nullptr}),
     [](const testing::TestParamInfo<FormatCase> &p) { return std::string(p.param.name); });
+
+// The error box speaks the message language, as every message of the program's own.
+TEST(FormatPattern, ErrorTextInTheMessageLanguage)
+{
+    EXPECT_EQ(formatErrorText(MessageLanguage::English, FormatError::Invalid, "p%d"),
+              "Format 'p%d' invalid or incompatible with argument");
+    EXPECT_EQ(formatErrorText(MessageLanguage::English, FormatError::NoArgument, "%s%s"),
+              "No argument for format '%s%s'");
+    EXPECT_EQ(formatErrorText(MessageLanguage::Russian, FormatError::Invalid, w1251("стр%d")),
+              w1251("Формат 'стр%d' неверен или несовместим с аргументом"));
+    EXPECT_EQ(formatErrorText(MessageLanguage::Russian, FormatError::NoArgument, "%s%s"),
+              w1251("Нет аргумента для формата '%s%s'"));
+}
 
 TEST(FormatPatternLimits, WidthUpToTheLimitIsFilled)
 {

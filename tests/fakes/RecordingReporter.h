@@ -19,7 +19,6 @@ class RecordingReporter : public Reporter {
     std::vector<std::string> statuses;
     std::vector<std::string> lines; // console lines
     std::vector<Box> boxes;
-    int fatalStops = 0;
     // Runs inside every box, as an event loop would while the box is open.
     std::function<void()> whileBoxOpen;
 
@@ -31,7 +30,6 @@ class RecordingReporter : public Reporter {
         if (whileBoxOpen)
             whileBoxOpen();
     }
-    void fatalStop() override { ++fatalStops; }
 };
 
 } // namespace quorvit::test

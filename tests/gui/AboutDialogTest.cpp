@@ -107,10 +107,12 @@ void AboutDialogTest::aboutMenuDisablesAndCloseBoxReenables()
     QVERIFY(about->isVisible());
     QVERIFY(!main.isEnabled());
     QVERIFY(about->isEnabled()); // not a child of the disabled window
-    // Escape does not close it: only its frame does.
-    QTest::keyClick(about, Qt::Key_Escape);
-    QVERIFY(about->isVisible());
     about->close();
+    QVERIFY(!about->isVisible());
+    QVERIFY(main.isEnabled());
+    // Escape closes it as it closes every dialog.
+    aboutItem->trigger();
+    QTest::keyClick(about, Qt::Key_Escape);
     QVERIFY(!about->isVisible());
     QVERIFY(main.isEnabled());
     // Shown again, the same fixed content.

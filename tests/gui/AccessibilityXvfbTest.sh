@@ -111,7 +111,7 @@ OPENERS = {
     "caption-autofill": ("push button", "Autofill caption", "Автозаполнение: Описание"),
     "split": ("push button", "Разрезать файл", "Разрезание файла"),
     "settings": ("menu item", "Настройки", "Настройки"),
-    "about": ("menu item", "About...", "About..."),
+    "about": ("menu item", "О программе...", "About..."),
 }
 
 app = find_app()

@@ -89,7 +89,8 @@ class AutofillDialogTest : public QObject {
     void formatErrorWritesNothingAndKeepsTheDialogOpen();
     void closeBoxWritesNothing();
     void openingCopiesTheMaskAndKeepsTheNumbers();
-    void captionsReadIfPresentAndFieldsFollowTheirLabels();
+    void numberFieldsWithoutANumberReadAsTheirMinimum();
+    void captionsFromTheLanguageAndFieldsFollowTheirLabels();
 
   private:
     std::optional<TempHome> m_home;
@@ -197,6 +198,41 @@ void AutofillDialogTest::fill()
         QVERIFY2(view->toPlainText().contains(written.first()), qPrintable(view->toPlainText()));
 }
 
+// Start number 0, row count 1: what a field that holds no number reads as.
+void AutofillDialogTest::numberFieldsWithoutANumberReadAsTheirMinimum()
+{
+    Program p;
+    AutofillDialog &d = *p.urlAutofill;
+    FIND(QLineEdit, urlEdit, p.main.get(), "EditURL");
+    FIND(QPushButton, autoUrl, p.main.get(), "AutoURL");
+    FIND(QSpinBox, startBox, &d, "SpinEdit2");
+    FIND(QSpinBox, countBox, &d, "SpinEdit1");
+    FIND(QPushButton, fillButton, &d, "Fill");
+    urlEdit->setText(QStringLiteral("p%s"));
+    for (const QString &typed : {QString(), QStringLiteral("-")}) {
+        autoUrl->click();
+        startBox->setValue(5);
+        countBox->setValue(3);
+        // What the user leaves in the fields: all selected and replaced (the
+        // count takes no sign).
+        for (QSpinBox *box : {startBox, countBox}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            if (box == startBox)
+                QTest::keyClicks(box, typed);
+            QCOMPARE(box->cleanText(), box == startBox ? typed : QString());
+        }
+        QTest::mouseClick(fillButton, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(startBox->value(), 0);
+        QCOMPARE(countBox->value(), 1);
+    }
+    QCOMPARE(p.main->entries().count(List::Url), 2);
+    QCOMPARE(p.main->entries().row(List::Url, 0), std::string("p0"));
+    QCOMPARE(p.main->entries().row(List::Url, 1), std::string("p0"));
+}
+
 void AutofillDialogTest::formatErrorWritesNothingAndKeepsTheDialogOpen()
 {
     Program p;
@@ -216,9 +252,8 @@ void AutofillDialogTest::formatErrorWritesNothingAndKeepsTheDialogOpen()
     QCOMPARE(MessageBox::shown().size(), 1);
     const MessageBox::Shown box = MessageBox::shown().first();
     QCOMPARE(box.title, QStringLiteral("Quorvit"));
-    const auto error = quorvit::formatPattern("a%sb%s", "1");
-    QVERIFY(!error);
-    QCOMPARE(box.text, QString::fromStdString(quorvit::standardErrorText(error.error)));
+    // In the message language, Russian by default.
+    QCOMPARE(box.text, QStringLiteral("Нет аргумента для формата 'a%sb%s'"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.owned);
     QCOMPARE(rows(*main, List::Url).mid(2), QStringList(8, QString()));
@@ -288,15 +323,16 @@ void AutofillDialogTest::openingCopiesTheMaskAndKeepsTheNumbers()
     QCOMPARE(countBox->maximum(), 10);
     QCOMPARE(startBox->minimum(), INT_MIN);
     QCOMPARE(startBox->maximum(), INT_MAX);
-    // Enter and Escape neither fill nor close.
+    // Enter does not fill: no button is the default one. Escape closes as Cancel does.
     QTest::keyClick(maskEdit, Qt::Key_Return);
-    QTest::keyClick(maskEdit, Qt::Key_Escape);
     QVERIFY(d.isVisible());
+    QTest::keyClick(maskEdit, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QVERIFY(p.main->isEnabled());
     QCOMPARE(p.main->entries().count(List::Caption), 0);
-    d.close();
 }
 
-void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
+void AutofillDialogTest::captionsFromTheLanguageAndFieldsFollowTheirLabels()
 {
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Test\r\n"
                                                       "[Test]\r\nAutofillCaption=Fill captions\r\nMask=M:\r\n"
@@ -306,7 +342,7 @@ void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
     AutofillDialog &caption = *p.captionAutofill;
     QCOMPARE(url.objectName(), QStringLiteral("TForm3"));
     QCOMPARE(caption.objectName(), QStringLiteral("TForm4"));
-    QCOMPARE(url.size(), QSize(329, 83));
+    QCOMPARE(url.size(), QSize(329, 114)); // a row taller than designed, for Cancel
     QCOMPARE(url.windowTitle(), QStringLiteral("Автозаполнение: URL"));
     QCOMPARE(caption.windowTitle(), QStringLiteral("Fill captions"));
     FIND(QLabel, urlMaskLabel, &url, "Label1");
@@ -332,7 +368,7 @@ void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
         QVERIFY(maskLabel->width() >= maskLabel->sizeHint().width());
     }
 
-    // A later language that lacks a key leaves the caption as it was.
+    // A later language that lacks a key shows the built-in caption again.
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Test\r\n[Test]\r\nMask=Маска:\r\n"));
     FIND(QPushButton, autoCaption, p.main.get(), "AutoCaption");
     FIND(QLabel, maskLabel, &caption, "Label1");
@@ -340,8 +376,8 @@ void AutofillDialogTest::captionsReadIfPresentAndFieldsFollowTheirLabels()
     FIND(QLineEdit, maskEdit, &caption, "Edit1");
     autoCaption->click();
     QCOMPARE(maskLabel->text(), QStringLiteral("Маска:"));
-    QCOMPARE(caption.windowTitle(), QStringLiteral("Fill captions"));
-    QCOMPARE(countLabel->text(), QStringLiteral("Count of rows to fill in:"));
+    QCOMPARE(caption.windowTitle(), QStringLiteral("Автозаполнение: Описание"));
+    QCOMPARE(countLabel->text(), QStringLiteral("Количество записей:"));
     QCOMPARE(maskEdit->x(), maskLabel->width() + 11);
     caption.close();
 }

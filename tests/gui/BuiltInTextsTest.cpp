@@ -57,7 +57,7 @@ const std::vector<CaptionRow> kMainCaptions = {
     {"Split", "&Разрезать файл"},
     {"Exit", "&Выход"},
     {"Manual", "&Руководство"},
-    {"About", "&About..."},
+    {"About", "&О программе..."},
     {"PhoneMenu", "Телефон"},
     {"PhoneUpload", "Загрузить файлы в телефон"},
     {"PhoneDelete", "Удалить файлы из телефона"},
@@ -95,17 +95,15 @@ std::vector<CaptionRow> autofillCaptions(const char *title)
         {"Label3", "Начать нумерацию с номера:"},
         {"Label2", "Количество записей:"},
         {"Fill", "Заполнить"},
+        {"CancelBtn", "Отмена"},
     };
 }
 
 const std::vector<CaptionRow> kSplitCaptions = {
-    {"", "Разрезание файла"},
-    {"Label1", "Файл:"},
-    {"BrowseFiles", "Обзор..."},
-    {"SplitFile", "Разрезать"},
-    {"NextSet", "Следующий набор"},
-    {"ByChapter", "По главам"},
-    {"FilePartSizeLabel", "Размер части: 5 Кб"},
+    {"", "Разрезание файла"},       {"Label1", "Файл:"},
+    {"BrowseFiles", "Обзор..."},    {"SplitFile", "Разрезать"},
+    {"NextSet", "Следующий набор"}, {"ByChapter", "По главам"},
+    {"CancelBtn", "Отмена"},        {"FilePartSizeLabel", "Размер части: 5 Кб"},
 };
 
 // The caption a control shows, or nothing when it has none.
@@ -160,8 +158,8 @@ class BuiltInTextsTest : public QObject {
 
     void everyWindowShowsItsBuiltInCaptions();
     void mainWindowReportsItsBuiltInTexts();
-    void fatalBoxesInBothLanguages_data();
-    void fatalBoxesInBothLanguages();
+    void dataErrorBoxesInBothLanguages_data();
+    void dataErrorBoxesInBothLanguages();
 
   private:
     std::optional<TempHome> m_home;
@@ -231,7 +229,7 @@ void BuiltInTextsTest::mainWindowReportsItsBuiltInTexts()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void BuiltInTextsTest::fatalBoxesInBothLanguages_data()
+void BuiltInTextsTest::dataErrorBoxesInBothLanguages_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QByteArray>("source"); // "" for a source that is gone
@@ -240,17 +238,22 @@ void BuiltInTextsTest::fatalBoxesInBothLanguages_data()
     const QByteArray russian = "[Options]\r\nMaxSize=10000\r\n";
     const QByteArray english = "[Options]\r\nMaxSize=10000\r\nEnError=1\r\n";
     const QByteArray tooLarge(10001, 'x');
-    QTest::newRow("access ru") << russian << QByteArray() << QStringLiteral("Ошибка!")
-                               << QStringLiteral("Ошибка доступа к файлу! Выполнение программы прервано.");
-    QTest::newRow("access en") << english << QByteArray() << QStringLiteral("Error!")
-                               << QStringLiteral("File access denied. Program halted.");
+    QTest::newRow("missing ru") << russian << QByteArray() << QStringLiteral("Ошибка!")
+                                << QStringLiteral("Элемент 1: файл «a.txt» не найден. Файлы не созданы.");
+    QTest::newRow("missing en") << english << QByteArray() << QStringLiteral("Error!")
+                                << QStringLiteral(
+                                       "Entry 1: the file \"a.txt\" does not exist. No files were generated.");
     QTest::newRow("size ru") << russian << tooLarge << QStringLiteral("Ошибка!")
-                             << QStringLiteral("Размер файла превысил пределы! Выполнение программы прервано.");
+                             << QStringLiteral("Элемент 1: страница из файла «a.txt» занимает 10001 байт, а предел "
+                                               "(MaxSize) - 10000 байт. Разрежьте файл на части и повторите. Файлы "
+                                               "не созданы.");
     QTest::newRow("size en") << english << tooLarge << QStringLiteral("Error!")
-                             << QStringLiteral("The size of a file exceeds limits! Program halted.");
+                             << QStringLiteral("Entry 1: the page made from \"a.txt\" takes 10001 bytes, over the "
+                                               "limit (MaxSize) of 10000 bytes. Split the file into parts and try "
+                                               "again. No files were generated.");
 }
 
-void BuiltInTextsTest::fatalBoxesInBothLanguages()
+void BuiltInTextsTest::dataErrorBoxesInBothLanguages()
 {
     QFETCH(QByteArray, settings);
     QFETCH(QByteArray, source);
@@ -267,7 +270,6 @@ void BuiltInTextsTest::fatalBoxesInBothLanguages()
     if (source.isEmpty())
         QVERIFY(QFile::remove(QStringLiteral("a.txt")));
     generate->click();
-    QCOMPARE(TempHome::fatalStops(), 1);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, title);
     QCOMPARE(MessageBox::shown().first().text, text);

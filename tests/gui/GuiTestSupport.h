@@ -4,7 +4,6 @@
 // and read byte for byte, the seams set to record, and the one way to find a
 // control.
 
-#include "FatalStop.h"
 #include "MessageBox.h"
 #include "fakes/TempFolder.h"
 #include "settings/Messages.h"
@@ -45,8 +44,8 @@ template <typename T> T *findNamed(const QObject *parent, const char *name, cons
 namespace quorvit::test {
 
 // Makes a fresh temporary directory the working directory while it lives, and
-// sets the message boxes and the fatal stop to record. Made in init(): a test
-// whose home is not valid does not run.
+// sets the message boxes to record. Made in init(): a test whose home is not
+// valid does not run.
 class TempHome {
   public:
     TempHome() : m_previous(QDir::currentPath())
@@ -54,8 +53,6 @@ class TempHome {
         m_entered = QDir::setCurrent(path());
         gui::MessageBox::setTestMode(true);
         gui::MessageBox::clearShown();
-        fatalStops() = 0;
-        gui::setFatalStopHandler([] { ++fatalStops(); });
     }
     ~TempHome() { QDir::setCurrent(m_previous); }
     TempHome(const TempHome &) = delete;
@@ -63,12 +60,6 @@ class TempHome {
 
     bool isValid() const { return m_entered; }
     QString path() const { return QString::fromStdString(m_dir.path().string()); }
-
-    static int &fatalStops()
-    {
-        static int count = 0;
-        return count;
-    }
 
   private:
     QString m_previous;

@@ -1,6 +1,7 @@
 // The main window: set-up, captions, entry lists, generation, console and the
 // connection monitor, on the real window with a scripted phone.
 
+#include "CursorBlinkTimeout.h"
 #include "FileDialog.h"
 #include "GuiTestSupport.h"
 #include "ManualFile.h"
@@ -15,10 +16,13 @@
 #include "settings/Messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -26,10 +30,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -39,9 +45,11 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -68,9 +76,13 @@ QString builtIn(const std::string &w1251Text)
     return quorvit::gui::fromW1251(w1251Text);
 }
 
+// The ten rows of a list; it shows none after its last filled row.
 QStringList memoRows(QPlainTextEdit *memo)
 {
-    return memo->toPlainText().split(u'\n');
+    QStringList rows = memo->toPlainText().split(u'\n');
+    while (rows.size() < EntryLists::kRows)
+        rows << QString();
+    return rows;
 }
 
 template <typename T> bool lookUp(const QObject *parent, T *&member, const char *name)
@@ -155,7 +167,7 @@ class MainWindowTest : public QObject {
 
     void startsWithDefaultsWithoutSettingsFile();
     void captionsComeFromTheLanguageSectionOnlyWhenPresent();
-    void rerunningSetUpKeepsCaptionsOfMissingKeys();
+    void rerunningSetUpReadsEveryCaptionAgain();
     void workDirectoryThatCannotBeMadeSkipsTheSettings();
     void tenAddsAndTenDels_data();
     void tenAddsAndTenDels();
@@ -166,17 +178,24 @@ class MainWindowTest : public QObject {
     void browseFillsFreeRowsAndRestoresTheDirectory();
     void cancelledBrowseChangesNothing();
     void delFileEmptyingTheListGivesBackTextToHtml();
+    void delOnAnEmptyListChangesNothing();
+    void bottomRowAndListScrollBars();
     void generationRunLocksTheEntryControls();
     void generationWithNothingToGenerate();
-    void missingSourceStopsTheProgram();
+    void ordinaryMistakesKeepTheEntries();
     void resetAfterAC650Run();
     void consoleSlidesAndReversesInMidSlide();
+    void consoleTimerRunsOnlyWhileSliding();
+    void consoleShowsItsNewestLine();
+    void cursorStopsBlinkingWhileNothingHappens();
     void monitorFollowsThePhone();
     void uploadAndDeleteGoThroughThePhoneLink();
-    void fatalStopOrExitDuringAnUploadBoxEndsTheUpload();
+    void mistakeOrExitDuringAnUploadBox();
     void settingsFileTooLargeIsToldAndNotRead();
     void enableResetAndManualSettings();
     void manualOpensTheDocumentInTheWorkingDirectory();
+    void oneLanguageAtATime_data();
+    void oneLanguageAtATime();
     void secondaryWindowsDisableTheMainWindow();
     void missingDialogsAreIgnored();
     void desktopKeysAndAccessibleNames();
@@ -184,6 +203,8 @@ class MainWindowTest : public QObject {
     void captionAmpersandsAreMnemonics();
     void droppedFilesAreAddedAsBrowseAddsThem();
     void uploadRunsOffTheWindowsThreadWithProgressAndCancel();
+    void escapeAndCancelCloseEveryDialog();
+    void closeBoxIsIgnoredWhileADialogIsOpen();
 
   private:
     std::optional<TempHome> m_home;
@@ -265,7 +286,7 @@ void MainWindowTest::captionsComeFromTheLanguageSectionOnlyWhenPresent()
     QCOMPARE(w.statusBar->currentMessage(), ru("Укажите необходимые данные и нажмите \"Сгенерировать\""));
 }
 
-void MainWindowTest::rerunningSetUpKeepsCaptionsOfMissingKeys()
+void MainWindowTest::rerunningSetUpReadsEveryCaptionAgain()
 {
     QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nLanguage=A\r\nURL=stored\r\n"
                                          "[A]\r\nGenerate=Build\r\nMenuFile=&File\r\nStartMessage=Go A\r\n"
@@ -287,18 +308,22 @@ void MainWindowTest::rerunningSetUpKeepsCaptionsOfMissingKeys()
                                          "[A]\r\nGenerate=Build\r\nMenuFile=&File\r\nStartMessage=Go A\r\n"
                                          "[B]\r\nAddURL=\r\nStartMessage=Перейти\r\n"));
     w->setUp();
-    QCOMPARE(w.generateButton->text(), u"Build"_s); // B lacks the key: A's caption stays
-    QCOMPARE(w.fileMenu->title(), u"&File"_s);
+    // B lacks these keys: the built-in captions, nothing of A.
+    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
+    QCOMPARE(w.fileMenu->title(), ru("&Файл"));
     QCOMPARE(w.addUrl->text(), QString()); // present and empty
     QCOMPARE(w.statusBar->currentMessage(), ru("Перейти"));
     QCOMPARE(consoleLines(w).last(), ru("Перейти"));
     QCOMPARE(w.urlEdit->text(), u"stored"_s);
     QVERIFY(!w->consoleOpen());
     QCOMPARE(std::count(w.phone.calls.begin(), w.phone.calls.end(), "P2K_Init 0"), initsBefore + 1);
-    // Counts back at 0, rows still shown, Del left as it was.
+    // Counts back at 0 and the rows with them, so that nothing on screen
+    // names an entry the window no longer holds; Del follows.
     QCOMPARE(w->entries().count(List::Url), 0);
-    QCOMPARE(memoRows(w.urlList).mid(0, 2), (QStringList{u"typed"_s, u"typed"_s}));
-    QVERIFY(w.delUrl->isEnabled());
+    QVERIFY(w.urlList->toPlainText().isEmpty());
+    QVERIFY(w->entries().row(List::Url, 1).empty());
+    QVERIFY(!w.delUrl->isEnabled());
+    QVERIFY(w.addUrl->isEnabled());
     // The next Add writes the first row again.
     w->addUrl();
     QCOMPARE(memoRows(w.urlList).first(), u"stored"_s);
@@ -322,6 +347,9 @@ void MainWindowTest::workDirectoryThatCannotBeMadeSkipsTheSettings()
     QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
     QVERIFY(w.statusBar->currentMessage().isEmpty());
     QVERIFY(consoleLines(w).isEmpty());
+    // EnableReset was never read: the button stays hidden.
+    w->show();
+    QVERIFY(!w.resetButton->isVisible());
 }
 
 void MainWindowTest::tenAddsAndTenDels_data()
@@ -489,7 +517,7 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     w->browse();
     QCOMPARE(FileDialog::askedCount(), 1);
     QCOMPARE(FileDialog::lastFilter(),
-             u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"_s);
+             ru("Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), chosen.first());
     QCOMPARE(w->entries().count(List::File), 10);
@@ -553,6 +581,59 @@ void MainWindowTest::delFileEmptyingTheListGivesBackTextToHtml()
     QVERIFY(!w.textToHtml->isChecked());
 }
 
+// A count of 0 can leave Del enabled (the dialogs' count setters have no lower
+// bound); a Del then must not touch rows, buttons or reports.
+void MainWindowTest::delOnAnEmptyListChangesNothing()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    w.urlEdit->setText(u"kept"_s);
+    w->addUrl();
+    QVERIFY(w.delUrl->isEnabled());
+    w->entries().setCount(List::Url, 0);
+    w.statusBar->showMessage(u"marker"_s);
+    const int lines = consoleLines(w).size();
+    const QString shown = w.urlList->toPlainText();
+
+    QTest::mouseClick(w.delUrl, Qt::LeftButton);
+    QVERIFY(w.delUrl->isEnabled());
+    QVERIFY(w.addUrl->isEnabled());
+    QCOMPARE(w->entries().count(List::Url), 0);
+    QCOMPARE(w->entries().row(List::Url, 0), std::string("kept"));
+    QCOMPARE(w.urlList->toPlainText(), shown);
+    QCOMPARE(w.statusBar->currentMessage(), u"marker"_s);
+    QCOMPARE(consoleLines(w).size(), lines);
+}
+
+void MainWindowTest::bottomRowAndListScrollBars()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    FIND(QWidget, panel, w.window.get(), "Panel1");
+    // Upload, the model panel, Generate, Delete, left to right on one row.
+    const QList<QWidget *> row = {w.uploadButton, panel, w.generateButton, w.deleteButton};
+    for (int i = 1; i < row.size(); ++i) {
+        QVERIFY2(row[i - 1]->geometry().right() < row[i]->geometry().left(), qPrintable(row[i]->objectName()));
+        QVERIFY(std::abs(row[i - 1]->geometry().center().y() - row[i]->geometry().center().y()) <= 4);
+    }
+
+    // The horizontal scroll bar always; a vertical one only when the rows
+    // overflow. The bars follow the text once the window has laid it out.
+    w.urlEdit->setText(u"one"_s);
+    w->addUrl();
+    QCoreApplication::processEvents();
+    for (QPlainTextEdit *list : {w.urlList, w.captionList, w.fileList}) {
+        QVERIFY(list->horizontalScrollBar()->isVisible());
+        QVERIFY2(!list->verticalScrollBar()->isVisible(), qPrintable(list->objectName()));
+    }
+    for (int i = 1; i < 10; ++i)
+        w->addUrl();
+    QTRY_VERIFY(w.urlList->verticalScrollBar()->isVisible());
+    QVERIFY(!w.captionList->verticalScrollBar()->isVisible());
+}
+
 namespace {
 // Three files, a URL and a caption, added as a user would.
 [[nodiscard]] bool addThreeEntries(Window &w)
@@ -603,7 +684,6 @@ void MainWindowTest::generationRunLocksTheEntryControls()
     QCOMPARE(readBytes(u"upload/no_rec"_s), QByteArray("0"));
     QVERIFY(QFile::exists(u"upload/l_p2"_s));
     QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
-    QCOMPARE(TempHome::fatalStops(), 0);
 }
 
 void MainWindowTest::generationWithNothingToGenerate()
@@ -620,21 +700,66 @@ void MainWindowTest::generationWithNothingToGenerate()
     QVERIFY(w.generateButton->isEnabled());
 }
 
-void MainWindowTest::missingSourceStopsTheProgram()
+void MainWindowTest::ordinaryMistakesKeepTheEntries()
 {
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nMaxSize=10000\r\n"));
     Window w;
     QVERIFY(w.make());
-    QVERIFY(writeBytes(u"a.txt"_s, "x"));
-    w.fileNameEdit->setText(u"a.txt"_s);
+    QVERIFY(addThreeEntries(w));
+    QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10001, 'x')));
+    w.fileNameEdit->setText(u"big.txt"_s);
     w->addFile();
-    QFile::remove(u"a.txt"_s);
-    w->generate();
-    QCOMPARE(TempHome::fatalStops(), 1);
+    QFile::remove(u"src1.txt"_s);
+    const struct {
+        std::function<void()> mistake;
+        QString text;
+    } cases[] = {
+        {[] {}, ru("Элемент 2: файл «src1.txt» не найден. Файлы не созданы.")},
+        {[] { (void)writeW1251(u"src1.txt"_s, "Текст."); },
+         ru("Элемент 4: страница из файла «big.txt» занимает 10001 байт, а предел (MaxSize) - 10000 байт. "
+            "Разрежьте файл на части и повторите. Файлы не созданы.")},
+    };
+    for (const auto &c : cases) {
+        c.mistake();
+        MessageBox::clearShown();
+        w->generate();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
+        QCOMPARE(MessageBox::shown().first().text, c.text);
+        QVERIFY(MessageBox::shown().first().owned);
+        QCOMPARE(consoleLines(w).last(), c.text);
+        // The window goes on with every entry, still editable; nothing written.
+        QCOMPARE(w->entries().count(List::File), 4);
+        QCOMPARE(memoRows(w.fileList).at(3), u"big.txt"_s);
+        QVERIFY(!w->generated());
+        QVERIFY(w.generateButton->isEnabled() && w.delFile->isEnabled());
+        QVERIFY(QDir(u"upload"_s).isEmpty());
+        QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    }
+
+    // Upload before any set of the model was generated: the phone keeps what
+    // it holds, the window its entries.
+    w.phone.status = 1;
+    w.phone.files = {{"/a/l_p0", "old"}};
+    w->pollPhone();
+    w.c650->setChecked(true);
+    MessageBox::clearShown();
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); })); // on a thread of its own
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, ru("Ошибка!"));
-    QCOMPARE(MessageBox::shown().first().text, ru("Ошибка доступа к файлу! Выполнение программы прервано."));
-    QVERIFY(MessageBox::shown().first().owned);
-    QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    QCOMPARE(MessageBox::shown().first().text, ru("Файл списка upload/c650.lst не найден: сначала сгенерируйте "
+                                                  "набор для этой модели. В телефоне ничего не изменено."));
+    QCOMPARE(w.phone.files.size(), std::size_t{1});
+    QCOMPARE(w->entries().count(List::File), 4);
+    QVERIFY(w.generateButton->isEnabled());
+    w.c350->setChecked(true);
+
+    // Fixed, the same entries generate.
+    QVERIFY(writeBytes(u"big.txt"_s, QByteArray(10000, 'x')));
+    w->generate();
+    QVERIFY(w->generated());
+    QCOMPARE(readBytes(u"upload/c350.lst"_s), QByteArray("lcd_in\r\nno_rec\r\nl_p0\r\nl_p1\r\nl_p2\r\nl_p3\r\n"));
 }
 
 void MainWindowTest::resetAfterAC650Run()
@@ -720,8 +845,94 @@ void MainWindowTest::consoleSlidesAndReversesInMidSlide()
 
     // The real timer slides it shut again.
     w->toggleConsole();
-    w.consoleTimer->start();
     QTRY_COMPARE_WITH_TIMEOUT(w.console->height(), 0, 5000);
+}
+
+// An idle window wakes only for the phone: the console's 10 ms timer runs
+// while the console slides and stops when it rests.
+void MainWindowTest::consoleTimerRunsOnlyWhileSliding()
+{
+    ScriptedPhone phone;
+    MainWindow window(&phone);
+    FIND(QTimer, phoneTimer, &window, "Timer1");
+    FIND(QTimer, consoleTimer, &window, "Timer2");
+    FIND(QPlainTextEdit, console, &window, "Console");
+    window.show();
+    QVERIFY(phoneTimer->isActive());
+    QCOMPARE(phoneTimer->interval(), 1000);
+    QVERIFY(!consoleTimer->isActive());
+    QTest::qWait(50);
+    QVERIFY(!consoleTimer->isActive());
+
+    for (const int rest : {200, 0}) {
+        window.toggleConsole();
+        QVERIFY(consoleTimer->isActive());
+        QCOMPARE(consoleTimer->interval(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(console->height(), rest, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!consoleTimer->isActive(), 1000);
+    }
+
+    // A set-up with the console open slides it shut, and then rests.
+    window.toggleConsole();
+    QTRY_COMPARE_WITH_TIMEOUT(console->height(), 200, 5000);
+    window.setUp();
+    QVERIFY(consoleTimer->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(console->height(), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!consoleTimer->isActive(), 1000);
+}
+
+// A focused field's blinking cursor would wake the window twice a second;
+// it stops after a while without input and blinks again with the next key.
+void MainWindowTest::cursorStopsBlinkingWhileNothingHappens()
+{
+    const int platformFlashTime = QApplication::cursorFlashTime();
+    QVERIFY(platformFlashTime > 0);
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    {
+        quorvit::gui::CursorBlinkTimeout blink(std::chrono::milliseconds(100));
+        QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::cursorFlashTime(), 0, 2000);
+        QTest::keyClick(&field, Qt::Key_A);
+        QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::cursorFlashTime(), 0, 2000);
+    }
+    QCOMPARE(QApplication::cursorFlashTime(), platformFlashTime);
+
+    // The main window keeps one for the whole program.
+    Window w;
+    QVERIFY(w.make());
+    QVERIFY(w.window->findChild<quorvit::gui::CursorBlinkTimeout *>() != nullptr);
+}
+
+void MainWindowTest::consoleShowsItsNewestLine()
+{
+    Window w;
+    QVERIFY(w.make());
+    w->show();
+    QScrollBar *bar = w.console->verticalScrollBar();
+    // Lines that come while the console is shut: an Add with an empty field
+    // reports one each.
+    w.urlEdit->clear();
+    for (int i = 0; i < 40; ++i)
+        w->addUrl();
+    w->toggleConsole();
+    for (int i = 0; i < 20; ++i) {
+        w->slideConsole();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+    QCOMPARE(w.console->height(), 200);
+    QVERIFY(bar->maximum() > 0);
+    // And lines that come while it is open.
+    w.urlEdit->setText(u"last"_s);
+    w->addUrl();
+    QCOMPARE(bar->value(), bar->maximum());
+    const QTextBlock last = w.console->document()->lastBlock();
+    QCOMPARE(last.text(), builtIn(kBuiltIn.entryAdded));
+    QVERIFY(w.console->viewport()->rect().contains(w.console->cursorRect(QTextCursor(last)).center()));
 }
 
 void MainWindowTest::monitorFollowsThePhone()
@@ -817,18 +1028,19 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     QVERIFY(w.phone.files.empty());
 }
 
-// A box of the upload leaves the window usable. A fatal stop (here: a split
-// of a missing file) or File -> Exit while it waits ends the upload: nothing
-// more reaches the phone, no more lines follow, none starts again.
-void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
+// A box of the upload leaves the window usable. A mistake made meanwhile
+// (here: a split of a missing file) has its own box and the upload goes on;
+// File -> Exit while it waits ends the upload: nothing more reaches the
+// phone, no more lines follow, none starts again.
+void MainWindowTest::mistakeOrExitDuringAnUploadBox()
 {
     struct Case {
         const char *name;
         std::function<void(WindowSet &)> act;
-        int fatalStops;
+        bool endsTheUpload;
     };
     const Case cases[] = {
-        {"a fatal stop from the split",
+        {"a mistake in the split",
          [](WindowSet &windows) {
              FIND(QPushButton, openSplit, windows.main.get(), "SplitFile");
              FIND(QLineEdit, splitFileName, windows.split.get(), "EditFileName");
@@ -839,13 +1051,13 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
              QTest::mouseClick(splitButton, Qt::LeftButton);
              QVERIFY(QTest::qWaitFor([&] { return !windows.split->isSplitting(); }));
          },
-         1},
+         false},
         {"File -> Exit",
          [](WindowSet &windows) {
              FIND(QAction, exitItem, windows.main.get(), "Exit");
              exitItem->trigger();
          },
-         0},
+         true},
     };
     // A set an earlier session generated: the entry controls are not locked.
     QVERIFY(QDir().mkpath(u"upload"_s));
@@ -861,7 +1073,6 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
         main->pollPhone();
         c550->setChecked(true);
         phone.failCreate = {"/a/l_p0"}; // its box is where the user acts
-        const int stopsBefore = TempHome::fatalStops();
         int linesAtTheBox = -1;
         MessageBox::setWhileOpen([&](const MessageBox::Shown &) {
             if (linesAtTheBox >= 0)
@@ -876,10 +1087,15 @@ void MainWindowTest::fatalStopOrExitDuringAnUploadBoxEndsTheUpload()
         QVERIFY2(linesAtTheBox > 0, c.name);
         const auto creates = std::count_if(phone.calls.begin(), phone.calls.end(),
                                            [](const std::string &call) { return call.rfind("File_Create", 0) == 0; });
+        if (!c.endsTheUpload) {
+            QCOMPARE(creates, 4);
+            QCOMPARE(phone.files.size(), std::size_t(3));
+            QVERIFY(windows.split->isVisible());
+            continue;
+        }
         QCOMPARE(creates, 1);
         QVERIFY2(phone.files.empty(), c.name);
         QCOMPARE(console->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), linesAtTheBox);
-        QCOMPARE(TempHome::fatalStops(), stopsBefore + c.fatalStops);
 
         // Nothing starts again.
         const std::size_t calls = phone.calls.size();
@@ -958,6 +1174,58 @@ void MainWindowTest::manualOpensTheDocumentInTheWorkingDirectory()
     }
 }
 
+void MainWindowTest::oneLanguageAtATime_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("formatError");
+    QTest::newRow("built-in Russian") << QByteArray()
+                                      << ru("Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 "
+                                            "*.fb2.zip *.epub);;Все файлы (*)")
+                                      << ru("Отмена") << ru("Формат 'x%d' неверен или несовместим с аргументом");
+    QTest::newRow("English") << QByteArray("[Options]\r\nLanguage=English\r\nEnError=1\r\n"
+                                           "[English]\r\nStartMessage=Enter the data\r\n")
+                             << u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub);;All "
+                                "files (*)"_s
+                             << u"Cancel"_s << u"Format 'x%d' invalid or incompatible with argument"_s;
+}
+
+// In the Russian interface, Qt's own texts, the file filters and the pattern
+// helper's errors are Russian too; in an English one, English.
+void MainWindowTest::oneLanguageAtATime()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, filter);
+    QFETCH(QString, cancel);
+    QFETCH(QString, formatError);
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(u"quorvit.ini"_s, ini));
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QPushButton, browse, main, "Browse");
+    FIND(QLineEdit, urlEdit, main, "EditURL");
+    FIND(QPushButton, autoUrl, main, "AutoURL");
+    FIND(QPushButton, fill, windows.urlAutofill.get(), "Fill");
+
+    FileDialog::setNextCancel();
+    browse->click();
+    QCOMPARE(FileDialog::lastFilter(), filter);
+
+    // Qt's file dialog, as the program shows it, with Qt's own buttons.
+    QFileDialog dialog(main, QString(), QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FIND(QDialogButtonBox, buttons, &dialog, "buttonBox");
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), cancel);
+
+    urlEdit->setText(u"x%d"_s);
+    autoUrl->click();
+    fill->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, formatError + u'.');
+    windows.urlAutofill->reject();
+}
+
 void MainWindowTest::secondaryWindowsDisableTheMainWindow()
 {
     WindowSet windows(nullptr);
@@ -997,6 +1265,9 @@ void MainWindowTest::secondaryWindowsDisableTheMainWindow()
         QVERIFY2(c.window->isVisible(), qPrintable(c.window->objectName()));
         QVERIFY(c.window->isEnabled());
         QVERIFY(!main->isEnabled());
+        // The window manager keeps a transient window above its parent.
+        QVERIFY(c.window->windowHandle() && main->windowHandle());
+        QCOMPARE(c.window->windowHandle()->transientParent(), main->windowHandle());
         if (c.copy)
             QCOMPARE(c.copy->text(), c.expected);
         c.window->close();
@@ -1312,6 +1583,86 @@ void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
     QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); }));
     QVERIFY2(seen.contains(5), qPrintable(QString::number(seen.size())));
     QVERIFY(consoleLines(w).last().startsWith(ru("Загружено файлов: 5,")));
+}
+
+void MainWindowTest::escapeAndCancelCloseEveryDialog()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QPushButton, autoUrl, main, "AutoURL");
+    FIND(QPushButton, autoCaption, main, "AutoCaption");
+    FIND(QPushButton, splitFile, main, "SplitFile");
+    FIND(QAction, optionsItem, main, "Options");
+    FIND(QAction, aboutItem, main, "About");
+    main->show();
+    struct Case {
+        std::function<void()> open;
+        QDialog *dialog;
+        bool hasCancel;
+    } const cases[] = {
+        {[&] { autoUrl->click(); }, windows.urlAutofill.get(), true},
+        {[&] { autoCaption->click(); }, windows.captionAutofill.get(), true},
+        {[&] { splitFile->click(); }, windows.split.get(), true},
+        {[&] { optionsItem->trigger(); }, windows.settings.get(), true},
+        {[&] { aboutItem->trigger(); }, windows.about.get(), false},
+    };
+    for (const Case &c : cases) {
+        for (const bool byEscape : {true, false}) {
+            if (!byEscape && !c.hasCancel)
+                continue;
+            const QString what = c.dialog->objectName() + (byEscape ? u" Escape"_s : u" Cancel"_s);
+            c.open();
+            QVERIFY2(c.dialog->isVisible() && !main->isEnabled(), qPrintable(what));
+            if (byEscape) {
+                // Where the keyboard focus is, or the dialog itself.
+                QWidget *focus = c.dialog->focusWidget();
+                QTest::keyClick(focus ? focus : c.dialog, Qt::Key_Escape);
+            } else {
+                FIND(QPushButton, cancel, c.dialog, "CancelBtn");
+                QCOMPARE(cancel->text(), ru("Отмена"));
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+            QVERIFY2(!c.dialog->isVisible(), qPrintable(what));
+            QVERIFY2(main->isEnabled(), qPrintable(what));
+        }
+    }
+    // Nothing was filled, split or stored.
+    for (List list : {List::Url, List::Caption, List::File})
+        QCOMPARE(main->entries().count(list), 0);
+    QVERIFY(!QFile::exists(u"quorvit.ini"_s));
+    QVERIFY(QDir(u"temp"_s).isEmpty());
+
+    // The page preview, made at each showing, stays above the main window
+    // too and closes with Escape.
+    FIND(QLineEdit, fileNameEdit, main, "EditFileName");
+    FIND(QPushButton, preview, main, "Preview");
+    QVERIFY(writeBytes(u"a.txt"_s, "text"));
+    fileNameEdit->setText(u"a.txt"_s);
+    main->addFile();
+    preview->click();
+    QPointer<quorvit::gui::PreviewWindow> window = main->findChild<quorvit::gui::PreviewWindow *>();
+    QVERIFY(window && window->isVisible());
+    QVERIFY(window->windowHandle());
+    QCOMPARE(window->windowHandle()->transientParent(), main->windowHandle());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull()); // closed, and deleted with it
+}
+
+void MainWindowTest::closeBoxIsIgnoredWhileADialogIsOpen()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    FIND(QAction, aboutItem, main, "About");
+    main->show();
+    aboutItem->trigger();
+    QVERIFY(windows.about->isVisible());
+    // What the window manager's close box does.
+    QVERIFY(!main->close());
+    QVERIFY(main->isVisible());
+    QVERIFY(windows.about->isVisible());
+    windows.about->close();
+    QVERIFY(main->close());
+    QVERIFY(!main->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

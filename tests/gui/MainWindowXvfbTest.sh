@@ -1,13 +1,16 @@
 #!/bin/bash
-# Starts the real program on an X server of its own (Xvfb), with the virtual
-# phone plugged in, and checks that its window shows and that its console
-# follows the phone; then closes it through its File menu.
+# Starts the real program on an X server of its own (Xvfb) under a window
+# manager (jwm), with the virtual phone plugged in, and checks that its
+# window shows and that its console follows the phone; that a dialog stays
+# above the disabled main window when that is clicked, that the main
+# window's close box does nothing while the dialog is open and that Escape
+# closes the dialog; then closes the program through its File menu.
 # Usage: MainWindowXvfbTest.sh PATH/TO/quorvit
-# Exit status 77 (skipped) when Xvfb or xdotool is missing.
+# Exit status 77 (skipped) when Xvfb, xdotool, jwm or wmctrl is missing.
 set -u
 
 if [ "${1:-}" != "--inside" ]; then
-    for tool in xvfb-run Xvfb xdotool xwininfo; do
+    for tool in xvfb-run Xvfb xdotool xwininfo xprop jwm wmctrl; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIP: $tool is not installed"
             exit 77
@@ -18,7 +21,7 @@ fi
 
 program=$(readlink -f "$2")
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+trap 'kill ${wm:-} 2>/dev/null; rm -rf "$home"' EXIT
 cd "$home" || exit 1
 mkdir phone
 export QUORVIT_CONSOLE_LOG="$home/console.log"
@@ -41,12 +44,25 @@ wait_line() {
     return 1
 }
 
+# Visible windows titled exactly $1, one id a line.
+windows_titled() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null
+}
+
+HOME=$home jwm >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+
 "$program" &
 pid=$!
 
 window=
 for _ in $(seq 150); do
-    window=$(xdotool search --name '^Quorvit$' 2>/dev/null | head -1)
+    window=$(windows_titled Quorvit | head -1)
     [ -n "$window" ] && break
     sleep 0.1
 done
@@ -66,15 +82,59 @@ grep -qE '^В памяти телефона свободно: [0-9]+ Кб$' cons
 mv phone unplugged
 wait_line 'Телефон не подключен.' || fail "the unplugged phone was not reported"
 
-# File menu, then its last item (Exit), once the menu's window is shown.
+# The File menu, once its window is shown; then a key path through it.
 shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-before=$(shown)
-xdotool mousemove --window "$window" 20 10 click 1
+open_file_menu() {
+    local before
+    before=$(shown)
+    xdotool mousemove --window "$window" 20 10 click 1
+    for _ in $(seq 50); do
+        [ "$(shown)" -gt "$before" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The settings dialog: the item above Exit.
+open_file_menu || fail "the File menu did not open"
+xdotool key Up Up Return
+dialog=
 for _ in $(seq 50); do
-    [ "$(shown)" -gt "$before" ] && break
+    dialog=$(windows_titled 'Настройки' | head -1)
+    [ -n "$dialog" ] && break
     sleep 0.1
 done
-[ "$(shown)" -gt "$before" ] || fail "the File menu did not open"
+[ -n "$dialog" ] || fail "the settings dialog did not open"
+transient_for=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ "$((transient_for))" -eq "$window" ] || fail "the dialog is transient for $transient_for, not the main window"
+
+# A click on the disabled main window, beside the dialog, must not bury it.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+dialog_x=$((X + WIDTH / 2))
+dialog_y=$((Y + HEIGHT / 2))
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" 10 $((HEIGHT - 10)) click 1
+sleep 0.5
+xdotool mousemove "$dialog_x" "$dialog_y"
+eval "$(xdotool getmouselocation --shell)"
+[ "$WINDOW" = "$dialog" ] || fail "after a click on the main window the dialog lies below it"
+
+# The main window's close box does nothing while the dialog is open.
+wmctrl -i -c "$window"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the close box ended the program while a dialog was open"
+xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the close box closed the main window"
+
+# Escape closes the dialog.
+xdotool key Escape
+for _ in $(seq 30); do
+    [ -z "$(windows_titled 'Настройки')" ] && break
+    sleep 0.1
+done
+[ -z "$(windows_titled 'Настройки')" ] || fail "Escape did not close the dialog"
+
+# File menu, then its last item (Exit).
+open_file_menu || fail "the File menu did not open"
 xdotool key Up Return
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break

@@ -61,6 +61,7 @@ class NextSetTest : public QObject {
     void cleanup();
     void walksABookForwardAndBackAcrossARestart();
     void aMissingPartIsShownAndTheBookStays();
+    void aPartOverMaxSizeIsShownAndTheWindowGoesOn();
 
   private:
     std::unique_ptr<WindowSet> start();
@@ -184,6 +185,35 @@ void NextSetTest::aMissingPartIsShownAndTheBookStays()
              u"Файл части temp/war/2/part3.htm отсутствует. Книга war остаётся на наборе 1 из 3."_s);
     QCOMPARE(fileRows(*windows), partsOf(1, 10));
     QVERIFY(!windows->main->generated());
+    QVERIFY(nextItem->isEnabled());
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+}
+
+// A part made too large by hand is a mistake like any other: it is told, the
+// book stays where it was and the window goes on.
+void NextSetTest::aPartOverMaxSizeIsShownAndTheWindowGoesOn()
+{
+    auto windows = start();
+    windows->main->openSplit();
+    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
+    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
+    splitFileName->setText(u"war.txt"_s);
+    splitButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); })); // the split runs on its own thread
+    QVERIFY(writeBytes(u"temp/war/2/part3.htm"_s, QByteArray(66000, 'x')));
+
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    nextItem->trigger();
+    QCOMPARE(MessageBox::shown().size(), 2);
+    QCOMPARE(MessageBox::shown()[0].title, u"Ошибка!"_s);
+    QCOMPARE(MessageBox::shown()[0].text,
+             u"Элемент 3: страница из файла «temp/war/2/part3.htm» занимает 66000 байт, а предел (MaxSize) - 65000 "
+             u"байт. Разрежьте файл на части и повторите. Файлы не созданы."_s);
+    QVERIFY2(MessageBox::shown()[1].text.endsWith(u"Книга war остаётся на наборе 1 из 3."_s),
+             qPrintable(MessageBox::shown()[1].text));
+    QCOMPARE(fileRows(*windows), partsOf(2, 10));
+    QVERIFY(!windows->main->generated());
+    QVERIFY(windows->main->isVisible());
     QVERIFY(nextItem->isEnabled());
     QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
 }

@@ -4,10 +4,13 @@
 #include "WindowSet.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include <optional>
 
 using namespace quorvit::test;
+using quorvit::EntryLists;
 using quorvit::gui::MainWindow;
 using quorvit::gui::SettingsDialog;
 using quorvit::gui::WindowSet;
@@ -111,7 +115,11 @@ class SettingsDialogTest : public QObject {
     void unknownPhoneTypeChecksNoModelAndStaysUnwritten_data();
     void unknownPhoneTypeChecksNoModelAndStaysUnwritten();
     void missingFileIsCreatedWithAllKeys();
+    void cancelStoresNothingAndTheNextShowingRefills_data();
     void cancelStoresNothingAndTheNextShowingRefills();
+    void enterStoresOnceSomethingChanged();
+    void okClearsTheRowsWithTheCounts();
+    void switchingLanguageChangesEveryCaptionAtOnce();
     void closeBoxStoresNothing();
     void failedWriteKeepsTheDialogOpen();
     void failedSetUpAfterStoringKeepsTheDialogOpen();
@@ -357,8 +365,16 @@ void SettingsDialogTest::missingFileIsCreatedWithAllKeys()
                         "PhoneType=1\r\nSourceEncoding=auto\r\nPhone=virtual\r\n"));
 }
 
+void SettingsDialogTest::cancelStoresNothingAndTheNextShowingRefills_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void SettingsDialogTest::cancelStoresNothingAndTheNextShowingRefills()
 {
+    QFETCH(bool, byEscape);
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), kFullOptions));
     Program w;
     Controls c;
@@ -367,7 +383,10 @@ void SettingsDialogTest::cancelStoresNothingAndTheNextShowingRefills()
     QTest::keyClicks(c.urlEdit, QStringLiteral("changed"));
     QTest::mouseClick(c.english, Qt::LeftButton);
     QTest::mouseClick(c.c350, Qt::LeftButton);
-    QTest::mouseClick(c.cancelButton, Qt::LeftButton);
+    if (byEscape)
+        QTest::keyClick(c.urlEdit, Qt::Key_Escape);
+    else
+        QTest::mouseClick(c.cancelButton, Qt::LeftButton);
     QVERIFY(!w.settings->isVisible());
     QVERIFY(w.main->isEnabled());
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")), w1251Bytes(kFullOptions));
@@ -376,6 +395,145 @@ void SettingsDialogTest::cancelStoresNothingAndTheNextShowingRefills()
     QVERIFY(c.russian->isChecked());
     QVERIFY(c.c550->isChecked());
     QVERIFY(!c.okButton->isEnabled());
+}
+
+void SettingsDialogTest::enterStoresOnceSomethingChanged()
+{
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), kFullOptions));
+    Program w;
+    Controls c;
+    QVERIFY(c.find(w.settings.get()));
+    FIND(QLineEdit, mainUrl, w.main.get(), "EditURL");
+    QVERIFY(w.open());
+    QVERIFY(c.okButton->isDefault());
+    QVERIFY(!c.cancelButton->isDefault());
+    // Unchanged: OK is disabled, so Enter does nothing.
+    QTest::keyClick(c.urlEdit, Qt::Key_Return);
+    QVERIFY(w.settings->isVisible());
+    QCOMPARE(readBytes(QStringLiteral("quorvit.ini")), w1251Bytes(kFullOptions));
+
+    QTest::keyClicks(c.urlEdit, QStringLiteral("more"));
+    QTest::keyClick(c.captionEdit, Qt::Key_Return);
+    QVERIFY(!w.settings->isVisible());
+    QVERIFY(w.main->isEnabled());
+    QCOMPARE(mainUrl->text(), QStringLiteral("http://x.example/more"));
+    QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("URL=http://x.example/more\r\n"));
+}
+
+// The set-up that OK runs again empties the lists: rows left on screen would
+// otherwise be generated into a list naming files that were never written.
+void SettingsDialogTest::okClearsTheRowsWithTheCounts()
+{
+    Program w;
+    Controls c;
+    QVERIFY(c.find(w.settings.get()));
+    MainWindow *main = w.main.get();
+    FIND(QLineEdit, fileName, main, "EditFileName");
+    FIND(QPushButton, addFile, main, "AddFile");
+    FIND(QPushButton, delFile, main, "DelFile");
+    FIND(QPushButton, addUrl, main, "AddURL");
+    FIND(QPushButton, delUrl, main, "DelURL");
+    FIND(QPushButton, generate, main, "MakeFiles");
+    FIND(QPlainTextEdit, fileList, main, "MemoFileName");
+    FIND(QPlainTextEdit, urlList, main, "MemoURL");
+    QVERIFY(writeBytes(QStringLiteral("a.txt"), "x"));
+    fileName->setText(QStringLiteral("a.txt"));
+    addFile->click();
+    addUrl->click();
+    QVERIFY(delFile->isEnabled() && delUrl->isEnabled());
+
+    QVERIFY(w.open());
+    QTest::keyClicks(c.captionEdit, QStringLiteral("new"));
+    QTest::mouseClick(c.okButton, Qt::LeftButton);
+    QVERIFY(!w.settings->isVisible());
+    for (auto list : {EntryLists::List::Url, EntryLists::List::Caption, EntryLists::List::File}) {
+        QCOMPARE(main->entries().count(list), 0);
+        QVERIFY(main->entries().row(list, 0).empty());
+    }
+    QVERIFY(fileList->toPlainText().isEmpty());
+    QVERIFY(urlList->toPlainText().isEmpty());
+    QVERIFY(!delFile->isEnabled() && !delUrl->isEnabled());
+
+    generate->click();
+    QVERIFY(!QFile::exists(QStringLiteral("upload/c350.lst")));
+    QVERIFY(QDir(QStringLiteral("upload")).isEmpty());
+}
+
+// Every caption follows the language chosen, also back to the built-in Russian
+// one, and also in the dialogs opened afterwards.
+void SettingsDialogTest::switchingLanguageChangesEveryCaptionAtOnce()
+{
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=English\r\n"
+                                                      "[Russian]\r\n"
+                                                      "[English]\r\nGenerate=Generate\r\nAddURL=Add URL\r\n"
+                                                      "MenuFile=&File\r\nMenuAbout=&About...\r\nMask=Mask:\r\n"
+                                                      "Fill=Fill\r\nSplit=Split\r\nOK=OK\r\n"
+                                                      "MenuNextSet=&Next set\r\nPreview=Preview\r\n"
+                                                      "ByChapter=By chapter\r\nEncoding=Encoding:\r\n"
+                                                      "PhoneVirtual=Virtual\r\n"));
+    Program w;
+    Controls c;
+    QVERIFY(c.find(w.settings.get()));
+    MainWindow *main = w.main.get();
+    FIND(QPushButton, generate, main, "MakeFiles");
+    FIND(QPushButton, addUrl, main, "AddURL");
+    FIND(QMenu, fileMenu, main, "A1");
+    FIND(QAction, aboutItem, main, "About");
+    FIND(QPushButton, autoUrl, main, "AutoURL");
+    FIND(QLabel, maskLabel, w.urlAutofill.get(), "Label1");
+    FIND(QPushButton, fill, w.urlAutofill.get(), "Fill");
+    FIND(QPushButton, split, w.split.get(), "SplitFile");
+    // The controls of the next set, the preview, the book split, the source
+    // encoding and the phone library follow the switch too.
+    FIND(QAction, nextSetItem, main, "NextSet");
+    FIND(QPushButton, preview, main, "Preview");
+    FIND(QCheckBox, byChapter, w.split.get(), "ByChapter");
+    FIND(QGroupBox, encodingGroup, w.settings.get(), "GroupBox4");
+    FIND(QRadioButton, virtualPhone, w.settings.get(), "PhoneVirtual");
+    QCOMPARE(generate->text(), QStringLiteral("Generate"));
+    QCOMPARE(aboutItem->text(), QStringLiteral("&About..."));
+
+    const auto choose = [&](const QString &language) {
+        QVERIFY(w.open());
+        c.languageBox->setCurrentIndex(c.languageBox->findText(language));
+        QTest::mouseClick(c.okButton, Qt::LeftButton);
+        QVERIFY(!w.settings->isVisible());
+    };
+    const struct {
+        QString language, generate, addUrl, fileMenu, about, mask, fill, split;
+        QString nextSet, preview, byChapter, encoding, virtualPhone;
+    } steps[] = {
+        {QStringLiteral("Russian"), QStringLiteral("Сгенерировать"), QStringLiteral("Добавить URL"),
+         QStringLiteral("&Файл"), QStringLiteral("&О программе..."), QStringLiteral("Маска автозаполнения:"),
+         QStringLiteral("Заполнить"), QStringLiteral("Разрезать"), QStringLiteral("&Следующий набор"),
+         QStringLiteral("Просмотр"), QStringLiteral("По главам"), QStringLiteral("Кодировка текстов:"),
+         QStringLiteral("Виртуальный")},
+        {QStringLiteral("English"), QStringLiteral("Generate"), QStringLiteral("Add URL"), QStringLiteral("&File"),
+         QStringLiteral("&About..."), QStringLiteral("Mask:"), QStringLiteral("Fill"), QStringLiteral("Split"),
+         QStringLiteral("&Next set"), QStringLiteral("Preview"), QStringLiteral("By chapter"),
+         QStringLiteral("Encoding:"), QStringLiteral("Virtual")},
+    };
+    for (const auto &step : steps) {
+        choose(step.language);
+        QCOMPARE(generate->text(), step.generate);
+        QCOMPARE(addUrl->text(), step.addUrl);
+        QCOMPARE(fileMenu->title(), step.fileMenu);
+        QCOMPARE(aboutItem->text(), step.about);
+        autoUrl->click();
+        QCOMPARE(maskLabel->text(), step.mask);
+        QCOMPARE(fill->text(), step.fill);
+        w.urlAutofill->reject();
+        w.split->showOverOwner();
+        QCOMPARE(split->text(), step.split);
+        QCOMPARE(byChapter->text(), step.byChapter);
+        w.split->reject();
+        QCOMPARE(nextSetItem->text(), step.nextSet);
+        QCOMPARE(preview->text(), step.preview);
+        QVERIFY(w.open());
+        QCOMPARE(encodingGroup->title(), step.encoding);
+        QCOMPARE(virtualPhone->text(), step.virtualPhone);
+        w.settings->reject();
+    }
 }
 
 void SettingsDialogTest::closeBoxStoresNothing()

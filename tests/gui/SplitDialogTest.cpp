@@ -112,8 +112,8 @@ class SplitDialogTest : public QObject {
 
     void initialStateAndSizeLabel();
     void splitInto25PartsAtFileCount7();
-    void missingSourceEndsTheProgram_data();
-    void missingSourceEndsTheProgram();
+    void missingSourceKeepsTheDialogAndTheEntries_data();
+    void missingSourceKeepsTheDialogAndTheEntries();
     void ioFailureKeepsTheDialogOpen();
     void browsePicksAFileAndReturnsHome();
     void openedByMenuKeepsAndByButtonCopiesTheName();
@@ -142,7 +142,7 @@ void SplitDialogTest::initialStateAndSizeLabel()
     FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
     FIND(QPushButton, split, &d, "SplitFile");
     QCOMPARE(d.objectName(), QStringLiteral("TForm5"));
-    QCOMPARE(d.size(), QSize(346, 90));
+    QCOMPARE(d.size(), QSize(346, 121)); // a row taller than designed, for Cancel
     QCOMPARE(d.windowTitle(), QStringLiteral("Разрезание файла"));
     QCOMPARE(fileName->text(), QStringLiteral("test.txt"));
     QCOMPARE(partSize->minimum(), 5);
@@ -188,7 +188,6 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(splitAndWait(split));
 
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(TempHome::fatalStops(), 0);
     QCOMPARE(readBytes(QStringLiteral("temp/book/1/part1.htm")), partHeader(1) + hundredByteBody(51) + kPartFooter);
     QCOMPARE(readBytes(QStringLiteral("temp/book/2/part10.htm")), partHeader(10) + hundredByteBody(51) + kPartFooter);
     QCOMPARE(readBytes(QStringLiteral("temp/book/3/part5.htm")), partHeader(5) + hundredByteBody(10) + kPartFooter);
@@ -214,20 +213,20 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(main->isEnabled());
 }
 
-void SplitDialogTest::missingSourceEndsTheProgram_data()
+void SplitDialogTest::missingSourceKeepsTheDialogAndTheEntries_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::newRow("Russian") << QByteArray() << QStringLiteral("missing.txt") << QStringLiteral("Ошибка!")
-                             << QStringLiteral("Ошибка доступа к файлу! Выполнение программы прервано.");
+                             << QStringLiteral("Файл «missing.txt» не найден. Ничего не разрезано.");
     QTest::newRow("English, empty name") << QByteArray("[Options]\r\nEnError=1\r\n") << QString()
                                          << QStringLiteral("Error!")
-                                         << QStringLiteral("File access denied. Program halted.");
+                                         << QStringLiteral("The file \"\" does not exist. Nothing was split.");
 }
 
-void SplitDialogTest::missingSourceEndsTheProgram()
+void SplitDialogTest::missingSourceKeepsTheDialogAndTheEntries()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, name);
@@ -242,6 +241,7 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     FIND(QPushButton, splitFile, main, "SplitFile");
     FIND(QCheckBox, textToHtml, main, "TextToHtml");
     FIND(QPushButton, split, p.split.get(), "SplitFile");
+    QVERIFY(prefillFiles(*main, 2));
     const int consoleBefore = console->blockCount();
     mainFileName->setText(name);
     splitFile->click();
@@ -253,11 +253,15 @@ void SplitDialogTest::missingSourceEndsTheProgram()
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.owned);
-    QCOMPARE(TempHome::fatalStops(), 1);
-    // Nothing after the box: no report, no rows, TextToHtml untouched.
+    // Nothing after the box: no report, nothing written, the entries and
+    // TextToHtml untouched, the dialog open for another name.
     QCOMPARE(console->blockCount(), consoleBefore);
-    QCOMPARE(main->entries().count(List::File), 0);
+    QCOMPARE(main->entries().count(List::File), 2);
+    QCOMPARE(main->entries().row(List::File, 1), std::string("f1.txt"));
     QVERIFY(textToHtml->isEnabledTo(main));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("temp/missing")));
+    QVERIFY(p.split->isVisible());
+    QVERIFY(!main->isEnabled());
 }
 
 void SplitDialogTest::ioFailureKeepsTheDialogOpen()
@@ -280,7 +284,6 @@ void SplitDialogTest::ioFailureKeepsTheDialogOpen()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quorvit"));
     QVERIFY(MessageBox::shown().first().owned);
-    QCOMPARE(TempHome::fatalStops(), 0);
     QVERIFY(p.split->isVisible());
     QVERIFY(!main->isEnabled());
     QCOMPARE(main->entries().count(List::File), 0);
@@ -306,8 +309,8 @@ void SplitDialogTest::browsePicksAFileAndReturnsHome()
     FileDialog::setNextFileNames({elsewhere});
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Texts and books (*.txt *.fb2 *.fb2.zip *.epub);;Text files "
-                                                      "(*.txt);;Books (*.fb2 *.fb2.zip *.epub);;All files (*)"));
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Тексты и книги (*.txt *.fb2 *.fb2.zip *.epub);;Текстовые файлы "
+                                                      "(*.txt);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
     QCOMPARE(fileName->text(), elsewhere);
     QCOMPARE(QDir::currentPath(), p.main->startDirectory());
 
@@ -420,7 +423,7 @@ void SplitDialogTest::largeSplitShowsProgressAndKeepsTheWindowAnswering()
     FIND(QLineEdit, mainFileName, main, "EditFileName");
     FIND(QPushButton, splitFile, main, "SplitFile");
     FIND(QPushButton, split, &d, "SplitFile");
-    FIND(QPushButton, cancel, &d, "SplitCancel");
+    FIND(QPushButton, cancel, &d, "CancelBtn");
     FIND(QProgressBar, progress, &d, "SplitProgress");
     FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
     FIND(QLineEdit, fileName, &d, "EditFileName");
@@ -428,7 +431,7 @@ void SplitDialogTest::largeSplitShowsProgressAndKeepsTheWindowAnswering()
     QVERIFY(writeBigText(QStringLiteral("big.txt")));
     mainFileName->setText(QStringLiteral("big.txt"));
     splitFile->click();
-    QVERIFY(!progress->isVisible() && !cancel->isVisible());
+    QVERIFY(!progress->isVisible() && cancel->isVisible());
     QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
     partSize->setValue(35);
 
@@ -474,7 +477,7 @@ void SplitDialogTest::cancelOrCloseStopsBetweenParts()
     SplitDialog &d = *p.split;
     MainWindow *main = p.main.get();
     FIND(QPushButton, split, &d, "SplitFile");
-    FIND(QPushButton, cancel, &d, "SplitCancel");
+    FIND(QPushButton, cancel, &d, "CancelBtn");
     FIND(QProgressBar, progress, &d, "SplitProgress");
     FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
     FIND(QCheckBox, textToHtml, main, "TextToHtml");
@@ -489,7 +492,7 @@ void SplitDialogTest::cancelOrCloseStopsBetweenParts()
         QVERIFY(QTest::qWaitFor([&] { return !d.isSplitting(); }, 60000));
         QVERIFY(d.isVisible());
         QVERIFY(!main->isEnabled());
-        QVERIFY(split->isVisible() && !cancel->isVisible() && !progress->isVisible() && partSizeLabel->isVisible());
+        QVERIFY(split->isVisible() && cancel->isVisible() && !progress->isVisible() && partSizeLabel->isVisible());
         QVERIFY(MessageBox::shown().isEmpty());
         QVERIFY(QFile::exists(QStringLiteral("temp/big/1/part1.htm")));
         QVERIFY(!QFile::exists(QStringLiteral("temp/big/287")));
