@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 
 namespace quorvit::encoding {
 
@@ -50,23 +49,6 @@ SourceEncoding resolved(SourceEncoding encoding)
     if (encoding == SourceEncoding::Utf16)
         return SourceEncoding::Utf16Le;
     return encoding;
-}
-
-std::string fill(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args)
-{
-    const std::string pattern = text(language, message);
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        const auto index = static_cast<std::size_t>(next - '1');
-        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
-            out += *(args.begin() + index);
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -193,7 +175,7 @@ std::string problemMessage(MessageLanguage language, const DecodeProblem &proble
     if (problem.kind == DecodeProblem::Kind::Unwritable) {
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(problem.codePoint));
-        return fill(language, msg::Unwritable, {file, line, column, name});
+        return text(language, msg::Unwritable, {file, line, column, name});
     }
     std::string bytes;
     for (const unsigned char c : problem.bytes) {
@@ -201,7 +183,7 @@ std::string problemMessage(MessageLanguage language, const DecodeProblem &proble
         std::snprintf(pair, sizeof pair, "%s%02X", bytes.empty() ? "" : " ", c);
         bytes += pair;
     }
-    return fill(language, msg::Unreadable, {file, line, column, bytes, encodingTitle(resolved(encoding))});
+    return text(language, msg::Unreadable, {file, line, column, bytes, encodingTitle(resolved(encoding))});
 }
 
 } // namespace quorvit::encoding
