@@ -27,6 +27,7 @@ SettingsDialog::SettingsDialog(QWidget *owner, const settings::Settings &setting
     : SecondaryDialog(owner, QStringLiteral("TForm6"), 217, 432), m_settings(settings)
 {
     buildControls();
+    m_designedSize = size();
 
     connect(m_languageBox, &QComboBox::editTextChanged, this, &SettingsDialog::enableOk);
     connect(m_languageBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::enableOk);
@@ -103,7 +104,8 @@ void SettingsDialog::buildControls()
     auto *phoneGroup = named(new QGroupBox(this), "GroupBox5");
     m_virtualPhoneButton = named(new QRadioButton(phoneGroup), "PhoneVirtual");
     m_usbPhoneButton = named(new QRadioButton(phoneGroup), "PhoneUsb");
-    auto *phones = new QHBoxLayout(phoneGroup);
+    // One above the other: side by side their captions do not fit the width.
+    auto *phones = new QVBoxLayout(phoneGroup);
     phones->addWidget(m_virtualPhoneButton);
     phones->addWidget(m_usbPhoneButton);
     layout->addWidget(phoneGroup);
@@ -156,6 +158,9 @@ void SettingsDialog::refresh()
     m_usbPhoneButton->setAutoExclusive(true);
 
     nameFieldsByTheirLabels();
+    // The designed size, or what the captions just read need in the user's
+    // font, so that no field is squeezed and no caption cut.
+    setFixedSize(m_designedSize.expandedTo(sizeHint()));
     // Last: the filling itself fired the change handlers.
     m_okButton->setEnabled(false);
 }

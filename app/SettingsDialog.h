@@ -2,6 +2,8 @@
 
 #include "SecondaryDialog.h"
 
+#include <QSize>
+
 #include <string>
 
 class QButtonGroup;
@@ -65,6 +67,7 @@ class SettingsDialog : public SecondaryDialog {
     std::string m_storedPhone;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    QSize m_designedSize;
 };
 
 } // namespace quorvit::gui

@@ -169,7 +169,18 @@ void SettingsDialogTest::fillsFromTheFileAndLeavesOkDisabled()
     Controls c;
     QVERIFY(c.find(w.settings.get()));
     QCOMPARE(w.settings->objectName(), QStringLiteral("TForm6"));
-    QCOMPARE(w.settings->size(), QSize(217, 432));
+    // The designed size at least, more where the font needs it: no control squeezed or cut.
+    QVERIFY(w.settings->width() >= 217 && w.settings->height() >= 432);
+    w.settings->show();
+    for (QWidget *control : w.settings->findChildren<QWidget *>()) {
+        if (control->objectName().isEmpty())
+            continue; // parts of a control, such as the language box's own field
+        if (qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
+            QVERIFY2(control->height() >= control->sizeHint().height(), qPrintable(control->objectName()));
+        if (auto *radio = qobject_cast<QRadioButton *>(control))
+            QVERIFY2(radio->width() >= radio->sizeHint().width(), qPrintable(radio->objectName()));
+    }
+    w.settings->hide();
     QCOMPARE(c.urlEdit->text(), QStringLiteral("http://u/"));
     QCOMPARE(c.captionEdit->text(), QStringLiteral("Глава"));
     QCOMPARE(c.fileNameEdit->text(), QStringLiteral("f.txt"));
