@@ -76,7 +76,7 @@ inside "$apt update >/tmp/install.log 2>&1 \
     || { cat /tmp/install.log; exit 1; }" || die "the package does not install"
 inside 'quorvit-cli --version'
 inside 'set -e
-    mkdir -p /root/work && cd /root/work
+    mkdir -p /root/texts && cd /root/texts
     printf "Глава 1\nТекст.\n" >book.txt
     quorvit-cli generate --model c550 --html --caption "Глава 1" --file book.txt
     test -s upload/l_p0 && test -s upload/l_in && test -s upload/c550.lst
