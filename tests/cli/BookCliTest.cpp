@@ -2,6 +2,7 @@
 // libp2kapi.so beside it, over a phone folder. Every run is a fresh start of
 // the program, so the position must come from the disk each time.
 
+#include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
 #include "settings/Messages.h"
 
@@ -16,13 +17,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using quorvit::test::CliRun;
+using quorvit::test::readAll;
 
-std::string readAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+namespace {
 
 std::string lastLine(const std::string &text)
 {
@@ -30,12 +28,6 @@ std::string lastLine(const std::string &text)
     const std::size_t begin = text.rfind('\n', end == 0 ? 0 : end - 1);
     return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
 }
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class BookCli : public ::testing::Test {
   protected:
@@ -52,23 +44,7 @@ class BookCli : public ::testing::Test {
 
     CliRun cli(const std::string &arguments)
     {
-        const fs::path program = fs::path(QUORVIT_BIN_DIR) / "quorvit-cli";
-        const fs::path errFile = m_dir / "stderr.txt";
-        const std::string command = "env -u P2KAPI_PHONE_DIR -u P2KAPI_CAPACITY '" + program.string() + "' -C '" +
-                                    m_dir.path().string() + "' " + arguments + " 2>'" + errFile.string() + "'";
-        CliRun run;
-        FILE *pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            run.out.append(buffer, n);
-        const int raw = ::pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.err = readAll(errFile);
-        fs::remove(errFile);
-        return run;
+        return quorvit::test::runCli(fs::path(QUORVIT_BIN_DIR) / "quorvit-cli", m_dir.path(), arguments);
     }
 
     std::string progress() const { return readAll(m_dir / "temp/war/progress"); }

@@ -1,6 +1,7 @@
 // The phone link from end to end: the built quorvit-cli with the built
 // libp2kapi.so beside it, over a phone folder.
 
+#include "fakes/CliRun.h"
 #include "fakes/RecordingReporter.h"
 #include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
@@ -18,33 +19,11 @@
 
 namespace fs = std::filesystem;
 
+using quorvit::test::CliRun;
+using quorvit::test::linesOf;
+using quorvit::test::readAll;
+
 namespace {
-
-std::string readAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> linesOf(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t end = text.find('\n', begin);
-        lines.push_back(text.substr(begin, end - begin));
-        if (end == std::string::npos)
-            break;
-        begin = end + 1;
-    }
-    return lines;
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class PhoneCli : public ::testing::Test {
   protected:
@@ -58,22 +37,7 @@ class PhoneCli : public ::testing::Test {
     // Runs the program with -C into the test's folder; the phone is ./phone there.
     CliRun cli(const std::string &arguments, const fs::path &program = fs::path(QUORVIT_BIN_DIR) / "quorvit-cli")
     {
-        const fs::path errFile = m_dir / "stderr.txt";
-        const std::string command = "env -u P2KAPI_PHONE_DIR -u P2KAPI_CAPACITY '" + program.string() + "' -C '" +
-                                    m_dir.string() + "' " + arguments + " 2>'" + errFile.string() + "'";
-        CliRun run;
-        FILE *pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            run.out.append(buffer, n);
-        const int raw = ::pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.err = readAll(errFile);
-        fs::remove(errFile);
-        return run;
+        return quorvit::test::runCli(program, m_dir, arguments);
     }
 
     quorvit::test::TempFolder m_folder{"quorvit-phonecli"};

@@ -1,6 +1,7 @@
 // The README's command-line section, run as it stands: every command of its
 // example, pasted in order into a fresh folder, must work.
 
+#include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using quorvit::test::readAll;
 
-std::string readAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+namespace {
 
 // The lines of the first "```sh" block after the heading.
 std::vector<std::string> shellBlockAfter(const std::string &markdown, const std::string &heading)

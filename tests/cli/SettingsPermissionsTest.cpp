@@ -1,5 +1,6 @@
 // Settings writes by a user other than root, through the built quorvit-cli run
 // with setpriv: what the file's own permission, its owner and its folder allow.
+#include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace fs = std::filesystem;
 
+using quorvit::test::readAll;
+
 namespace {
 
 constexpr uid_t kNobody = 65534; // the user the program runs as
@@ -20,12 +23,6 @@ constexpr uid_t kDaemon = 1;     // another user who owns the file
 constexpr uid_t kRoot = 0;
 
 const char *const kSetpriv = "/usr/bin/setpriv";
-
-std::string readAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct CliRun {
     int status = -1;

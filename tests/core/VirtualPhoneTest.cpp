@@ -1,3 +1,4 @@
+#include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
 #include "phone/DynamicPhoneLibrary.h"
 
@@ -13,13 +14,9 @@ using namespace quorvit;
 using namespace quorvit::phone;
 namespace fs = std::filesystem;
 
-namespace {
+using quorvit::test::readAll;
 
-std::string readAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+namespace {
 
 // The built libp2kapi.so, loaded as the programs load it, over a phone
 // folder of its own per test.

@@ -3,6 +3,7 @@
 // bus and reach the phone through the real libp2kapi-usb.so and libusb.
 
 #include "UmockdevPhone.h"
+#include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,27 +27,10 @@ using namespace quorvit::testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using quorvit::test::linesOf;
+using quorvit::test::readAll;
+
 namespace {
-
-std::string readAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> linesOf(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t end = text.find('\n', begin);
-        lines.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
-        if (end == std::string::npos)
-            break;
-        begin = end + 1;
-    }
-    return lines;
-}
 
 struct CliRun {
     int status = -1;
