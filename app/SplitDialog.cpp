@@ -22,8 +22,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvit::gui {
@@ -31,20 +34,37 @@ namespace quorvit::gui {
 namespace {
 
 constexpr int kRowHeight = 23;
+constexpr int kButtonColumnX = 264;
+constexpr int kButtonWidth = 77;
+constexpr int kRightMargin = 5;
+
+// The width a button needs to show its whole caption: the text plus the
+// style's frame and margins around it. Not the size hint, which some styles
+// round up to a minimum wider than the designed column.
+int widthForCaption(const QPushButton &button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.rect = QRect(0, 0, kButtonWidth, button.height());
+    const int frame =
+        kButtonWidth - button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+    return button.fontMetrics().horizontalAdvance(QString(button.text()).remove(QLatin1Char('&'))) + frame;
+}
 
 } // namespace
 
 SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
                          const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory)
-    : SecondaryDialog(owner, QStringLiteral("TForm5"), 346, 121), m_lists(lists), m_settings(settings), m_texts(texts),
-      m_reporter(reporter), m_startDirectory(startDirectory)
+    : SecondaryDialog(owner, QStringLiteral("TForm5"), kButtonColumnX + kButtonWidth + kRightMargin, 121),
+      m_lists(lists), m_settings(settings), m_texts(texts), m_reporter(reporter), m_startDirectory(startDirectory)
 {
     m_fileLabel = named(new QLabel(this), "Label1");
     m_fileLabel->move(4, 6);
     m_fileNameEdit = named(new QLineEdit(QStringLiteral("test.txt"), this), "EditFileName");
     m_fileNameEdit->setGeometry(0, 6, 0, kRowHeight);
     m_browseButton = named(new QPushButton(this), "BrowseFiles");
-    m_browseButton->setGeometry(264, 5, 77, kRowHeight + 2);
+    m_browseButton->setGeometry(kButtonColumnX, 5, kButtonWidth, kRowHeight + 2);
 
     m_partSizeSlider = named(new QSlider(Qt::Horizontal, this), "FilePartSize");
     m_partSizeSlider->setRange(splitting::kMinPartKb, splitting::kMaxPartKb);
@@ -59,11 +79,11 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     m_byChapterBox = named(new QCheckBox(this), "ByChapter");
     m_byChapterBox->setGeometry(140, 66, 120, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
-    m_splitButton->setGeometry(264, 58, 77, kRowHeight + 4);
+    m_splitButton->setGeometry(kButtonColumnX, 58, kButtonWidth, kRowHeight + 4);
     m_nextSetButton = named(new QPushButton(this), "NextSet");
-    m_nextSetButton->setGeometry(264, 31, 77, kRowHeight + 2);
+    m_nextSetButton->setGeometry(kButtonColumnX, 31, kButtonWidth, kRowHeight + 2);
     m_cancelButton = named(new QPushButton(this), "CancelBtn");
-    m_cancelButton->setGeometry(264, 89, 77, kRowHeight + 4);
+    m_cancelButton->setGeometry(kButtonColumnX, 89, kButtonWidth, kRowHeight + 4);
     createSplitProgress();
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
@@ -110,6 +130,15 @@ void SplitDialog::refresh()
     m_fileLabel->adjustSize();
     m_fileLabel->resize(m_fileLabel->width(), kRowHeight);
     m_fileNameEdit->setGeometry(m_fileLabel->width() + 11, m_fileNameEdit->y(), 247 - m_fileLabel->width(), kRowHeight);
+
+    // The buttons keep their designed width unless a caption needs more (the
+    // Russian "next set" does); the dialog widens with them.
+    int buttonWidth = kButtonWidth;
+    for (const QPushButton *button : {m_browseButton, m_nextSetButton, m_splitButton, m_cancelButton})
+        buttonWidth = std::max(buttonWidth, widthForCaption(*button));
+    for (QPushButton *button : {m_browseButton, m_nextSetButton, m_splitButton, m_cancelButton})
+        button->resize(buttonWidth, button->height());
+    setFixedSize(kButtonColumnX + buttonWidth + kRightMargin, height());
 
     // Usable while the book split or read last has folders left.
     const reading::LoadResult book = reading::loadPosition(std::nullopt);

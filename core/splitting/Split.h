@@ -127,7 +127,8 @@ struct SplitResult {
 // position is stored.
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
-//   - when Done: unticks and disables TextToHtml, reports Message8, closes the dialog;
+//   - when Done: unticks and disables the HTML option, reports that the file
+//     was split, closes the dialog;
 //   - when Missing, Failed or Cancelled: keeps the dialog open.
 SplitResult split(const SplitRequest &request, Reporter &reporter);
 

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -111,6 +113,8 @@ class SplitDialogTest : public QObject {
     void cleanup() { m_home.reset(); }
 
     void initialStateAndSizeLabel();
+    void buttonsFitTheirCaptions_data();
+    void buttonsFitTheirCaptions();
     void splitInto25PartsAtFileCount7();
     void missingSourceKeepsTheDialogAndTheEntries_data();
     void missingSourceKeepsTheDialogAndTheEntries();
@@ -142,7 +146,8 @@ void SplitDialogTest::initialStateAndSizeLabel()
     FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
     FIND(QPushButton, split, &d, "SplitFile");
     QCOMPARE(d.objectName(), QStringLiteral("TForm5"));
-    QCOMPARE(d.size(), QSize(346, 121)); // a row taller than designed, for Cancel
+    QCOMPARE(d.height(), 121); // a row taller than designed, for Cancel
+    QVERIFY(d.width() >= 346); // wider where a caption needs it
     QCOMPARE(d.windowTitle(), QStringLiteral("Разрезание файла"));
     QCOMPARE(fileName->text(), QStringLiteral("test.txt"));
     QCOMPARE(partSize->minimum(), 5);
@@ -159,6 +164,39 @@ void SplitDialogTest::initialStateAndSizeLabel()
     QCOMPARE(fileName->x() + fileName->width(), 258);
     QVERIFY(browse->x() >= 258);
     QVERIFY(fileLabel->width() >= fileLabel->sizeHint().width());
+}
+
+void SplitDialogTest::buttonsFitTheirCaptions_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("designedWidth");
+    QTest::newRow("built-in Russian") << QByteArray() << false;
+    QTest::newRow("short captions") << QByteArray("[Options]\r\nLanguage=Test\r\n[Test]\r\nNextSet=Next\r\n") << true;
+}
+
+void SplitDialogTest::buttonsFitTheirCaptions()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, designedWidth);
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(QStringLiteral("quorvit.ini"), ini));
+    Program p;
+    SplitDialog &d = *p.split;
+    FIND(QLineEdit, fileName, &d, "EditFileName");
+    for (const char *name : {"BrowseFiles", "NextSet", "SplitFile", "CancelBtn"}) {
+        FIND(QPushButton, button, &d, name);
+        // The style draws the caption inside its contents rectangle.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QVERIFY2(contents.width() >= button->fontMetrics().horizontalAdvance(button->text().remove(u'&')), name);
+        QVERIFY2(button->x() + button->width() <= d.width(), name);
+        QVERIFY2(button->x() >= fileName->x() + fileName->width(), name);
+    }
+    if (designedWidth)
+        QCOMPARE(d.size(), QSize(346, 121));
+    else
+        QCOMPARE(d.height(), 121);
 }
 
 void SplitDialogTest::splitInto25PartsAtFileCount7()
