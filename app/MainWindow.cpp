@@ -806,7 +806,23 @@ void MainWindow::turnSet(reading::Direction direction)
         m_progressBar->setValue(entriesDone);
     };
     const reading::TurnRequest request{std::nullopt, m_lists, selectedModel(), m_settings, m_texts, &m_phone};
-    reading::turnSet(request, direction, *m_reporter, hooks);
+    reading::TurnOutcome outcome = reading::TurnOutcome::Refused;
+    const auto turn = reading::beginTurn(request, direction, *m_reporter, hooks, outcome);
+    if (turn) {
+        // The set goes to the phone as Upload sends it, with its progress and
+        // Cancel; the position moves only after a good upload.
+        const MessageLanguage language = messageLanguage();
+        auto finish = [this, turn = *turn, language](reading::SetUpload upload) {
+            reading::finishTurn(turn, upload, language, *m_reporter);
+            updateBookActions();
+        };
+        if (!m_phone.connected())
+            finish(reading::SetUpload::NoPhone);
+        else if (!startUpload([finish](bool uploaded) {
+                     finish(uploaded ? reading::SetUpload::Uploaded : reading::SetUpload::Failed);
+                 }))
+            finish(reading::SetUpload::Failed);
+    }
     updateBookActions();
 }
 
@@ -822,9 +838,14 @@ void MainWindow::updateBookActions()
 
 void MainWindow::upload()
 {
+    startUpload({});
+}
+
+bool MainWindow::startUpload(std::function<void(bool uploaded)> then)
+{
     // The library keeps one current file: nothing else reaches it meanwhile.
     if (isUploading() || m_phone.busy() || m_phone.stopped())
-        return;
+        return false;
     const PhoneModel model = selectedModel();
     const MessageLanguage language = messageLanguage();
     auto reporter = std::make_shared<WorkerReporter>(
@@ -835,19 +856,23 @@ void MainWindow::upload()
         m_closing);
     m_uploadCancel = false;
     setUploading(true);
-    m_uploadWorker = QThread::create([this, model, language, reporter] {
-        m_phone.upload(model, language, *reporter, [this](const phone::UploadProgress &progress) {
+    auto uploaded = std::make_shared<bool>(false);
+    m_uploadWorker = QThread::create([this, model, language, reporter, uploaded] {
+        *uploaded = m_phone.upload(model, language, *reporter, [this](const phone::UploadProgress &progress) {
             QMetaObject::invokeMethod(
                 this, [this, progress] { showUploadProgress(progress); }, Qt::QueuedConnection);
             return !m_uploadCancel;
         });
     });
-    connect(m_uploadWorker, &QThread::finished, this, [this] {
+    connect(m_uploadWorker, &QThread::finished, this, [this, then = std::move(then), uploaded] {
         m_uploadWorker->deleteLater();
         m_uploadWorker = nullptr;
         setUploading(false);
+        if (then)
+            then(*uploaded);
     });
     m_uploadWorker->start();
+    return true;
 }
 
 void MainWindow::deleteFromPhone()

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -166,6 +167,9 @@ class MainWindow : public QMainWindow {
     // event was taken.
     bool takeDesktopEvent(QObject *watched, QEvent *event);
     bool takeFileDrop(QEvent *event);
+    // The upload's own thread. startUpload calls then(uploaded) on this
+    // thread once the upload has ended; false when none could start.
+    bool startUpload(std::function<void(bool uploaded)> then);
     // The upload's own thread.
     void createUploadCancel();
     void setUploading(bool uploading);

@@ -85,21 +85,23 @@ std::optional<ReadingPosition> knownPosition(const std::optional<std::string> &b
     return std::nullopt;
 }
 
-TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &reporter, const TurnHooks &hooks)
+std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direction, Reporter &reporter,
+                                     const TurnHooks &hooks, TurnOutcome &outcome)
 {
+    outcome = TurnOutcome::Refused;
     const MessageLanguage language = request.settings.messageLanguage();
     const auto position = knownPosition(request.base, language, reporter);
     if (!position)
-        return TurnOutcome::Refused;
+        return std::nullopt;
     const std::string book = shown(position->base);
 
     if (direction == Direction::Next && !position->hasNext()) {
         problem(reporter, fill(language, msg::AtLastSet, {book, std::to_string(position->sets)}));
-        return TurnOutcome::Refused;
+        return std::nullopt;
     }
     if (direction == Direction::Previous && !position->hasPrevious()) {
         problem(reporter, fill(language, msg::AtFirstSet, {book}));
-        return TurnOutcome::Refused;
+        return std::nullopt;
     }
     ReadingPosition turned = *position;
     turned.set += direction == Direction::Next ? 1 : -1;
@@ -109,7 +111,7 @@ TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &r
     std::vector<std::string> parts;
     if (auto missing = missingFiles(language, *position, turned.set, parts)) {
         problem(reporter, *missing + staysAt(language, *position));
-        return TurnOutcome::Refused;
+        return std::nullopt;
     }
 
     entries::reset(request.lists);
@@ -123,29 +125,46 @@ TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &r
     // The parts hold HTML already.
     const generation::GenerationRequest generation{request.lists, request.model, false, request.settings,
                                                    request.texts};
-    switch (generation::generateSet(generation, reporter, hooks.entryDone)) {
-    case generation::GenerationOutcome::Done: break;
-    default:
+    if (generation::generateSet(generation, reporter, hooks.entryDone) != generation::GenerationOutcome::Done) {
         problem(reporter, fill(language, msg::NotGenerated, {book, set}) + staysAt(language, *position));
+        outcome = TurnOutcome::Failed;
+        return std::nullopt;
+    }
+    outcome = TurnOutcome::Done;
+    return PendingTurn{*position, std::move(turned)};
+}
+
+TurnOutcome finishTurn(const PendingTurn &turn, SetUpload upload, MessageLanguage language, Reporter &reporter)
+{
+    const std::string book = shown(turn.to.base);
+    const std::string set = std::to_string(turn.to.set);
+    switch (upload) {
+    case SetUpload::Uploaded: break;
+    case SetUpload::NoPhone: reporter.console(fill(language, msg::NoPhone, {book, set})); break;
+    case SetUpload::Failed:
+        problem(reporter, fill(language, msg::NotUploaded, {book, set}) + staysAt(language, turn.from));
         return TurnOutcome::Failed;
     }
-
-    if (request.phone && request.phone->connected()) {
-        if (!request.phone->upload(request.model, language, reporter)) {
-            problem(reporter, fill(language, msg::NotUploaded, {book, set}) + staysAt(language, *position));
-            return TurnOutcome::Failed;
-        }
-    } else {
-        reporter.console(fill(language, msg::NoPhone, {book, set}));
-    }
-
-    if (auto reason = savePosition(turned)) {
-        problem(reporter, fill(language, msg::NotSaved, {book, shown(progressPath(turned.base)), shown(*reason)}) +
-                              staysAt(language, *position));
+    if (auto reason = savePosition(turn.to)) {
+        problem(reporter, fill(language, msg::NotSaved, {book, shown(progressPath(turn.to.base)), shown(*reason)}) +
+                              staysAt(language, turn.from));
         return TurnOutcome::Failed;
     }
-    report(reporter, positionText(language, turned));
+    report(reporter, positionText(language, turn.to));
     return TurnOutcome::Done;
+}
+
+TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &reporter, const TurnHooks &hooks)
+{
+    TurnOutcome outcome = TurnOutcome::Refused;
+    const auto turn = beginTurn(request, direction, reporter, hooks, outcome);
+    if (!turn)
+        return outcome;
+    const MessageLanguage language = request.settings.messageLanguage();
+    SetUpload upload = SetUpload::NoPhone;
+    if (request.phone && request.phone->connected())
+        upload = request.phone->upload(request.model, language, reporter) ? SetUpload::Uploaded : SetUpload::Failed;
+    return finishTurn(*turn, upload, language, reporter);
 }
 
 bool recordSplit(const std::string &base, std::int64_t parts, std::int64_t sets, MessageLanguage language,

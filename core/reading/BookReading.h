@@ -52,6 +52,26 @@ enum class TurnOutcome {
 // position stays where it was; the part files are only read.
 TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &reporter, const TurnHooks &hooks = {});
 
+// A turn in two halves, for a caller that uploads on a thread of its own:
+// beginTurn checks, enters and generates the set; the caller uploads it when
+// a phone is connected, then finishTurn remembers the position (only after a
+// good upload). turnSet is the two with the upload between them.
+struct PendingTurn {
+    ReadingPosition from; // where the reader was: kept on any failure
+    ReadingPosition to;
+};
+
+enum class SetUpload {
+    NoPhone, // nothing was connected: the set is only generated
+    Uploaded,
+    Failed, // failed or cancelled
+};
+
+// Refused or Failed (shown) when the set cannot be entered or generated.
+std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direction, Reporter &reporter,
+                                     const TurnHooks &hooks, TurnOutcome &outcome);
+TurnOutcome finishTurn(const PendingTurn &turn, SetUpload upload, MessageLanguage language, Reporter &reporter);
+
 // "war: set 3 of 5", Windows-1251.
 std::string positionText(MessageLanguage language, const ReadingPosition &position);
 

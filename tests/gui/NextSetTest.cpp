@@ -52,6 +52,11 @@ QStringList fileRows(WindowSet &windows)
     return rows;
 }
 
+[[nodiscard]] bool uploadEnds(WindowSet &windows)
+{
+    return QTest::qWaitFor([&] { return !windows.main->isUploading(); });
+}
+
 } // namespace
 
 class NextSetTest : public QObject {
@@ -62,6 +67,7 @@ class NextSetTest : public QObject {
     void walksABookForwardAndBackAcrossARestart();
     void aMissingPartIsShownAndTheBookStays();
     void aPartOverMaxSizeIsShownAndTheWindowGoesOn();
+    void aFailedUploadKeepsTheBookWhereItWas();
 
   private:
     std::unique_ptr<WindowSet> start();
@@ -86,6 +92,7 @@ void NextSetTest::cleanup()
 {
     m_library.reset();
     ::unsetenv("P2KAPI_PHONE_DIR");
+    ::unsetenv("P2KAPI_CAPACITY");
     m_home.reset();
 }
 
@@ -125,6 +132,11 @@ void NextSetTest::walksABookForwardAndBackAcrossARestart()
     nextButton->click();
     QVERIFY(!windows->split->isVisible());
     QVERIFY(windows->main->isEnabled());
+    // The upload runs on its own thread; the position moves once it is done.
+    QVERIFY(windows->main->isUploading());
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+    QVERIFY(uploadEnds(*windows));
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=2\n"));
     QCOMPARE(fileRows(*windows), partsOf(2, 10));
     FIND(QStatusBar, statusLine, windows->main.get(), "StatusBar1");
     QCOMPARE(statusLine->currentMessage(), u"war: набор 2 из 3"_s);
@@ -146,6 +158,7 @@ void NextSetTest::walksABookForwardAndBackAcrossARestart()
     QVERIFY(nextAgain->isEnabled());
     QVERIFY(previousAgain->isEnabled());
     nextAgain->trigger();
+    QVERIFY(uploadEnds(*windows));
     QCOMPARE(fileRows(*windows), partsOf(3, 5));
     QCOMPARE(readBytes(u"phone/l_p4"_s), readBytes(u"upload/l_p4"_s));
     QVERIFY(!QFile::exists(u"phone/l_p5"_s));
@@ -156,8 +169,10 @@ void NextSetTest::walksABookForwardAndBackAcrossARestart()
     windows->split->close();
 
     previousAgain->trigger();
+    QVERIFY(uploadEnds(*windows));
     QCOMPARE(fileRows(*windows), partsOf(2, 10));
     previousAgain->trigger();
+    QVERIFY(uploadEnds(*windows));
     QCOMPARE(fileRows(*windows), partsOf(1, 10));
     FIND(QStatusBar, statusAgain, windows->main.get(), "StatusBar1");
     QCOMPARE(statusAgain->currentMessage(), u"war: набор 1 из 3"_s);
@@ -216,6 +231,37 @@ void NextSetTest::aPartOverMaxSizeIsShownAndTheWindowGoesOn()
     QVERIFY(windows->main->isVisible());
     QVERIFY(nextItem->isEnabled());
     QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+}
+
+// A phone too small for the set: the set is entered and generated, the
+// upload refuses, and the book stays where it was.
+void NextSetTest::aFailedUploadKeepsTheBookWhereItWas()
+{
+    m_library.reset();
+    ::setenv("P2KAPI_CAPACITY", "1000", 1); // read when the window starts the library
+    auto loaded = quorvit::phone::DynamicPhoneLibrary::load(QUORVIT_BIN_DIR);
+    QVERIFY2(loaded.library, loaded.error.c_str());
+    m_library = std::move(loaded.library);
+    auto windows = start();
+    windows->main->openSplit();
+    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
+    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
+    splitFileName->setText(u"war.txt"_s);
+    splitButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); }));
+
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    nextItem->trigger();
+    QVERIFY(uploadEnds(*windows));
+    QCOMPARE(fileRows(*windows), partsOf(2, 10));
+    QVERIFY(!QFile::exists(u"phone/l_p0"_s));
+    QVERIFY(!MessageBox::shown().isEmpty());
+    QVERIFY2(MessageBox::shown().last().text.endsWith(u"Книга war остаётся на наборе 1 из 3."_s),
+             qPrintable(MessageBox::shown().last().text));
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+    QVERIFY(nextItem->isEnabled());
+    FIND(QStatusBar, statusLine, windows->main.get(), "StatusBar1");
+    QVERIFY(statusLine->currentMessage() != u"war: набор 2 из 3"_s);
 }
 
 QTEST_MAIN(NextSetTest)
