@@ -25,7 +25,7 @@ std::optional<QStringList> takeNext(const QString &filter)
 
 QString fileFilter(MessageLanguage language, Filter kinds)
 {
-    const auto name = [language](const Bilingual &kind) { return fromW1251(text(language, kind)); };
+    const auto name = [language](const Bilingual &kind) { return fromW1251(localized(language, kind)); };
     const QString texts = QStringLiteral(" (*.txt)");
     const QString books = QStringLiteral(" (*.fb2 *.fb2.zip *.epub)");
     QStringList filters;

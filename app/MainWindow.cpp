@@ -586,9 +586,9 @@ void MainWindow::addFile()
 
 void MainWindow::tellEncoding(const std::string &fileName)
 {
-    const auto reading = encoding::resolveFileEncoding(m_settings.sourceEncoding, fileName);
-    if (reading && encoding::worthTelling(*reading))
-        reportText(encoding::encodingNotice(messageLanguage(), fileName, *reading));
+    const auto reading = text::resolveFileEncoding(m_settings.sourceEncoding, fileName);
+    if (reading && text::worthTelling(*reading))
+        reportText(text::encodingNotice(messageLanguage(), fileName, *reading));
 }
 
 void MainWindow::openPreview()
@@ -601,7 +601,7 @@ void MainWindow::openPreview()
     const int row = m_clickedFileRow >= 0 && m_clickedFileRow < count ? m_clickedFileRow : count - 1;
     std::string title = m_lists.row(List::Caption, row);
     if (title.empty()) {
-        FormatResult filled = formatPattern(m_settings.defaultCaption, std::to_string(row + 1));
+        text::FormatResult filled = text::formatPattern(m_settings.defaultCaption, std::to_string(row + 1));
         title = filled ? std::move(*filled.text) : std::string();
     }
     const std::string fileName = m_lists.row(List::File, row);

@@ -9,7 +9,7 @@ namespace quorvit::gui {
 
 QString fromW1251(const std::string &text)
 {
-    return QString::fromStdString(cp1251::toUtf8(text));
+    return QString::fromStdString(text::toUtf8(text));
 }
 
 QStringList droppedFiles(const QMimeData *data)

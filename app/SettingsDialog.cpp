@@ -92,11 +92,11 @@ void SettingsDialog::buildControls()
 
     auto *encodingGroup = named(new QGroupBox(this), "GroupBox4");
     m_encodingBox = named(new QComboBox(encodingGroup), "SourceEncoding");
-    using encoding::SourceEncoding;
+    using text::SourceEncoding;
     for (SourceEncoding choice : {SourceEncoding::Auto, SourceEncoding::Utf8, SourceEncoding::Utf16,
                                   SourceEncoding::Utf16Le, SourceEncoding::Utf16Be, SourceEncoding::Windows1251,
                                   SourceEncoding::Koi8R, SourceEncoding::Cp866, SourceEncoding::Iso88595})
-        m_encodingBox->addItem(QString::fromLatin1(encoding::encodingName(choice)));
+        m_encodingBox->addItem(QString::fromLatin1(text::encodingName(choice)));
     (new QVBoxLayout(encodingGroup))->addWidget(m_encodingBox);
     layout->addWidget(encodingGroup);
 
@@ -146,7 +146,7 @@ void SettingsDialog::refresh()
         }
     }
 
-    m_encodingBox->setCurrentText(QString::fromLatin1(encoding::encodingName(options.sourceEncoding)));
+    m_encodingBox->setCurrentText(QString::fromLatin1(text::encodingName(options.sourceEncoding)));
     m_storedPhone = options.phone;
     const phone::PhoneChoice::Kind phoneKind = phone::PhoneChoice::parse(options.phone).kind;
     // Unchecking both needs the buttons out of their exclusive group for a moment.
@@ -194,7 +194,7 @@ void SettingsDialog::store()
     else if (m_c650Button->isChecked())
         options.model = PhoneModel::C650;
     options.sourceEncoding =
-        encoding::encodingFromName(m_encodingBox->currentText().toStdString()).value_or(encoding::SourceEncoding::Auto);
+        text::encodingFromName(m_encodingBox->currentText().toStdString()).value_or(text::SourceEncoding::Auto);
     if (m_virtualPhoneButton->isChecked())
         options.phone = phone::PhoneChoice{phone::PhoneChoice::Kind::Virtual, {}}.text();
     else if (m_usbPhoneButton->isChecked())

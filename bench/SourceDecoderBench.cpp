@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-using namespace quorvit::encoding;
+using namespace quorvit::text;
 
 namespace {
 

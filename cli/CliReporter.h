@@ -14,10 +14,10 @@ class CliReporter : public Reporter {
     CliReporter(std::ostream &out, std::ostream &err) : m_out(out), m_err(err) {}
 
     void status(const std::string &) override {}
-    void console(const std::string &line) override { m_out << cp1251::toUtf8(line) << '\n' << std::flush; }
+    void console(const std::string &line) override { m_out << text::toUtf8(line) << '\n' << std::flush; }
     void errorBox(const std::string &title, const std::string &text, BoxOwner) override
     {
-        m_err << cp1251::toUtf8(title) << ' ' << cp1251::toUtf8(text) << '\n' << std::flush;
+        m_err << text::toUtf8(title) << ' ' << text::toUtf8(text) << '\n' << std::flush;
         m_failed = true;
     }
 

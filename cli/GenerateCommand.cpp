@@ -70,7 +70,7 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
     };
     std::optional<PhoneModel> model;
     std::optional<bool> html;
-    std::optional<encoding::SourceEncoding> sourceEncoding;
+    std::optional<text::SourceEncoding> sourceEncoding;
     std::vector<std::string> urls, captions, files;
     const auto usage = [&](const std::string &problem) {
         err << "quorvit-cli: generate: " << problem << "\n" << kGenerateUsage;
@@ -88,7 +88,7 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
                 return usage(std::string("unknown model '") + optarg + "' (c350, c550 or c650)");
             break;
         case kEncoding:
-            sourceEncoding = encoding::encodingFromName(optarg);
+            sourceEncoding = text::encodingFromName(optarg);
             if (!sourceEncoding)
                 return usage(std::string("unknown encoding '") + optarg + "'");
             break;
@@ -140,9 +140,9 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
 
     const PhoneModel chosen = model ? *model : settings.phoneModel();
     CliReporter reporter(out, err);
-    const auto tell = [&](const std::string &fileRow, const encoding::Detection &reading) {
-        if (encoding::worthTelling(reading))
-            reporter.console(encoding::encodingNotice(language, fileRow, reading));
+    const auto tell = [&](const std::string &fileRow, const text::Detection &reading) {
+        if (text::worthTelling(reading))
+            reporter.console(text::encodingNotice(language, fileRow, reading));
     };
     const generation::GenerationRequest request{lists,    chosen, html.value_or(settings.textToHtml),
                                                 settings, texts,  tell};

@@ -209,7 +209,7 @@ int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)
         void errorBox(const std::string &, const std::string &, BoxOwner) override {}
     } silent;
     const phone::PhoneTick tick = device.link.poll(language, silent);
-    out << cp1251::toUtf8(tick.statusLine) << '\n';
+    out << text::toUtf8(tick.statusLine) << '\n';
     return tick.buttonsEnabled ? kSuccess : kFailure;
 }
 

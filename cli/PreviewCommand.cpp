@@ -84,7 +84,7 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
     };
     std::optional<PhoneModel> model;
     std::optional<bool> html;
-    std::optional<encoding::SourceEncoding> sourceEncoding;
+    std::optional<text::SourceEncoding> sourceEncoding;
     std::optional<std::string> caption;
     std::string output;
     int scale = 2;
@@ -107,7 +107,7 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
         case kHtml: html = true; break;
         case kNoHtml: html = false; break;
         case kEncoding:
-            sourceEncoding = encoding::encodingFromName(optarg);
+            sourceEncoding = text::encodingFromName(optarg);
             if (!sourceEncoding)
                 return usage(std::string("unknown encoding '") + optarg + "'");
             break;
@@ -147,10 +147,10 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
         }
         title = std::move(*converted.text);
     } else {
-        FormatResult filled = formatPattern(settings.defaultCaption, "1");
+        text::FormatResult filled = text::formatPattern(settings.defaultCaption, "1");
         if (!filled) {
             err << "quorvit-cli: preview: DefaultCaption: "
-                << cp1251::toUtf8(formatErrorText(language, filled.error, settings.defaultCaption)) << '\n';
+                << text::toUtf8(formatErrorText(language, filled.error, settings.defaultCaption)) << '\n';
             return kFailure;
         }
         title = std::move(*filled.text);
@@ -165,10 +165,10 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
         err << "quorvit-cli: preview: cannot read " << fileName << '\n';
         return kFailure;
     }
-    if (options.textToHtml && encoding::worthTelling(page.reading))
-        reporter.console(encoding::encodingNotice(language, fileName, page.reading));
+    if (options.textToHtml && text::worthTelling(page.reading))
+        reporter.console(text::encodingNotice(language, fileName, page.reading));
     if (page.status == generation::SourcePage::Status::Refused) {
-        err << cp1251::toUtf8(page.problem) << '\n';
+        err << text::toUtf8(page.problem) << '\n';
         return kFailure;
     }
     if (page.size > static_cast<std::uint64_t>(settings.maxSize))

@@ -91,7 +91,7 @@ int listSections(const Context &context, const Args &args)
     if (!args.empty())
         return usageError(context.err, "sections takes no arguments");
     for (const std::string &name : context.content.sectionNames())
-        context.out << cp1251::toUtf8(name) << '\n';
+        context.out << text::toUtf8(name) << '\n';
     return kSuccess;
 }
 
@@ -128,7 +128,7 @@ int getText(const Context &context, const Args &args)
             return kFailure;
         fallback = std::move(*converted);
     }
-    context.out << cp1251::toUtf8(context.content.readText(names->section, names->key, fallback)) << '\n';
+    context.out << text::toUtf8(context.content.readText(names->section, names->key, fallback)) << '\n';
     return kSuccess;
 }
 
@@ -179,7 +179,7 @@ int setText(Context &context, const Args &args)
     }
     const settings::StorableSetting &setting = *check.setting;
     if (const auto failure = context.file.writeText(setting.section, setting.key, setting.value)) {
-        context.err << "quorvit-cli: " << cp1251::toUtf8(*failure) << '\n';
+        context.err << "quorvit-cli: " << text::toUtf8(*failure) << '\n';
         return kFailure;
     }
     return kSuccess;
@@ -226,7 +226,7 @@ void warnAboutSettingsFile(std::ostream &err)
 {
     const settings::SettingsFile file;
     if (const auto problem = file.readProblem(settings::Settings::load(file).messageLanguage()))
-        err << "quorvit-cli: " << cp1251::toUtf8(*problem) << '\n';
+        err << "quorvit-cli: " << text::toUtf8(*problem) << '\n';
 }
 
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err)
@@ -242,7 +242,7 @@ int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err)
     if (action != "set") {
         // A file that is not read gives no answer rather than the defaults.
         if (const auto problem = context.file.readProblem(context.language)) {
-            err << "quorvit-cli: settings: " << cp1251::toUtf8(*problem) << '\n';
+            err << "quorvit-cli: settings: " << text::toUtf8(*problem) << '\n';
             return kFailure;
         }
     }

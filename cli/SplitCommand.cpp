@@ -61,7 +61,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
                                       {nullptr, 0, nullptr, 0}};
     opterr = 0;
     std::int32_t sizeKb = splitting::kMinPartKb;
-    std::optional<encoding::SourceEncoding> sourceEncoding;
+    std::optional<text::SourceEncoding> sourceEncoding;
     bool byChapter = false;
     int c;
     while ((c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
@@ -75,7 +75,7 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
                 << kSplitUsage;
             return kUsage;
         case 'e':
-            sourceEncoding = encoding::encodingFromName(optarg);
+            sourceEncoding = text::encodingFromName(optarg);
             if (sourceEncoding)
                 break;
             err << "quorvit-cli split: unknown encoding '" << optarg << "'\n" << kSplitUsage;
@@ -107,9 +107,9 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
     request.language = settings.messageLanguage();
     request.encoding = sourceEncoding.value_or(settings.sourceEncoding);
     request.replacement = settings.replacement();
-    request.encodingFound = [&](const encoding::Detection &reading) {
-        if (encoding::worthTelling(reading))
-            reporter.console(encoding::encodingNotice(request.language, request.fileName, reading));
+    request.encodingFound = [&](const text::Detection &reading) {
+        if (text::worthTelling(reading))
+            reporter.console(text::encodingNotice(request.language, request.fileName, reading));
     };
     const splitting::SplitResult result = splitting::split(request, reporter);
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-using quorvit::formatPattern;
-using quorvit::kMaxFormatResult;
+using quorvit::text::formatPattern;
+using quorvit::text::kMaxFormatResult;
 
 namespace {
 

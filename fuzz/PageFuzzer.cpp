@@ -107,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(pieces.bytes == body);
 
-    const std::string script = options.model == PhoneModel::C650 ? std::string(cp1251::kScriptLine) : "";
+    const std::string script = options.model == PhoneModel::C650 ? std::string(text::kScriptLine) : "";
     if (options.textToHtml) {
         FUZZ_CHECK(validUtf8(body));
-        FUZZ_CHECK(body.ends_with(cp1251::kEndAnchor));
+        FUZZ_CHECK(body.ends_with(text::kEndAnchor));
         if (text.empty())
-            FUZZ_CHECK(body == cp1251::kEndAnchor);
+            FUZZ_CHECK(body == text::kEndAnchor);
         else
-            FUZZ_CHECK(body.starts_with(script + std::string(cp1251::kHeadStart)));
+            FUZZ_CHECK(body.starts_with(script + std::string(text::kHeadStart)));
     } else {
         std::string kept = script;
         for (char c : text) {
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Settings settings;
     settings.maxSize = maxSize;
     // The body above is the source read as Windows-1251; decoding has a target of its own.
-    settings.sourceEncoding = quorvit::encoding::SourceEncoding::Windows1251;
+    settings.sourceEncoding = quorvit::text::SourceEncoding::Windows1251;
     InterfaceTexts texts;
     texts.toEndOfPage = options.toEndOfPage;
     fuzzsupport::QuietReporter reporter;

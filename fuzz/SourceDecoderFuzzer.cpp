@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-using namespace quorvit::encoding;
+using namespace quorvit::text;
 
 namespace {
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             text.pop_back();
         std::string original = source.starts_with("\xEF\xBB\xBF") ? source.substr(3) : source;
         original = original.substr(0, original.find('\x1A'));
-        FUZZ_CHECK(quorvit::cp1251::toUtf8(text) == original);
+        FUZZ_CHECK(quorvit::text::toUtf8(text) == original);
     }
     return 0;
 }

@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The streamed conversion follows the rules whatever the pieces it gets.
     const std::string converted = quorvit::test::referenceConvert(source);
     {
-        cp1251::HtmlConverter converter(cp1251::LineEnd::BreakCrLf);
+        text::HtmlConverter converter(text::LineEnd::BreakCrLf);
         std::string streamed;
         std::size_t piece = 1;
         for (std::size_t at = 0; at < source.size(); at += piece, piece = piece % 13 + 1) {
             const std::size_t count = std::min(piece, source.size() - at);
             const std::size_t before = streamed.size();
-            streamed.resize(before + cp1251::HtmlConverter::outputRoom(count));
+            streamed.resize(before + text::HtmlConverter::outputRoom(count));
             streamed.resize(before + converter.convert(source.data() + at, count, streamed.data() + before));
         }
         FUZZ_CHECK(streamed == converted);
@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(fs::is_directory("temp/src"));
     FUZZ_CHECK(result.firstDirectoryDone);
 
-    const std::string footer(cp1251::kEndAnchor);
-    const std::string linkText = cp1251::toUtf8(request.toEndOfPage);
+    const std::string footer(text::kEndAnchor);
+    const std::string linkText = text::toUtf8(request.toEndOfPage);
     std::string joined;
     std::int64_t parts = 0;
     int directory = 1;
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!fs::exists(file))
                 break;
             const std::string page = fuzzsupport::fileBytes(file);
-            const std::string header = std::string(cp1251::kHeadStart) + "Part " + std::to_string(k) +
-                                       std::string(cp1251::kHeadEnd) + linkText + "</a><br>";
+            const std::string header = std::string(text::kHeadStart) + "Part " + std::to_string(k) +
+                                       std::string(text::kHeadEnd) + linkText + "</a><br>";
             FUZZ_CHECK(page.size() >= header.size() + footer.size());
             FUZZ_CHECK(page.starts_with(header) && page.ends_with(footer));
             const std::string body = page.substr(header.size(), page.size() - header.size() - footer.size());

@@ -81,11 +81,11 @@ std::string byEnca(std::string_view text)
 // enca as the program sets it up.
 std::string byProgram(std::string_view text)
 {
-    switch (quorvit::encoding::detectCyrillic(text).value_or(quorvit::encoding::SourceEncoding::Auto)) {
-    case quorvit::encoding::SourceEncoding::Windows1251: return "CP1251";
-    case quorvit::encoding::SourceEncoding::Koi8R: return "KOI8-R";
-    case quorvit::encoding::SourceEncoding::Cp866: return "CP866";
-    case quorvit::encoding::SourceEncoding::Iso88595: return "ISO-8859-5";
+    switch (quorvit::text::detectCyrillic(text).value_or(quorvit::text::SourceEncoding::Auto)) {
+    case quorvit::text::SourceEncoding::Windows1251: return "CP1251";
+    case quorvit::text::SourceEncoding::Koi8R: return "KOI8-R";
+    case quorvit::text::SourceEncoding::Cp866: return "CP866";
+    case quorvit::text::SourceEncoding::Iso88595: return "ISO-8859-5";
     default: return "unknown";
     }
 }

@@ -177,9 +177,9 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
 std::string errorText(const BookError &error, MessageLanguage language)
 {
     const bool en = language == MessageLanguage::English;
-    const std::string file = cp1251::fromUtf8Lossy(error.file);
-    const std::string member = cp1251::fromUtf8Lossy(error.member);
-    const std::string detail = cp1251::fromUtf8Lossy(error.detail);
+    const std::string file = text::fromUtf8Lossy(error.file);
+    const std::string member = text::fromUtf8Lossy(error.member);
+    const std::string detail = text::fromUtf8Lossy(error.detail);
     const std::string line = std::to_string(error.line);
     std::string text = w1251(en ? "The book " : "Книга ") + file + ": ";
     const auto add = [&](std::string_view ru, std::string_view english) { text += w1251(en ? english : ru); };
@@ -254,7 +254,7 @@ std::string unmappableText(const std::string &file, const Unmappable &unmappable
     if (unmappable.count == 0)
         return {};
     const bool en = language == MessageLanguage::English;
-    std::string text = w1251(en ? "The book " : "Книга ") + cp1251::fromUtf8Lossy(file) + ": ";
+    std::string text = w1251(en ? "The book " : "Книга ") + text::fromUtf8Lossy(file) + ": ";
     text += w1251(en ? "characters that Windows-1251 lacks (" : "символы, которых нет в Windows-1251 (");
     text += std::to_string(unmappable.count);
     text += w1251(en ? ") were replaced by \"?\" or left out: " : "), заменены на \"?\" или пропущены: ");

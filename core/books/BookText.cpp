@@ -199,7 +199,7 @@ void BookText::put(char32_t c)
         return;
     }
     char byte = 0;
-    if (const auto mapped = cp1251::fromUnicode(c)) {
+    if (const auto mapped = text::fromUnicode(c)) {
         byte = static_cast<char>(*mapped);
     } else {
         noteUnmappable(c);
@@ -361,7 +361,7 @@ std::string BookText::plainW1251(std::string_view utf8, std::size_t maxBytes)
             continue;
         }
         char byte = 0;
-        if (const auto mapped = cp1251::fromUnicode(c)) {
+        if (const auto mapped = text::fromUnicode(c)) {
             byte = static_cast<char>(*mapped);
         } else if (const auto replacement = substitute(c)) {
             byte = *replacement;

@@ -74,7 +74,7 @@ std::optional<std::string> autofill(EntryLists &lists, List list, const std::str
 {
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
-        FormatResult result = formatPattern(mask, std::to_string(start + i));
+        text::FormatResult result = text::formatPattern(mask, std::to_string(start + i));
         if (!result)
             return standardErrorText(formatErrorText(language, result.error, mask));
         rows.push_back(std::move(*result.text));

@@ -13,7 +13,7 @@ namespace {
 class FitSink : public books::BookSink {
   public:
     FitSink(const PageBodyOptions &options, std::uint64_t maxSize)
-        : m_writer(options, m_counter), m_limit(maxSize), m_tail(options.textToHtml ? cp1251::kEndAnchor.size() : 0)
+        : m_writer(options, m_counter), m_limit(maxSize), m_tail(options.textToHtml ? text::kEndAnchor.size() : 0)
     {
     }
 

@@ -59,7 +59,7 @@ inline constexpr Bilingual CannotRemoveFile{"Не удалось удалить 
 inline std::string fill(MessageLanguage language, const Bilingual &message,
                         std::initializer_list<std::string_view> args)
 {
-    return text(language, message, args);
+    return localized(language, message, args);
 }
 
 } // namespace quorvit::generation::msg

@@ -55,7 +55,7 @@ fs::path nativePath(const std::string &utf8)
 std::string displayName(const fs::path &path)
 {
     const std::u8string utf8 = path.generic_u8string();
-    return cp1251::fromUtf8Lossy(std::string(utf8.begin(), utf8.end()));
+    return text::fromUtf8Lossy(std::string(utf8.begin(), utf8.end()));
 }
 
 std::string lastReason()
@@ -159,7 +159,7 @@ struct EntryPlan {
     std::string caption;
     std::string sourceRow; // as the file list holds it
     fs::path source;
-    encoding::Detection reading; // how the source is read
+    text::Detection reading; // how the source is read
     // A book (FB2, EPUB): the page takes the first bookTextBytes of its text.
     bool book = false;
     std::uint64_t bookTextBytes = 0;
@@ -205,7 +205,7 @@ class Run {
     // A mistake in the entries: the run stops, the entries stay for a retry.
     void dataError(const std::string &message)
     {
-        m_reporter.errorBox(text(m_language, quorvit::msg::ErrorTitle), message, BoxOwner::MainWindow);
+        m_reporter.errorBox(localized(m_language, quorvit::msg::ErrorTitle), message, BoxOwner::MainWindow);
         m_reporter.console(message);
     }
     void refuse(const std::string &message)
@@ -234,7 +234,7 @@ class Run {
     std::string pageTooLarge(const EntryPlan &entry, std::uint64_t size) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
     BodyCount bodySize(const EntryPlan &entry) const;
-    std::optional<encoding::Detection> readingOf(const EntryPlan &entry) const;
+    std::optional<text::Detection> readingOf(const EntryPlan &entry) const;
     Check planBook(EntryPlan &entry);
     // A book is a text, never a page of its own: it always gets the HTML tags.
     PageBodyOptions bodyOptions(const std::string &caption, bool book = false) const
@@ -255,7 +255,7 @@ std::optional<std::string> Run::fillDefault(std::string row, const std::string &
     if (!row.empty())
         return row;
     const std::string number = std::to_string(index + 1);
-    FormatResult filled = formatPattern(pattern, number);
+    text::FormatResult filled = text::formatPattern(pattern, number);
     if (!filled) {
         refuse(
             msg::fill(m_language, badPattern, {number, pattern, formatErrorText(m_language, filled.error, pattern)}));
@@ -280,7 +280,8 @@ bool Run::sourceFound(const EntryPlan &entry) const
         throw IoFailure{&msg::CannotReadFile, displayName(entry.source),
                         std::make_error_code(std::errc::is_a_directory).message()};
     if (!fs::is_regular_file(status))
-        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), text(m_language, quorvit::msg::NotPlainFile)};
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source),
+                        localized(m_language, quorvit::msg::NotPlainFile)};
     errno = 0;
     std::ifstream in(entry.source, std::ios::binary);
     if (!in.is_open())
@@ -290,9 +291,9 @@ bool Run::sourceFound(const EntryPlan &entry) const
 
 std::string Run::pageTooLarge(const EntryPlan &entry, std::uint64_t size) const
 {
-    return text(m_language, quorvit::msg::PageTooLarge,
-                {std::to_string(entry.index + 1), displayName(entry.source), std::to_string(size),
-                 std::to_string(m_request.settings.maxSize)});
+    return localized(m_language, quorvit::msg::PageTooLarge,
+                     {std::to_string(entry.index + 1), displayName(entry.source), std::to_string(size),
+                      std::to_string(m_request.settings.maxSize)});
 }
 
 // Every name the run writes or removes.
@@ -336,7 +337,7 @@ std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
     if (entry.url.size() > kMaxCounted)
         return msg::fill(m_language, msg::UrlTooLong,
                          {number, std::to_string(entry.url.size()), std::to_string(kMaxCounted)});
-    const std::size_t captionBytes = cp1251::toUtf8(entry.caption).size();
+    const std::size_t captionBytes = text::toUtf8(entry.caption).size();
     if (captionBytes > kMaxCounted)
         return msg::fill(m_language, msg::CaptionTooLong,
                          {number, std::to_string(captionBytes), std::to_string(kMaxCounted)});
@@ -344,11 +345,11 @@ std::optional<std::string> Run::recordRefusal(const EntryPlan &entry) const
 }
 
 // How the entry's source is read; nothing when it cannot be read.
-std::optional<encoding::Detection> Run::readingOf(const EntryPlan &entry) const
+std::optional<text::Detection> Run::readingOf(const EntryPlan &entry) const
 {
     if (!m_request.textToHtml)
         return generation::readingOf(false, {});
-    return encoding::resolveFileEncoding(m_request.settings.sourceEncoding, entry.source.string());
+    return text::resolveFileEncoding(m_request.settings.sourceEncoding, entry.source.string());
 }
 
 // The body's size, counted to its end without keeping it, so that a page
@@ -357,7 +358,7 @@ std::optional<encoding::Detection> Run::readingOf(const EntryPlan &entry) const
 BodyCount Run::bodySize(const EntryPlan &entry) const
 {
     errno = 0;
-    encoding::SourceText text(entry.source, entry.reading.encoding, m_request.settings.replacement());
+    text::SourceText text(entry.source, entry.reading.encoding, m_request.settings.replacement());
     if (!text.isOpen())
         throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     const PageBodyOptions options = bodyOptions(entry.caption);
@@ -368,8 +369,7 @@ BodyCount Run::bodySize(const EntryPlan &entry) const
     if (fed == SourceFeed::ReadFailed)
         throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     if (fed == SourceFeed::Refused)
-        return {0,
-                encoding::problemMessage(m_language, *text.problem(), entry.reading.encoding, entry.source.string())};
+        return {0, text::problemMessage(m_language, *text.problem(), entry.reading.encoding, entry.source.string())};
     writer.finish();
     return {writer.bodySize(), std::nullopt};
 }
@@ -395,14 +395,14 @@ Check Run::plan(std::vector<EntryPlan> &plans)
         entry.source = nativePath(entry.sourceRow);
 
         if (!sourceFound(entry)) {
-            dataError(text(m_language, quorvit::msg::SourceMissing,
-                           {std::to_string(entry.index + 1), displayName(entry.source)}));
+            dataError(localized(m_language, quorvit::msg::SourceMissing,
+                                {std::to_string(entry.index + 1), displayName(entry.source)}));
             return Check::Refused;
         }
         // A book declares its own encoding; only a plain text is detected.
         const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
         errno = 0;
-        const std::optional<encoding::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
+        const std::optional<text::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
         if (!reading)
             throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
         entry.reading = *reading;
@@ -523,7 +523,7 @@ void Run::writeIndexRecord(const EntryPlan &plan)
         bytes.assign(lcdInPadding(m_index.size()), ' ');
         bytes += lcdInRecord(n, plan.url, captionUtf16(plan.caption));
     } else {
-        bytes = lInRecord(n, plan.url, cp1251::toUtf8(plan.caption));
+        bytes = lInRecord(n, plan.url, text::toUtf8(plan.caption));
         if (n == m_request.lists.count(EntryLists::List::File) - 1)
             bytes += kLInEnd;
     }
@@ -540,7 +540,7 @@ void Run::closeIndex()
 void Run::writeBody(const EntryPlan &plan)
 {
     errno = 0;
-    encoding::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
+    text::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
     if (!source.isOpen())
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
     const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
@@ -553,7 +553,7 @@ void Run::writeBody(const EntryPlan &plan)
     if (fed == SourceFeed::Refused) // the source changed since it was checked
         throw IoFailure{
             &msg::CannotReadFile, displayName(plan.source),
-            encoding::problemMessage(m_language, *source.problem(), plan.reading.encoding, plan.source.string())};
+            text::problemMessage(m_language, *source.problem(), plan.reading.encoding, plan.source.string())};
     writer.finish();
 }
 

@@ -38,7 +38,7 @@ struct GenerationRequest {
     const settings::InterfaceTexts &texts; // toEndOfPage, filesGenerated, nothingToGenerate
     // With HTML conversion: told how each entry's source will be read, as the
     // checks find it, before anything is written.
-    std::function<void(const std::string &fileRow, const encoding::Detection &reading)> encodingFound = {};
+    std::function<void(const std::string &fileRow, const text::Detection &reading)> encodingFound = {};
 };
 
 enum class GenerationOutcome {

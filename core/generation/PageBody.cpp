@@ -28,14 +28,14 @@ PageBodyWriter::PageBodyWriter(const PageBodyOptions &options, ByteSink &sink) :
 {
     if (m_options.textToHtml) {
         if (m_options.model == PhoneModel::C650)
-            m_head += cp1251::kScriptLine;
-        m_head += cp1251::kHeadStart;
-        m_head += cp1251::toUtf8(m_options.caption);
-        m_head += cp1251::kHeadEnd;
-        m_head += cp1251::toUtf8(m_options.toEndOfPage);
-        m_head += cp1251::kLinkEnd;
+            m_head += text::kScriptLine;
+        m_head += text::kHeadStart;
+        m_head += text::toUtf8(m_options.caption);
+        m_head += text::kHeadEnd;
+        m_head += text::toUtf8(m_options.toEndOfPage);
+        m_head += text::kLinkEnd;
     } else if (m_options.model == PhoneModel::C650) {
-        put(cp1251::kScriptLine);
+        put(text::kScriptLine);
     }
 }
 
@@ -92,7 +92,7 @@ bool PageBodyWriter::feed(const char *data, std::size_t size)
     // at a time that is sure to fit.
     constexpr std::size_t kPiece = 4096;
     for (std::size_t at = 0; at < size && !m_converter.ended(); at += kPiece) {
-        if (m_buffer.size() - m_fill < cp1251::HtmlConverter::outputRoom(kPiece))
+        if (m_buffer.size() - m_fill < text::HtmlConverter::outputRoom(kPiece))
             flush();
         const std::size_t piece = std::min(kPiece, size - at);
         m_fill += m_converter.convert(data + at, piece, m_buffer.data() + m_fill);
@@ -108,7 +108,7 @@ void PageBodyWriter::finish()
     m_finished = true;
     m_ended = true;
     if (m_options.textToHtml)
-        put(cp1251::kEndAnchor);
+        put(text::kEndAnchor);
     flush();
 }
 

@@ -48,7 +48,7 @@ class StreamSink : public ByteSink {
 
 // Turns a Windows-1251 source into a page body as it streams through: feed
 // the source in chunks of any size, then finish(). With textToHtml the body is
-// the page head, the text as cp1251::HtmlConverter makes it, and the end anchor;
+// the page head, the text as text::HtmlConverter makes it, and the end anchor;
 // without, the source without its CR and LF bytes (after the script line for
 // the C650). The source ends at its last byte or just before its first 0x1A;
 // whatever is fed after that is ignored. Output is buffered and reaches the
@@ -76,7 +76,7 @@ class PageBodyWriter {
     const PageBodyOptions &m_options;
     ByteSink &m_sink;
     std::string m_head; // what the first source byte brings before itself
-    cp1251::HtmlConverter m_converter{cp1251::LineEnd::Break};
+    text::HtmlConverter m_converter{text::LineEnd::Break};
     bool m_started = false;
     bool m_ended = false;
     bool m_finished = false;

@@ -26,14 +26,14 @@ class KeepingSink : public ByteSink {
 
 } // namespace
 
-encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found)
+text::Detection readingOf(bool textToHtml, const text::Detection &found)
 {
     if (!textToHtml)
-        return {encoding::SourceEncoding::Windows1251, encoding::EncodingBasis::Chosen};
+        return {text::SourceEncoding::Windows1251, text::EncodingBasis::Chosen};
     return found;
 }
 
-SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer)
+SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer)
 {
     std::string piece;
     while (text.next(piece))
@@ -46,7 +46,7 @@ SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer)
     return SourceFeed::Done;
 }
 
-SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, encoding::SourceEncoding choice,
+SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, text::SourceEncoding choice,
                       std::optional<char> replacement, MessageLanguage language, std::size_t keep)
 {
     SourcePage page;
@@ -57,9 +57,9 @@ SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &option
         page.status = SourcePage::Status::Unreadable;
         return page;
     }
-    encoding::Detection found{encoding::SourceEncoding::Windows1251, encoding::EncodingBasis::Chosen};
+    text::Detection found{text::SourceEncoding::Windows1251, text::EncodingBasis::Chosen};
     if (options.textToHtml) {
-        const auto resolved = encoding::resolveFileEncoding(choice, fileName);
+        const auto resolved = text::resolveFileEncoding(choice, fileName);
         if (!resolved) {
             page.status = SourcePage::Status::Unreadable;
             return page;
@@ -67,7 +67,7 @@ SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &option
         found = *resolved;
     }
     page.reading = readingOf(options.textToHtml, found);
-    encoding::SourceText text(fileName, page.reading.encoding, replacement);
+    text::SourceText text(fileName, page.reading.encoding, replacement);
     if (!text.isOpen()) {
         page.status = SourcePage::Status::Unreadable;
         return page;
@@ -81,7 +81,7 @@ SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &option
         page.status = SourcePage::Status::Unreadable;
     } else if (fed == SourceFeed::Refused) {
         page.status = SourcePage::Status::Refused;
-        page.problem = encoding::problemMessage(language, *text.problem(), page.reading.encoding, fileName);
+        page.problem = text::problemMessage(language, *text.problem(), page.reading.encoding, fileName);
     }
     return page;
 }

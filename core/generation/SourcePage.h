@@ -16,7 +16,7 @@ namespace quorvit::generation {
 
 // How the source of a page is read: as found for it with HTML conversion,
 // byte for byte without.
-encoding::Detection readingOf(bool textToHtml, const encoding::Detection &found);
+text::Detection readingOf(bool textToHtml, const text::Detection &found);
 
 enum class SourceFeed {
     Done,       // the text ended
@@ -25,21 +25,21 @@ enum class SourceFeed {
 };
 
 // Feeds writer with the whole source text; does not finish the writer.
-SourceFeed feedPageBody(encoding::SourceText &text, PageBodyWriter &writer);
+SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer);
 
 // The page body that Generate writes for one source: what a preview shows.
 struct SourcePage {
     enum class Status { Done, Unreadable, Refused };
     Status status = Status::Done;
-    encoding::Detection reading; // how the source was read
-    std::string body;            // the body's first bytes, as many as asked for
-    std::uint64_t size = 0;      // the whole body's size
-    std::string problem;         // Refused: why, Windows-1251
+    text::Detection reading; // how the source was read
+    std::string body;        // the body's first bytes, as many as asked for
+    std::uint64_t size = 0;  // the whole body's size
+    std::string problem;     // Refused: why, Windows-1251
 };
 
 // fileName is a native path; anything but a regular file is Unreadable.
 // choice is used with HTML conversion only.
-SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, encoding::SourceEncoding choice,
+SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, text::SourceEncoding choice,
                       std::optional<char> replacement, MessageLanguage language, std::size_t keep);
 
 } // namespace quorvit::generation

@@ -143,14 +143,14 @@ class BusyGuard {
 void phoneError(Reporter &reporter, MessageLanguage language, const Bilingual &box, const Bilingual &line,
                 const std::atomic<bool> &stopped)
 {
-    reporter.errorBox(std::string(msg::PhoneErrorTitle), text(language, box), BoxOwner::None);
+    reporter.errorBox(std::string(msg::PhoneErrorTitle), localized(language, box), BoxOwner::None);
     if (!stopped)
-        reporter.console(text(language, line));
+        reporter.console(localized(language, line));
 }
 
 std::string freeMemoryLine(MessageLanguage language, std::int32_t freeSpace)
 {
-    return text(language, msg::FreeMemoryPrefix) + kilobytes(freeSpace) + text(language, msg::KbSuffix);
+    return localized(language, msg::FreeMemoryPrefix) + kilobytes(freeSpace) + localized(language, msg::KbSuffix);
 }
 
 } // namespace
@@ -206,7 +206,7 @@ void PhoneLink::noteLibraryProblem(MessageLanguage language, Reporter &reporter)
         return;
     m_libraryProblemShown = true;
     const std::string why = m_libraryProblem.empty() ? std::string("libp2kapi.so") : m_libraryProblem;
-    reporter.console(text(language, msg::LibraryMissing) + w1251(why));
+    reporter.console(localized(language, msg::LibraryMissing) + w1251(why));
 }
 
 void PhoneLink::start()
@@ -225,9 +225,9 @@ PhoneTick PhoneLink::poll(MessageLanguage language, Reporter &reporter)
     if (status() == 1) {
         m_freeSpace = m_library->volumeInfo(m_volumeInfo.data());
         const std::string kb = kilobytes(m_freeSpace);
-        tick.statusLine = text(language, msg::ConnectedStatusPrefix) + kb + text(language, msg::KbSuffix);
+        tick.statusLine = localized(language, msg::ConnectedStatusPrefix) + kb + localized(language, msg::KbSuffix);
         if (m_statusChanged) {
-            reporter.console(text(language, msg::ConnectOk));
+            reporter.console(localized(language, msg::ConnectOk));
             reporter.console(freeMemoryLine(language, m_freeSpace));
             m_statusChanged = false;
         }
@@ -235,10 +235,10 @@ PhoneTick PhoneLink::poll(MessageLanguage language, Reporter &reporter)
     } else {
         m_knownOnPhone.clear();
         if (m_statusChanged)
-            reporter.console(text(language, msg::NotConnected));
+            reporter.console(localized(language, msg::NotConnected));
         m_statusChanged = false;
         tick.buttonsEnabled = false;
-        tick.statusLine = text(language, msg::NotConnected);
+        tick.statusLine = localized(language, msg::NotConnected);
     }
     m_lastStatus = status();
     return tick;
@@ -276,15 +276,16 @@ void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
         else
             m_knownOnPhone.erase(path);
         if (result == 0)
-            reporter.console(text(language, msg::DeletedPrefix) + path + text(language, msg::DeletedSuffix));
+            reporter.console(localized(language, msg::DeletedPrefix) + path + localized(language, msg::DeletedSuffix));
         else if (result == kNoSuchFile)
             notOnPhone += (notOnPhone.empty() ? "" : ", ") + path;
         else
-            reporter.console(text(language, msg::DeleteErrorPrefix) + path + text(language, msg::DeleteErrorSuffix));
+            reporter.console(localized(language, msg::DeleteErrorPrefix) + path +
+                             localized(language, msg::DeleteErrorSuffix));
     }
     // Names the phone does not hold are no failure: one line for them all.
     if (!notOnPhone.empty())
-        reporter.console(text(language, msg::NotOnPhone) + notOnPhone);
+        reporter.console(localized(language, msg::NotOnPhone) + notOnPhone);
 }
 
 bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter,
@@ -315,9 +316,10 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
         if (m_stopped)
             return false;
         if (progress && !progress(UploadProgress{i, set->size(), file.name})) {
-            reporter.console(fill(text(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
-                                                                         {"{bytes}", std::to_string(bytes)},
-                                                                         {"{left}", std::to_string(set->size() - i)}}));
+            reporter.console(
+                fill(localized(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
+                                                                 {"{bytes}", std::to_string(bytes)},
+                                                                 {"{left}", std::to_string(set->size() - i)}}));
             return false;
         }
         ++tried;
@@ -334,9 +336,9 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     if (progress)
         progress(UploadProgress{tried, set->size(), {}});
     reporter.console(
-        fill(text(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
-                                                  {"{bytes}", std::to_string(bytes)},
-                                                  {"{failures}", std::to_string(set->size() - uploaded)}}));
+        fill(localized(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
+                                                       {"{bytes}", std::to_string(bytes)},
+                                                       {"{failures}", std::to_string(set->size() - uploaded)}}));
     return uploaded == set->size();
 }
 
@@ -346,7 +348,7 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
     const std::filesystem::path listFile = m_uploadDirectory / listFileName(model);
     const std::string listShown = shown(listFile);
     auto refuse = [&](const Bilingual &message, std::initializer_list<Fill> values) {
-        const std::string whole = fill(text(language, message), values) + text(language, msg::NothingChanged);
+        const std::string whole = fill(localized(language, message), values) + localized(language, msg::NothingChanged);
         standardError(reporter, whole, BoxOwner::MainWindow);
         if (!m_stopped)
             reporter.console(whole);
@@ -356,8 +358,8 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
     switch (readSmallFile(listFile, kMaxListSize, bytes)) {
     case ReadResult::Ok: break;
     case ReadResult::Missing:
-        reporter.errorBox(text(language, quorvit::msg::ErrorTitle),
-                          text(language, quorvit::msg::ListMissing, {listShown}), BoxOwner::MainWindow);
+        reporter.errorBox(localized(language, quorvit::msg::ErrorTitle),
+                          localized(language, quorvit::msg::ListMissing, {listShown}), BoxOwner::MainWindow);
         return std::nullopt;
     default: refuse(msg::ListUnreadable, {{"{list}", listShown}}); return std::nullopt;
     }
@@ -466,11 +468,11 @@ bool PhoneLink::setFits(const std::vector<SetFile> &set, MessageLanguage languag
     const std::int64_t available = std::int64_t{m_freeSpace} + freed;
     if (needed <= available)
         return true;
-    std::string message = fill(text(language, msg::SetTooLarge),
+    std::string message = fill(localized(language, msg::SetTooLarge),
                                {{"{needed}", std::to_string(needed)}, {"{free}", std::to_string(available)}});
     if (!allKnown)
-        message += text(language, msg::OldSetUnknown);
-    message += text(language, msg::NothingChanged);
+        message += localized(language, msg::OldSetUnknown);
+    message += localized(language, msg::NothingChanged);
     standardError(reporter, message, BoxOwner::MainWindow);
     if (!m_stopped)
         reporter.console(message);
@@ -486,7 +488,7 @@ PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &dire
     }
     const std::filesystem::path local = directory / fileName;
     if (!readUploadFile(local)) {
-        standardError(reporter, fill(text(language, msg::UploadReadError), {{"{path}", shown(local)}}),
+        standardError(reporter, fill(localized(language, msg::UploadReadError), {{"{path}", shown(local)}}),
                       BoxOwner::MainWindow);
         return UploadOutcome::ReadFailed;
     }
@@ -507,11 +509,12 @@ PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &dire
     if (m_library->createFile(phonePath.c_str(), 0) == -1) {
         phoneError(reporter, language, msg::CreateError, msg::CreateError, m_stopped);
     } else if (m_library->writeFile(m_uploadBuffer.data(), static_cast<std::uint32_t>(size)) == 0) {
-        reporter.console(text(language, msg::UploadedPrefix) + fileName + text(language, msg::UploadedSuffix));
+        reporter.console(localized(language, msg::UploadedPrefix) + fileName +
+                         localized(language, msg::UploadedSuffix));
         m_knownOnPhone[phonePath] = size;
         uploaded = true;
     } else {
-        reporter.console(text(language, msg::WriteErrorPrefix) + fileName);
+        reporter.console(localized(language, msg::WriteErrorPrefix) + fileName);
     }
     // Closed in both cases: the library keeps the file of the last create current.
     m_library->closeFile();

@@ -74,7 +74,7 @@ std::optional<ReadingPosition> knownPosition(const std::optional<std::string> &b
         shown(loaded.base.empty() && !base ? std::string(kCurrentBookFile) : progressPath(loaded.base));
     switch (loaded.status) {
     case LoadStatus::Ok: return std::move(loaded.position);
-    case LoadStatus::NoCurrentBook: problem(reporter, text(language, msg::NoCurrentBook)); break;
+    case LoadStatus::NoCurrentBook: problem(reporter, localized(language, msg::NoCurrentBook)); break;
     case LoadStatus::BadName: problem(reporter, fill(language, msg::BadName, {book})); break;
     case LoadStatus::Missing: problem(reporter, fill(language, msg::Missing, {book, file})); break;
     case LoadStatus::Unreadable:

@@ -39,7 +39,7 @@ InterfaceTexts InterfaceTexts::load(const SettingsFile &settingsFile, std::strin
 MessageLanguage InterfaceTexts::language() const
 {
     for (const char byte : startMessage) {
-        const char32_t codePoint = cp1251::toUnicode(static_cast<unsigned char>(byte));
+        const char32_t codePoint = text::toUnicode(static_cast<unsigned char>(byte));
         if (codePoint >= 0x400 && codePoint <= 0x4FF)
             return MessageLanguage::Russian;
     }

@@ -6,17 +6,17 @@ namespace quorvit {
 
 std::string w1251(std::string_view utf8)
 {
-    return cp1251::fromUtf8Lossy(utf8);
+    return text::fromUtf8Lossy(utf8);
 }
 
-std::string text(MessageLanguage language, const Bilingual &message)
+std::string localized(MessageLanguage language, const Bilingual &message)
 {
     return w1251(language == MessageLanguage::English ? message.en : message.ru);
 }
 
-std::string text(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args)
+std::string localized(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args)
 {
-    const std::string pattern = text(language, message);
+    const std::string pattern = localized(language, message);
     std::string out;
     out.reserve(pattern.size() + 64);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -32,9 +32,10 @@ std::string text(MessageLanguage language, const Bilingual &message, std::initia
     return out;
 }
 
-std::string formatErrorText(MessageLanguage language, FormatError error, std::string_view pattern)
+std::string formatErrorText(MessageLanguage language, text::FormatError error, std::string_view pattern)
 {
-    return text(language, error == FormatError::NoArgument ? msg::FormatNoArgument : msg::FormatInvalid, {pattern});
+    return localized(language, error == text::FormatError::NoArgument ? msg::FormatNoArgument : msg::FormatInvalid,
+                     {pattern});
 }
 
 } // namespace quorvit

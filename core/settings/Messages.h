@@ -8,8 +8,8 @@
 
 // The messages the program composes itself. Each exists in Russian and in
 // English; the message language picks one at the moment it is shown.
-// Texts here are UTF-8 literals; text() gives the Windows-1251 form the core
-// works with.
+// Texts here are UTF-8 literals; localized() gives the Windows-1251 form the
+// core works with.
 namespace quorvit {
 
 enum class MessageLanguage { Russian, English };
@@ -20,18 +20,18 @@ struct Bilingual {
 };
 
 // The Windows-1251 text of a message in the given language.
-std::string text(MessageLanguage language, const Bilingual &message);
+std::string localized(MessageLanguage language, const Bilingual &message);
 
 // The same with its placeholders "%1" to "%9" replaced by the arguments,
 // which are Windows-1251 already. A placeholder without argument stays.
-std::string text(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args);
+std::string localized(MessageLanguage language, const Bilingual &message, std::initializer_list<std::string_view> args);
 
 // A Windows-1251 text from a UTF-8 literal of the program's own.
 std::string w1251(std::string_view utf8);
 
 // Why a Windows-1251 pattern (a default pattern, an autofill mask) cannot be
 // filled, in words of the message language.
-std::string formatErrorText(MessageLanguage language, FormatError error, std::string_view pattern);
+std::string formatErrorText(MessageLanguage language, text::FormatError error, std::string_view pattern);
 
 namespace msg {
 

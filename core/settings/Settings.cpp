@@ -33,7 +33,7 @@ Settings Settings::load(const SettingsContent &file)
     s.englishMessages = file.readFlag("Options", "EnError", false);
     s.phoneType = file.readInteger("Options", "PhoneType", 1);
     s.sourceEncoding =
-        encoding::encodingFromName(file.readText("Options", "SourceEncoding", "auto")).value_or(s.sourceEncoding);
+        text::encodingFromName(file.readText("Options", "SourceEncoding", "auto")).value_or(s.sourceEncoding);
     s.sourceReplacement = file.readText("Options", "SourceReplacement", "");
     s.phone = file.readText("Options", "Phone", phone::PhoneChoice::kDefaultText);
     return s;

@@ -32,7 +32,7 @@ struct Settings {
     bool englishMessages = false; // EnError
     std::int32_t phoneType = 1;
     // How source texts are read: "auto" detects each one's encoding.
-    encoding::SourceEncoding sourceEncoding = encoding::SourceEncoding::Auto;
+    text::SourceEncoding sourceEncoding = text::SourceEncoding::Auto;
     // Written for a character of a source that Windows-1251 cannot hold;
     // empty: such a source is refused.
     std::string sourceReplacement;

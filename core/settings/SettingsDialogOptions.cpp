@@ -19,8 +19,8 @@ SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFi
     options.caption = file.readText(kOptions, "Caption", "");
     options.fileName = file.readText(kOptions, "FileName", "");
     options.model = modelFromPhoneType(file.readInteger(kOptions, "PhoneType", 1));
-    options.sourceEncoding = encoding::encodingFromName(file.readText(kOptions, "SourceEncoding", "auto"))
-                                 .value_or(encoding::SourceEncoding::Auto);
+    options.sourceEncoding =
+        text::encodingFromName(file.readText(kOptions, "SourceEncoding", "auto")).value_or(text::SourceEncoding::Auto);
     options.phone = file.readText(kOptions, "Phone", phone::PhoneChoice::kDefaultText);
     return options;
 }
@@ -41,7 +41,7 @@ std::optional<std::string> SettingsDialogOptions::save(SettingsFile &file) const
         if (auto failed = file.writeInteger(kOptions, "PhoneType", phoneTypeOf(*model)))
             return failed;
     }
-    if (auto failed = file.writeText(kOptions, "SourceEncoding", std::string(encoding::encodingName(sourceEncoding))))
+    if (auto failed = file.writeText(kOptions, "SourceEncoding", std::string(text::encodingName(sourceEncoding))))
         return failed;
     return file.writeText(kOptions, "Phone", phone);
 }

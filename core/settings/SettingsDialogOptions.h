@@ -28,7 +28,7 @@ struct SettingsDialogOptions {
     bool englishMessages = false;    // EnError
     std::optional<PhoneModel> model; // PhoneType 1, 2, 3; otherwise no model is selected
     // An unknown name reads as Auto, as at start-up.
-    encoding::SourceEncoding sourceEncoding = encoding::SourceEncoding::Auto;
+    text::SourceEncoding sourceEncoding = text::SourceEncoding::Auto;
     // "virtual", "usb" or a library path typed into the file, kept as it is.
     std::string phone = phone::PhoneChoice::kDefaultText;
 

@@ -359,7 +359,7 @@ std::optional<std::string> SettingsFile::readProblem(MessageLanguage language) c
     if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uint64_t>(st.st_size) <= kMaxFileSize)
         return std::nullopt;
-    std::string message = text(language, kTooLarge);
+    std::string message = localized(language, kTooLarge);
     message.replace(message.find("{file}"), 6, m_displayName);
     message.replace(message.find("{limit}"), 7, std::to_string(kMaxFileSize));
     return message;

@@ -77,7 +77,7 @@ std::string notInWindows1251(MessageLanguage language, char32_t codePoint)
 
 Windows1251Text toWindows1251(MessageLanguage language, std::string_view utf8)
 {
-    cp1251::Conversion converted = cp1251::fromUtf8(utf8);
+    text::Conversion converted = text::fromUtf8(utf8);
     if (converted.text)
         return {std::move(converted.text), {}};
     return {std::nullopt, notInWindows1251(language, converted.badCodePoint)};

@@ -133,13 +133,13 @@ class ConvertedText {
     // reading is the source's encoding: anything but Windows-1251 goes through
     // a decoder first. Takes at most limit bytes of the source, from where it
     // stands.
-    ConvertedText(detail::File &source, std::size_t partBytes, encoding::SourceEncoding reading,
+    ConvertedText(detail::File &source, std::size_t partBytes, text::SourceEncoding reading,
                   std::optional<char> replacement, std::uint64_t limit = UINT64_MAX)
         : m_source(source), m_left(limit), m_want(partBytes + kCutLookahead),
           m_block(std::make_unique_for_overwrite<char[]>(kBlock)),
-          m_text(std::make_unique_for_overwrite<char[]>(m_want + cp1251::HtmlConverter::outputRoom(kDecodedBlock)))
+          m_text(std::make_unique_for_overwrite<char[]>(m_want + text::HtmlConverter::outputRoom(kDecodedBlock)))
     {
-        if (reading != encoding::SourceEncoding::Windows1251) {
+        if (reading != text::SourceEncoding::Windows1251) {
             m_decoder.emplace(reading, replacement);
             m_decoded.reserve(kDecodedBlock);
         }
@@ -181,15 +181,15 @@ class ConvertedText {
     bool empty() const { return m_begin == m_end; }
     // Source bytes taken so far: a block ahead of the parts written.
     std::uint64_t sourceRead() const { return m_sourceRead; }
-    const encoding::DecodeProblem *problem() const
+    const text::DecodeProblem *problem() const
     {
         return m_decoder && m_decoder->problem() ? &*m_decoder->problem() : nullptr;
     }
 
   private:
     detail::File &m_source;
-    cp1251::HtmlConverter m_converter{cp1251::LineEnd::BreakCrLf};
-    std::optional<encoding::SourceDecoder> m_decoder;
+    text::HtmlConverter m_converter{text::LineEnd::BreakCrLf};
+    std::optional<text::SourceDecoder> m_decoder;
     std::string m_decoded;
     std::uint64_t m_left;
     std::size_t m_want;
@@ -206,11 +206,10 @@ class Splitter {
     // source: the file to read, the request's or a book's decoded text;
     // reading: its encoding.
     Splitter(const SplitRequest &request, Reporter &reporter, std::string base, std::string source,
-             encoding::SourceEncoding reading)
+             text::SourceEncoding reading)
         : m_reporter(reporter), m_language(request.language), m_fileName(std::move(source)), m_base(std::move(base)),
           m_reading(reading), m_replacement(request.replacement),
-          m_headEnd(std::string(cp1251::kHeadEnd) + cp1251::toUtf8(request.toEndOfPage) +
-                    std::string(cp1251::kLinkEnd)),
+          m_headEnd(std::string(text::kHeadEnd) + text::toUtf8(request.toEndOfPage) + std::string(text::kLinkEnd)),
           m_partBytes(std::clamp(request.partKb, kMinPartKb, kMaxPartKb) * 1024), m_progress(request.progress)
     {
     }
@@ -375,7 +374,7 @@ class Splitter {
     static std::string escaped(const std::string &text)
     {
         std::string out;
-        for (const char c : cp1251::toUtf8(text)) {
+        for (const char c : text::toUtf8(text)) {
             switch (c) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
@@ -432,7 +431,7 @@ class Splitter {
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        return file.write({cp1251::kHeadStart, title, m_headEnd, body, links, cp1251::kEndAnchor}) && file.close();
+        return file.write({text::kHeadStart, title, m_headEnd, body, links, text::kEndAnchor}) && file.close();
     }
 
     bool writeContents(const std::string &path, const detail::DecodedBook &book, const std::string &lines)
@@ -453,7 +452,7 @@ class Splitter {
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        return file.write({cp1251::kHeadStart, title, m_headEnd, body, cp1251::kEndAnchor}) && file.close();
+        return file.write({text::kHeadStart, title, m_headEnd, body, text::kEndAnchor}) && file.close();
     }
 
     // Header, body and footer in one call: the file system's cost is per call.
@@ -467,16 +466,15 @@ class Splitter {
         }
         m_failure = &msg::SplitCannotWrite;
         const std::string number = std::to_string(m_partNumber);
-        return file.write({cp1251::kHeadStart, kTitleStart, number, m_headEnd, body, cp1251::kEndAnchor}) &&
-               file.close();
+        return file.write({text::kHeadStart, kTitleStart, number, m_headEnd, body, text::kEndAnchor}) && file.close();
     }
 
     // The source changed since it was checked and cannot be decoded now, or a
     // read failed.
     SplitResult &readFailed(SplitResult &result, const ConvertedText &converted)
     {
-        if (const encoding::DecodeProblem *problem = converted.problem()) {
-            standardError(m_reporter, encoding::problemMessage(m_language, *problem, m_reading, m_fileName),
+        if (const text::DecodeProblem *problem = converted.problem()) {
+            standardError(m_reporter, text::problemMessage(m_language, *problem, m_reading, m_fileName),
                           BoxOwner::Dialog);
             result.status = SplitStatus::Failed;
             return result;
@@ -497,7 +495,7 @@ class Splitter {
     MessageLanguage m_language;
     std::string m_fileName;
     std::string m_base;
-    encoding::SourceEncoding m_reading;
+    text::SourceEncoding m_reading;
     std::optional<char> m_replacement;
     std::string m_headEnd; // what follows the part number in the header
     std::string m_bookTitle;
@@ -514,16 +512,16 @@ class Splitter {
 // Why the source cannot be decoded from reading, if it cannot: the whole text
 // is decoded once before any part is written, so that a refused source
 // leaves nothing behind. A Windows-1251 source needs no decoding.
-std::optional<std::string> decodingRefusal(const SplitRequest &request, encoding::SourceEncoding reading)
+std::optional<std::string> decodingRefusal(const SplitRequest &request, text::SourceEncoding reading)
 {
-    if (reading == encoding::SourceEncoding::Windows1251)
+    if (reading == text::SourceEncoding::Windows1251)
         return std::nullopt;
-    encoding::SourceText text(request.fileName, reading, request.replacement);
+    text::SourceText text(request.fileName, reading, request.replacement);
     std::string piece;
     while (text.next(piece)) {
     }
     if (text.problem())
-        return encoding::problemMessage(request.language, *text.problem(), reading, request.fileName);
+        return text::problemMessage(request.language, *text.problem(), reading, request.fileName);
     if (text.readFailed() || !text.isOpen())
         return detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason());
     return std::nullopt;
@@ -552,8 +550,8 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
     std::size_t cut = partBytes;
     for (int step = 0; step < 3 && cut > 0 && isContinuation(rest[cut]); ++step)
         --cut;
-    for (std::size_t back = 1; back < cp1251::kLineBreak.size() && back <= cut; ++back) {
-        if (rest.substr(cut - back, cp1251::kLineBreak.size()) == cp1251::kLineBreak) {
+    for (std::size_t back = 1; back < text::kLineBreak.size() && back <= cut; ++back) {
+        if (rest.substr(cut - back, text::kLineBreak.size()) == text::kLineBreak) {
             cut -= back;
             break;
         }
@@ -563,8 +561,8 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 
 std::string progressText(const SplitProgress &progress, MessageLanguage language)
 {
-    return std::to_string(progress.sourceBytesRead / 1024) + text(language, msg::SplitProgressOf) +
-           std::to_string(progress.sourceBytes / 1024) + text(language, msg::SplitProgressParts) +
+    return std::to_string(progress.sourceBytesRead / 1024) + localized(language, msg::SplitProgressOf) +
+           std::to_string(progress.sourceBytes / 1024) + localized(language, msg::SplitProgressParts) +
            std::to_string(progress.parts);
 }
 
@@ -576,8 +574,8 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     // Checked first, so that a mistyped name writes nothing at all.
     if (!sourceExists(request.fileName)) {
         reporter.errorBox(
-            text(request.language, quorvit::msg::ErrorTitle),
-            text(request.language, quorvit::msg::SplitSourceMissing, {cp1251::fromUtf8Lossy(request.fileName)}),
+            localized(request.language, quorvit::msg::ErrorTitle),
+            localized(request.language, quorvit::msg::SplitSourceMissing, {text::fromUtf8Lossy(request.fileName)}),
             BoxOwner::Dialog);
         result.status = SplitStatus::Missing;
         return result;
@@ -614,15 +612,15 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         return result;
     }
     if (const auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base)) {
-        std::string message = text(request.language, msg::SplitSourceIsOwnPart);
-        message.replace(message.find("{source}"), 8, cp1251::fromUtf8Lossy(request.fileName));
-        message.replace(message.find("{part}"), 6, cp1251::fromUtf8Lossy(*part));
+        std::string message = localized(request.language, msg::SplitSourceIsOwnPart);
+        message.replace(message.find("{source}"), 8, text::fromUtf8Lossy(request.fileName));
+        message.replace(message.find("{part}"), 6, text::fromUtf8Lossy(*part));
         standardError(reporter, message, BoxOwner::Dialog);
         result.status = SplitStatus::Failed;
         return result;
     }
     if (!book) {
-        const auto reading = encoding::resolveFileEncoding(request.encoding, request.fileName);
+        const auto reading = text::resolveFileEncoding(request.encoding, request.fileName);
         if (!reading) {
             standardError(
                 reporter,
@@ -652,7 +650,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             reporter.console(decoded.unmappable);
         if (makeDirectories({"temp/" + base}) && clearFolder()) {
             // The scratch file holds the book's text in Windows-1251.
-            Splitter splitter(request, reporter, base, detail::kBookScratch, encoding::SourceEncoding::Windows1251);
+            Splitter splitter(request, reporter, base, detail::kBookScratch, text::SourceEncoding::Windows1251);
             result = request.byChapter ? splitter.runByChapter(decoded) : splitter.run();
         }
         detail::removeBookScratch();

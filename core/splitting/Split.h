@@ -53,7 +53,7 @@ struct SplitProgress {
 std::string progressText(const SplitProgress &progress, MessageLanguage language);
 
 // The length of the next part's body. rest is the rest of the converted text
-// (cp1251::HtmlConverter with LineEnd::BreakCrLf, so a line feed is "<br>"
+// (text::HtmlConverter with LineEnd::BreakCrLf, so a line feed is "<br>"
 // CR LF), or at least its first partBytes + kCutLookahead bytes. A rest of at
 // most partBytes is taken whole. Otherwise the cut goes after the last line
 // feed among the first partBytes bytes; with none, after the last blank there;
@@ -75,10 +75,10 @@ struct SplitRequest {
     // How the source is read: Auto detects its encoding; anything but
     // Windows-1251 is decoded into it before the conversion. The program
     // passes Settings::sourceEncoding; the default reads the bytes as they are.
-    encoding::SourceEncoding encoding = encoding::SourceEncoding::Windows1251;
+    text::SourceEncoding encoding = text::SourceEncoding::Windows1251;
     std::optional<char> replacement; // for a character Windows-1251 cannot hold; none: the source is refused
     // Told how the source will be read, before any part is written.
-    std::function<void(const encoding::Detection &reading)> encodingFound;
+    std::function<void(const text::Detection &reading)> encodingFound;
     // Called after each part file, from the thread the split runs on; false
     // stops the split there (Cancelled) unless that part was the last. May be
     // empty.

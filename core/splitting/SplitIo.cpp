@@ -119,7 +119,7 @@ bool File::close()
 std::string ioMessage(MessageLanguage language, const Bilingual &prefix, const std::string &path,
                       const std::string &reason)
 {
-    return text(language, prefix) + cp1251::fromUtf8Lossy(path) + ": " + cp1251::fromUtf8Lossy(reason);
+    return localized(language, prefix) + text::fromUtf8Lossy(path) + ": " + text::fromUtf8Lossy(reason);
 }
 
 std::string lastReason()

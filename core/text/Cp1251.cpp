@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace quorvit::cp1251 {
+namespace quorvit::text {
 
 namespace {
 
@@ -159,4 +159,4 @@ std::string fromUtf8Lossy(std::string_view utf8)
     return out;
 }
 
-} // namespace quorvit::cp1251
+} // namespace quorvit::text

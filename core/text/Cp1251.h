@@ -7,7 +7,7 @@
 
 // Windows-1251, the single-byte code page of every text the program keeps.
 // The byte 0x98, undefined in the code page, maps to U+0098 and back.
-namespace quorvit::cp1251 {
+namespace quorvit::text {
 
 // The Unicode code point of one Windows-1251 byte.
 char32_t toUnicode(unsigned char byte);
@@ -33,4 +33,4 @@ Conversion fromUtf8(std::string_view utf8);
 // Windows-1251 form, with '?' for anything the code page cannot hold.
 std::string fromUtf8Lossy(std::string_view utf8);
 
-} // namespace quorvit::cp1251
+} // namespace quorvit::text

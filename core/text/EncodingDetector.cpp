@@ -7,7 +7,7 @@
 #include <istream>
 #include <vector>
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 namespace {
 
@@ -189,4 +189,4 @@ Detection detectEncoding(std::istream &source)
     return detector.finish();
 }
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 // Finds the encoding of a source text as it streams through:
 //   1. a byte order mark decides (UTF-8, UTF-16LE, UTF-16BE);
@@ -58,4 +58,4 @@ std::optional<SourceEncoding> detectCyrillic(std::string_view text);
 // verdict is fixed.
 Detection detectEncoding(std::istream &source);
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

@@ -1,6 +1,6 @@
 #include "Format.h"
 
-namespace quorvit {
+namespace quorvit::text {
 
 namespace {
 
@@ -101,4 +101,4 @@ FormatResult formatPattern(std::string_view pattern, std::string_view argument)
     return {std::move(out)};
 }
 
-} // namespace quorvit
+} // namespace quorvit::text

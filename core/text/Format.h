@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvit {
+namespace quorvit::text {
 
 // Why a pattern cannot be filled; the message language words it
 // (formatErrorText in settings/Messages.h).
@@ -37,4 +37,4 @@ inline constexpr std::size_t kMaxFormatWidth = 4096;
 // Nor can a result grow past this.
 inline constexpr std::size_t kMaxFormatResult = 65536;
 
-} // namespace quorvit
+} // namespace quorvit::text

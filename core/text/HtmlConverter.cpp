@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace quorvit::cp1251 {
+namespace quorvit::text {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::size_t HtmlConverter::convert(const char *data, std::size_t size, char *out
     return static_cast<std::size_t>(o - out);
 }
 
-} // namespace quorvit::cp1251
+} // namespace quorvit::text

@@ -6,7 +6,7 @@
 
 // Plain Windows-1251 text as HTML in UTF-8: the page bodies and the split's
 // part files are both made of it.
-namespace quorvit::cp1251 {
+namespace quorvit::text {
 
 // The fixed pieces of HTML around and inside a converted text, byte for byte.
 inline constexpr std::string_view kScriptLine = R"(<script language="JavaScript"src="/-/adover/upper.js">)";
@@ -58,4 +58,4 @@ class HtmlConverter {
     std::int64_t m_breakAt = 0;  // position of the byte that made the last break
 };
 
-} // namespace quorvit::cp1251
+} // namespace quorvit::text

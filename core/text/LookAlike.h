@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace quorvit::cp1251 {
+namespace quorvit::text {
 
 // The 18 Windows-1251 Cyrillic letters that look like Latin ones. Page bodies
 // and split parts write them as those Latin letters: the phone's font draws
@@ -29,4 +29,4 @@ inline constexpr std::array<std::pair<unsigned char, char>, 18> kLookAlikes{{
     {0xF5, 'x'},
 }};
 
-} // namespace quorvit::cp1251
+} // namespace quorvit::text

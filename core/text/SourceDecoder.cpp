@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 namespace {
 
@@ -148,7 +148,7 @@ bool SourceDecoder::put(char32_t codePoint, std::string &out)
         m_ended = true;
         return false;
     }
-    if (const auto byte = cp1251::fromUnicode(codePoint)) {
+    if (const auto byte = fromUnicode(codePoint)) {
         out += static_cast<char>(*byte);
     } else if (m_replacement) {
         out += *m_replacement;
@@ -169,13 +169,13 @@ bool SourceDecoder::put(char32_t codePoint, std::string &out)
 std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,
                            const std::string &fileName)
 {
-    const std::string file = cp1251::fromUtf8Lossy(fileName);
+    const std::string file = fromUtf8Lossy(fileName);
     const std::string line = std::to_string(problem.line);
     const std::string column = std::to_string(problem.column);
     if (problem.kind == DecodeProblem::Kind::Unwritable) {
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(problem.codePoint));
-        return text(language, msg::Unwritable, {file, line, column, name});
+        return localized(language, msg::Unwritable, {file, line, column, name});
     }
     std::string bytes;
     for (const unsigned char c : problem.bytes) {
@@ -183,7 +183,7 @@ std::string problemMessage(MessageLanguage language, const DecodeProblem &proble
         std::snprintf(pair, sizeof pair, "%s%02X", bytes.empty() ? "" : " ", c);
         bytes += pair;
     }
-    return text(language, msg::Unreadable, {file, line, column, bytes, encodingTitle(resolved(encoding))});
+    return localized(language, msg::Unreadable, {file, line, column, bytes, encodingTitle(resolved(encoding))});
 }
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

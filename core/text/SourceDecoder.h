@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 // Why a source could not be decoded, and where: line and column count from 1,
 // the column in characters of the source.
@@ -77,4 +77,4 @@ class SourceDecoder {
 std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,
                            const std::string &fileName);
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <utility>
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 namespace {
 
@@ -120,15 +120,15 @@ std::string encodingNotice(MessageLanguage language, const std::string &fileName
     case EncodingBasis::Detector: basis = &msg::BasisDetector; break;
     case EncodingBasis::NoVerdict: basis = &msg::BasisNoVerdict; break;
     }
-    std::string notice = text(language, msg::Notice);
+    std::string notice = localized(language, msg::Notice);
     const auto replace = [&notice](std::string_view placeholder, const std::string &with) {
         if (const std::size_t at = notice.find(placeholder); at != std::string::npos)
             notice.replace(at, placeholder.size(), with);
     };
-    replace("%1", cp1251::fromUtf8Lossy(fileName));
+    replace("%1", fromUtf8Lossy(fileName));
     replace("%2", std::string(encodingTitle(detection.encoding)));
-    replace("%3", text(language, *basis));
+    replace("%3", localized(language, *basis));
     return notice;
 }
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

@@ -10,7 +10,7 @@
 // The encodings a source text may come in. Page bodies and split parts are
 // made from Windows-1251 text, so a source in any other encoding is decoded
 // into Windows-1251 first (SourceDecoder).
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 enum class SourceEncoding {
     Auto,  // detect it (EncodingDetector)
@@ -72,4 +72,4 @@ inline bool worthTelling(const Detection &detection)
 // a native path.
 std::string encodingNotice(MessageLanguage language, const std::string &fileName, const Detection &detection);
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

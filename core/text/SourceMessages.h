@@ -4,7 +4,7 @@
 
 // Messages about a source text's encoding. "%1" to "%5" stand for the
 // arguments, given in Windows-1251.
-namespace quorvit::encoding::msg {
+namespace quorvit::text::msg {
 
 // %1 file, %2 line, %3 column, %4 the character as U+XXXX.
 inline constexpr Bilingual Unwritable{
@@ -28,4 +28,4 @@ inline constexpr Bilingual BasisDetector{"определена по тексту
 inline constexpr Bilingual BasisNoVerdict{"не распознана, читается как Windows-1251",
                                           "not recognised, read as Windows-1251"};
 
-} // namespace quorvit::encoding::msg
+} // namespace quorvit::text::msg

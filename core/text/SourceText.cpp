@@ -1,6 +1,6 @@
 #include "text/SourceText.h"
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 SourceText::SourceText(const std::filesystem::path &path, SourceEncoding encoding, std::optional<char> replacement)
     : m_in(path, std::ios::binary), m_decoder(encoding, replacement), m_chunk(kPiece)
@@ -29,4 +29,4 @@ bool SourceText::next(std::string &out)
     return !out.empty();
 }
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

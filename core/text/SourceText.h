@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvit::encoding {
+namespace quorvit::text {
 
 // A source file read as Windows-1251 text in pieces, decoded from its
 // encoding on the way (SourceDecoder); a Windows-1251 source comes byte for
@@ -40,4 +40,4 @@ class SourceText {
     bool m_readFailed = false;
 };
 
-} // namespace quorvit::encoding
+} // namespace quorvit::text

@@ -118,7 +118,7 @@ TEST_F(BookGeneration, LongBookFillsThePageWithItsBeginning)
     const std::string page = body(0);
     const std::string text = bookText("long.fb2");
     ASSERT_LE(page.size(), 10000u);
-    ASSERT_TRUE(page.ends_with(std::string(cp1251::kLineBreak) + std::string(cp1251::kEndAnchor)));
+    ASSERT_TRUE(page.ends_with(std::string(text::kLineBreak) + std::string(text::kEndAnchor)));
     // The page is the body of a beginning of the text that ends with a line,
     // and one line more would not fit.
     std::size_t cut = 0;
@@ -150,9 +150,9 @@ TEST_F(BookGeneration, ParagraphLongerThanThePageIsCutAtABlank)
     const std::string page = body(0);
     EXPECT_LE(page.size(), 10000u);
     EXPECT_GT(page.size(), 9900u);
-    ASSERT_TRUE(page.ends_with(" " + std::string(cp1251::kEndAnchor)));
+    ASSERT_TRUE(page.ends_with(" " + std::string(text::kEndAnchor)));
     // Never inside an escape: every "&" of the text is closed by its ";".
-    const std::string text = page.substr(page.find(cp1251::kLinkEnd));
+    const std::string text = page.substr(page.find(text::kLinkEnd));
     EXPECT_EQ(std::count(text.begin(), text.end(), '&'), std::count(text.begin(), text.end(), ';'));
 }
 

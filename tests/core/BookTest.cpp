@@ -38,7 +38,7 @@ class DumpSink : public BookSink {
             return false;
         dump += "=== " + std::to_string(chapter.number) + ":";
         for (const Heading &heading : chapter.headings)
-            dump += " [" + std::to_string(heading.level) + ":" + cp1251::toUtf8(heading.text) + "]";
+            dump += " [" + std::to_string(heading.level) + ":" + text::toUtf8(heading.text) + "]";
         dump += "\n";
         return true;
     }
@@ -46,7 +46,7 @@ class DumpSink : public BookSink {
     {
         EXPECT_FALSE(chapters.empty()) << "text before the first chapter";
         raw += piece;
-        dump += cp1251::toUtf8(piece);
+        dump += text::toUtf8(piece);
         return true;
     }
 };
@@ -97,8 +97,8 @@ TEST(BookRead, TakesTitleAndAuthorsFromTheMetadata)
     for (const auto &[book, title, author] : cases) {
         DumpSink sink;
         const BookResult result = read(book, sink);
-        EXPECT_EQ(cp1251::toUtf8(result.info.title), title) << book;
-        EXPECT_EQ(cp1251::toUtf8(result.info.author), author) << book;
+        EXPECT_EQ(text::toUtf8(result.info.title), title) << book;
+        EXPECT_EQ(text::toUtf8(result.info.author), author) << book;
     }
 }
 
@@ -152,10 +152,10 @@ TEST(BookRead, ReportsCharactersThatWindows1251Lacks)
     EXPECT_NE(sink.dump.find("Дорога пылила."), std::string::npos);
     EXPECT_EQ(result.unmappable.count, 2u);
     EXPECT_EQ(result.unmappable.examples, (std::vector<char32_t>{0xE9, 0x301}));
-    EXPECT_EQ(cp1251::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::English)),
+    EXPECT_EQ(text::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::English)),
               "The book nested-utf8.fb2: characters that Windows-1251 lacks (2) were replaced by \"?\" or left out: "
               "U+00E9, U+0301; the first in line 3 of the chapter \"Глава 2. Лето\"");
-    EXPECT_EQ(cp1251::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::Russian)),
+    EXPECT_EQ(text::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::Russian)),
               "Книга nested-utf8.fb2: символы, которых нет в Windows-1251 (2), заменены на \"?\" или пропущены: "
               "U+00E9, U+0301; первый в строке 3 главы \"Глава 2. Лето\"");
 
@@ -223,7 +223,7 @@ TEST_P(HostileBook, IsRefusedWithAClearMessage)
     EXPECT_EQ(result.error->member, c.member);
     std::string expected = c.english;
     expected.replace(expected.find("BOOK"), 4, path);
-    EXPECT_EQ(cp1251::toUtf8(errorText(*result.error, MessageLanguage::English)), expected);
+    EXPECT_EQ(text::toUtf8(errorText(*result.error, MessageLanguage::English)), expected);
     EXPECT_NE(errorText(*result.error, MessageLanguage::Russian).find(path), std::string::npos);
     if (c.problem != Problem::InvalidXml) {
         EXPECT_EQ(sink.raw, "");
@@ -261,7 +261,7 @@ TEST(BookRead, RefusesXmlThatIsNotAnFb2Book)
     DumpSink sink;
     const BookResult result = readBook(BookInput::memory("page.fb2", page), BookFormat::Fb2, sink);
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(cp1251::toUtf8(errorText(*result.error, MessageLanguage::English)),
+    EXPECT_EQ(text::toUtf8(errorText(*result.error, MessageLanguage::English)),
               "The file page.fb2 is not an FB2 or EPUB book: the root element is <html>, not <FictionBook>");
 }
 

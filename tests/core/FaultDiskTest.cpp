@@ -265,7 +265,7 @@ TEST_F(FaultDiskTest, SplitIntoImmutablePartFolderKeepsWholeParts)
     expectStandardBox(reporter, "Cannot create the file temp/book/1/part2.htm: " + std::string(std::strerror(EPERM)));
     EXPECT_EQ(namesIn("temp/book/1"), std::vector<std::string>{"part1.htm"});
     const std::string part1 = bytesOf("temp/book/1/part1.htm");
-    EXPECT_TRUE(part1.ends_with(cp1251::kEndAnchor)) << part1.substr(0, 40);
+    EXPECT_TRUE(part1.ends_with(text::kEndAnchor)) << part1.substr(0, 40);
 }
 
 TEST_F(FaultDiskTest, EarlierPartsThatCannotBeClearedStopTheSplitBeforeItWrites)

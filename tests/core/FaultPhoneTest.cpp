@@ -133,7 +133,7 @@ class FaultPhoneTest : public ::testing::Test {
 
     static std::string uploaded(const std::string &name)
     {
-        return text(En, phone::msg::UploadedPrefix) + name + text(En, phone::msg::UploadedSuffix);
+        return localized(En, phone::msg::UploadedPrefix) + name + localized(En, phone::msg::UploadedSuffix);
     }
     static bool has(const std::vector<std::string> &lines, const std::string &line)
     {
@@ -142,7 +142,7 @@ class FaultPhoneTest : public ::testing::Test {
     static void expectPhoneBox(const RecordingReporter::Box &box, const Bilingual &message)
     {
         EXPECT_EQ(box.title, "Error!");
-        EXPECT_EQ(box.text, text(En, message));
+        EXPECT_EQ(box.text, localized(En, message));
         EXPECT_EQ(box.owner, BoxOwner::None);
     }
 
@@ -169,7 +169,7 @@ TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
     ASSERT_EQ(reporter.boxes.size(), 2u); // no_rec and l_in
     for (const auto &box : reporter.boxes)
         expectPhoneBox(box, phone::msg::ConnectBox);
-    EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), text(En, phone::msg::ConnectLine)), 2);
+    EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), localized(En, phone::msg::ConnectLine)), 2);
 
     // The pages went first: no index names a page the phone lacks.
     const std::map<std::string, std::string> expected{
@@ -188,7 +188,7 @@ TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
 
     ASSERT_EQ(reporter.boxes.size(), 1u);
     expectPhoneBox(reporter.boxes[0], phone::msg::CreateError);
-    EXPECT_TRUE(has(reporter.lines, text(En, phone::msg::CreateError)));
+    EXPECT_TRUE(has(reporter.lines, localized(En, phone::msg::CreateError)));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p0")));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_in")));
@@ -255,7 +255,7 @@ TEST_P(FaultPhoneListTest, ListWithAnOddLineIsRefusedBeforeThePhoneChanges)
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
     const std::string &message = reporter.boxes[0].text;
     EXPECT_EQ(message.substr(0, GetParam().expectedStart.size()), GetParam().expectedStart);
-    EXPECT_TRUE(message.ends_with(text(En, phone::msg::NothingChanged))) << message.substr(0, 200);
+    EXPECT_TRUE(message.ends_with(localized(En, phone::msg::NothingChanged))) << message.substr(0, 200);
     EXPECT_EQ(filesBelow("phone"), before);
 }
 

@@ -50,7 +50,7 @@ class Generation : public TempWorkDir {
     InterfaceTexts texts;
     RecordingReporter reporter;
     std::vector<int> done;
-    std::function<void(const std::string &fileRow, const encoding::Detection &reading)> encodingFound;
+    std::function<void(const std::string &fileRow, const text::Detection &reading)> encodingFound;
 };
 
 TEST_F(Generation, EmptyFirstFileRowGeneratesNothing)
@@ -380,7 +380,7 @@ TEST_F(GenerationRefusal, SourceThatGrowsAfterItsCheckStopsTheRun)
     writeFile("grows.txt", std::string(60000, 'x'));
     entry(0, "p1", "c", "grows.txt");
     entry(1, "p2", "c", "a.txt");
-    encodingFound = [](const std::string &fileRow, const encoding::Detection &) {
+    encodingFound = [](const std::string &fileRow, const text::Detection &) {
         if (fileRow == "a.txt")
             std::ofstream("grows.txt", std::ios::binary | std::ios::app) << std::string(10000, 'x');
     };

@@ -9,8 +9,8 @@
 namespace quorvit::test {
 namespace {
 
-using cp1251::HtmlConverter;
-using cp1251::LineEnd;
+using text::HtmlConverter;
+using text::LineEnd;
 
 // Feeds source in pieces of the given sizes, the last size repeating.
 std::string convertInPieces(HtmlConverter &converter, std::string_view source, const std::vector<std::size_t> &sizes)

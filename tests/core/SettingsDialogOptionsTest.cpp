@@ -39,7 +39,7 @@ TEST_F(DialogOptions, AbsentKeysGiveTheDialogsDefaults)
     EXPECT_EQ(options.fileName, "");
     EXPECT_FALSE(options.englishMessages);
     EXPECT_EQ(options.model, PhoneModel::C350);
-    EXPECT_EQ(options.sourceEncoding, encoding::SourceEncoding::Auto);
+    EXPECT_EQ(options.sourceEncoding, text::SourceEncoding::Auto);
     EXPECT_EQ(options.phone, QUORVIT_DEFAULT_PHONE);
     // The start-up read differs on purpose: an absent Language names no section.
     EXPECT_EQ(Settings::load(file()).language, "");
@@ -71,7 +71,7 @@ TEST_F(DialogOptions, SaveWritesTheKeysInOrderAndPhoneTypeOnlyForAModel)
     options.fileName = "a.txt";
     options.englishMessages = true;
     options.model = PhoneModel::C650;
-    options.sourceEncoding = encoding::SourceEncoding::Koi8R;
+    options.sourceEncoding = text::SourceEncoding::Koi8R;
     options.phone = "usb";
     SettingsFile f = file();
     EXPECT_EQ(options.save(f), std::nullopt);
@@ -87,16 +87,16 @@ TEST_F(DialogOptions, SaveWritesTheKeysInOrderAndPhoneTypeOnlyForAModel)
     const SettingsDialogOptions back = SettingsDialogOptions::load(f);
     EXPECT_EQ(back.caption, options.caption);
     EXPECT_EQ(back.model, PhoneModel::C650);
-    EXPECT_EQ(back.sourceEncoding, encoding::SourceEncoding::Koi8R);
+    EXPECT_EQ(back.sourceEncoding, text::SourceEncoding::Koi8R);
     EXPECT_EQ(back.phone, "usb");
-    EXPECT_EQ(Settings::load(f).sourceEncoding, encoding::SourceEncoding::Koi8R);
+    EXPECT_EQ(Settings::load(f).sourceEncoding, text::SourceEncoding::Koi8R);
 }
 
 TEST_F(DialogOptions, AHandTypedPhoneLibraryAndAnUnknownEncodingRead)
 {
     set("[Options]\r\nSourceEncoding=ebcdic\r\nPhone=/opt/p2k/libmine.so\r\n");
     const SettingsDialogOptions options = SettingsDialogOptions::load(file());
-    EXPECT_EQ(options.sourceEncoding, encoding::SourceEncoding::Auto);
+    EXPECT_EQ(options.sourceEncoding, text::SourceEncoding::Auto);
     EXPECT_EQ(options.phone, "/opt/p2k/libmine.so");
 }
 

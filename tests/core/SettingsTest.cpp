@@ -130,15 +130,15 @@ TEST(Settings, SourceEncodingAndReplacement)
 {
     TempIni ini;
     Settings s = Settings::load(ini.file());
-    EXPECT_EQ(s.sourceEncoding, encoding::SourceEncoding::Auto);
+    EXPECT_EQ(s.sourceEncoding, text::SourceEncoding::Auto);
     EXPECT_EQ(s.replacement(), std::nullopt);
     ini.set("[Options]\r\nSourceEncoding=KOI8-R\r\nSourceReplacement=?\r\n");
     s = Settings::load(ini.file());
-    EXPECT_EQ(s.sourceEncoding, encoding::SourceEncoding::Koi8R);
+    EXPECT_EQ(s.sourceEncoding, text::SourceEncoding::Koi8R);
     EXPECT_EQ(s.replacement(), '?');
     // A name it does not know detects, as the default does.
     ini.set("[Options]\r\nSourceEncoding=latin1\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).sourceEncoding, encoding::SourceEncoding::Auto);
+    EXPECT_EQ(Settings::load(ini.file()).sourceEncoding, text::SourceEncoding::Auto);
 }
 
 TEST(Settings, PhoneNamesTheLibraryAndDefaultsToTheBuildsChoice)

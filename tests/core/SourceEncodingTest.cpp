@@ -17,7 +17,7 @@
 #include <vector>
 
 using namespace quorvit;
-using namespace quorvit::encoding;
+using namespace quorvit::text;
 using quorvit::testing::hex;
 using quorvit::testing::readFile;
 using quorvit::testing::showHex;

@@ -35,16 +35,15 @@ TEST(SourcePage, IsTheBodyOfTheDecodedSource)
     const std::string expected = windows1251Body(kCorpus / "cp1251" / "pushkin-metel.txt", options);
     for (const char *folder : {"cp1251", "koi8-r", "utf-16le"}) {
         SCOPED_TRACE(folder);
-        const SourcePage page =
-            sourcePage((kCorpus / folder / "pushkin-metel.txt").string(), options, encoding::SourceEncoding::Auto,
-                       std::nullopt, MessageLanguage::English, 1 << 20);
+        const SourcePage page = sourcePage((kCorpus / folder / "pushkin-metel.txt").string(), options,
+                                           text::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 1 << 20);
         EXPECT_EQ(page.status, SourcePage::Status::Done);
         EXPECT_TRUE(page.body == expected);
         EXPECT_EQ(page.size, expected.size());
     }
     // Kept short, still counted whole.
     const SourcePage start = sourcePage((kCorpus / "utf-8" / "pushkin-metel.txt").string(), options,
-                                        encoding::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100);
+                                        text::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100);
     EXPECT_EQ(start.body, expected.substr(0, 100));
     EXPECT_EQ(start.size, expected.size());
 }
@@ -53,9 +52,9 @@ TEST(SourcePage, WithoutHtmlTheBytesAreTakenAsTheyAre)
 {
     const PageBodyOptions options{PhoneModel::C350, false, "", ""};
     const fs::path utf8 = kCorpus / "utf-8" / "pushkin-metel.txt";
-    const SourcePage page = sourcePage(utf8.string(), options, encoding::SourceEncoding::Koi8R, std::nullopt,
+    const SourcePage page = sourcePage(utf8.string(), options, text::SourceEncoding::Koi8R, std::nullopt,
                                        MessageLanguage::English, 1 << 20);
-    EXPECT_EQ(page.reading.encoding, encoding::SourceEncoding::Windows1251);
+    EXPECT_EQ(page.reading.encoding, text::SourceEncoding::Windows1251);
     EXPECT_TRUE(page.body == windows1251Body(utf8, options));
 }
 
@@ -63,18 +62,18 @@ TEST(SourcePage, TellsWhyASourceCannotBeRead)
 {
     const PageBodyOptions options{PhoneModel::C350, true, "", ""};
     const SourcePage wrong = sourcePage((kCorpus / "cp1251" / "pushkin-metel.txt").string(), options,
-                                        encoding::SourceEncoding::Utf8, std::nullopt, MessageLanguage::English, 100);
+                                        text::SourceEncoding::Utf8, std::nullopt, MessageLanguage::English, 100);
     EXPECT_EQ(wrong.status, SourcePage::Status::Refused);
     EXPECT_NE(wrong.problem.find("line 1, column 1: the bytes"), std::string::npos) << wrong.problem;
     // Missing, a folder, a FIFO, a device: never read.
     const test::TempWorkingFolder folder{"quorvit-sourcepage"};
     ASSERT_EQ(::mkfifo("preview-pipe.txt", 0666), 0);
     for (const char *name : {"no/such.txt", ".", "preview-pipe.txt", "/dev/zero"}) {
-        EXPECT_EQ(sourcePage(name, options, encoding::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100)
-                      .status,
-                  SourcePage::Status::Unreadable)
+        EXPECT_EQ(
+            sourcePage(name, options, text::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 100).status,
+            SourcePage::Status::Unreadable)
             << name;
-        EXPECT_EQ(sourcePage(name, {PhoneModel::C350, false, "", ""}, encoding::SourceEncoding::Auto, std::nullopt,
+        EXPECT_EQ(sourcePage(name, {PhoneModel::C350, false, "", ""}, text::SourceEncoding::Auto, std::nullopt,
                              MessageLanguage::English, 100)
                       .status,
                   SourcePage::Status::Unreadable)

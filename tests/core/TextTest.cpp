@@ -36,7 +36,7 @@ TEST(Cp1251, EveryByteMatchesIconv)
 {
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        const std::string ours = cp1251::toUtf8(std::string(1, static_cast<char>(byte)));
+        const std::string ours = text::toUtf8(std::string(1, static_cast<char>(byte)));
         if (byte == 0x98) {
             // Undefined in the code page; kept as U+0098 so that it round-trips.
             EXPECT_EQ(ours, "\xC2\x98");
@@ -45,7 +45,7 @@ TEST(Cp1251, EveryByteMatchesIconv)
             ASSERT_TRUE(theirs.has_value()) << "iconv has no CP1251 mapping for " << b;
             EXPECT_EQ(ours, *theirs) << "byte " << b;
         }
-        const auto back = cp1251::fromUtf8(ours);
+        const auto back = text::fromUtf8(ours);
         ASSERT_TRUE(back.text.has_value()) << "byte " << b;
         EXPECT_EQ(*back.text, std::string(1, static_cast<char>(byte)));
     }
@@ -53,12 +53,12 @@ TEST(Cp1251, EveryByteMatchesIconv)
 
 TEST(Cp1251, RefusesWhatTheCodePageCannotHold)
 {
-    const auto result = cp1251::fromUtf8("ab\xE2\x82\xAC\xE4\xB8\xAD"); // "ab€中"
+    const auto result = text::fromUtf8("ab\xE2\x82\xAC\xE4\xB8\xAD"); // "ab€中"
     EXPECT_FALSE(result.text.has_value());
     EXPECT_EQ(result.badOffset, 5u);
     EXPECT_EQ(result.badCodePoint, U'\u4E2D');
 
-    const auto broken = cp1251::fromUtf8("a\xD0");
+    const auto broken = text::fromUtf8("a\xD0");
     EXPECT_FALSE(broken.text.has_value());
     EXPECT_EQ(broken.badOffset, 1u);
 }
@@ -79,7 +79,7 @@ class Utf8Decoding : public testing::TestWithParam<DecodeCase> {};
 TEST_P(Utf8Decoding, RefusesAllButTheShortestForm)
 {
     const auto &c = GetParam();
-    const auto result = cp1251::fromUtf8(std::string("a") + c.bytes + "b");
+    const auto result = text::fromUtf8(std::string("a") + c.bytes + "b");
     EXPECT_FALSE(result.text.has_value());
     EXPECT_EQ(result.badOffset, 1u);
     EXPECT_EQ(static_cast<std::uint32_t>(result.badCodePoint), static_cast<std::uint32_t>(c.stopsAt));
@@ -109,7 +109,7 @@ struct FormatCase {
     const char *pattern;
     const char *argument;
     const char *expected; // nullptr: an error
-    FormatError error = FormatError::Invalid;
+    text::FormatError error = text::FormatError::Invalid;
 };
 
 class FormatPattern : public testing::TestWithParam<FormatCase> {};
@@ -117,7 +117,7 @@ class FormatPattern : public testing::TestWithParam<FormatCase> {};
 TEST_P(FormatPattern, FillsOrRefuses)
 {
     const auto &c = GetParam();
-    const auto result = formatPattern(c.pattern, c.argument);
+    const auto result = text::formatPattern(c.pattern, c.argument);
     if (c.expected) {
         ASSERT_TRUE(result);
         EXPECT_EQ(*result.text, c.expected);
@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"IndexAgain", "%s-%0:s", "4", "4-4"}, FormatCase{"IndexFirst", "%0:s", "4", "4"},
                     FormatCase{"Percent", "100%%/%s", "9", "100%/9"}, FormatCase{"NoDirective", "same", "5", "same"},
                     FormatCase{"Empty", "", "5", ""}, FormatCase{"Negative", "n%s", "-1", "n-1"},
-                    FormatCase{"TwoPlain", "%s%s", "1", nullptr, FormatError::NoArgument},
-                    FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr, FormatError::NoArgument},
-                    FormatCase{"IndexOne", "%1:s", "1", nullptr, FormatError::NoArgument},
+                    FormatCase{"TwoPlain", "%s%s", "1", nullptr, text::FormatError::NoArgument},
+                    FormatCase{"IndexThenPlain", "%0:s%s", "1", nullptr, text::FormatError::NoArgument},
+                    FormatCase{"IndexOne", "%1:s", "1", nullptr, text::FormatError::NoArgument},
                     FormatCase{"Integer", "%d", "1", nullptr}, FormatCase{"Star", "%*s", "1", nullptr},
                     FormatCase{"Dangling", "abc%", "1", nullptr},
                     FormatCase{"HugeWidth", "%99999999999s", "1", nullptr}),
@@ -147,22 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
 // The error box speaks the message language, as every message of the program's own.
 TEST(FormatPattern, ErrorTextInTheMessageLanguage)
 {
-    EXPECT_EQ(formatErrorText(MessageLanguage::English, FormatError::Invalid, "p%d"),
+    EXPECT_EQ(formatErrorText(MessageLanguage::English, text::FormatError::Invalid, "p%d"),
               "Format 'p%d' invalid or incompatible with argument");
-    EXPECT_EQ(formatErrorText(MessageLanguage::English, FormatError::NoArgument, "%s%s"),
+    EXPECT_EQ(formatErrorText(MessageLanguage::English, text::FormatError::NoArgument, "%s%s"),
               "No argument for format '%s%s'");
-    EXPECT_EQ(formatErrorText(MessageLanguage::Russian, FormatError::Invalid, w1251("стр%d")),
+    EXPECT_EQ(formatErrorText(MessageLanguage::Russian, text::FormatError::Invalid, w1251("стр%d")),
               w1251("Формат 'стр%d' неверен или несовместим с аргументом"));
-    EXPECT_EQ(formatErrorText(MessageLanguage::Russian, FormatError::NoArgument, "%s%s"),
+    EXPECT_EQ(formatErrorText(MessageLanguage::Russian, text::FormatError::NoArgument, "%s%s"),
               w1251("Нет аргумента для формата '%s%s'"));
 }
 
 TEST(FormatPatternLimits, WidthUpToTheLimitIsFilled)
 {
-    const auto result = formatPattern("%4096s", "");
+    const auto result = text::formatPattern("%4096s", "");
     ASSERT_TRUE(result);
     EXPECT_EQ(*result.text, std::string(4096, ' '));
-    EXPECT_FALSE(formatPattern("%4097s", ""));
+    EXPECT_FALSE(text::formatPattern("%4097s", ""));
 }
 
 TEST(FormatPatternLimits, ManyWideDirectivesAreRefused)
@@ -170,5 +170,5 @@ TEST(FormatPatternLimits, ManyWideDirectivesAreRefused)
     std::string pattern;
     for (int i = 0; i < 20; ++i)
         pattern += "%0:4000s";
-    EXPECT_FALSE(formatPattern(pattern, "x"));
+    EXPECT_FALSE(text::formatPattern(pattern, "x"));
 }

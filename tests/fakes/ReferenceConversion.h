@@ -26,7 +26,7 @@ inline std::string referenceConvert(std::string_view source)
                 out += ".<br>";
                 lineCharCount = 0;
             } else {
-                cp1251::appendUtf8(out, static_cast<unsigned char>(c));
+                text::appendUtf8(out, static_cast<unsigned char>(c));
             }
         }
         if (c == '\n') {

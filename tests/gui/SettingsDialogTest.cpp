@@ -647,7 +647,7 @@ void SettingsDialogTest::storesPhoneAndEncodingAndKeepsATypedLibrary()
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nSourceEncoding=koi8-r\r\n"));
     QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nPhone=/opt/p2k/libmine.so\r\n"));
-    QCOMPARE(w.main->settings().sourceEncoding, quorvit::encoding::SourceEncoding::Koi8R);
+    QCOMPARE(w.main->settings().sourceEncoding, quorvit::text::SourceEncoding::Koi8R);
 
     QVERIFY(w.open());
     QTest::mouseClick(usbPhone, Qt::LeftButton);
