@@ -52,6 +52,20 @@ QStringList fileRows(WindowSet &windows)
     return rows;
 }
 
+// Splits war.txt in the split dialog as a user would, and waits for the
+// split's own thread; false when that failed.
+[[nodiscard]] bool splitsWar(WindowSet &windows)
+{
+    windows.main->openSplit();
+    auto *fileName = findNamed<QLineEdit>(windows.split.get(), "EditFileName", __FILE__, __LINE__);
+    auto *split = findNamed<QPushButton>(windows.split.get(), "SplitFile", __FILE__, __LINE__);
+    if (!fileName || !split)
+        return false;
+    fileName->setText(u"war.txt"_s);
+    split->click();
+    return QTest::qWaitFor([&] { return !windows.split->isSplitting(); });
+}
+
 [[nodiscard]] bool uploadEnds(WindowSet &windows)
 {
     return QTest::qWaitFor([&] { return !windows.main->isUploading(); });
@@ -184,12 +198,7 @@ void NextSetTest::walksABookForwardAndBackAcrossARestart()
 void NextSetTest::aMissingPartIsShownAndTheBookStays()
 {
     auto windows = start();
-    windows->main->openSplit();
-    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
-    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
-    splitFileName->setText(u"war.txt"_s);
-    splitButton->click();
-    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); })); // the split runs on its own thread
+    QVERIFY(splitsWar(*windows));
     QVERIFY(QFile::remove(u"temp/war/2/part3.htm"_s));
 
     FIND(QAction, nextItem, windows->main.get(), "NextSet");
@@ -209,12 +218,7 @@ void NextSetTest::aMissingPartIsShownAndTheBookStays()
 void NextSetTest::aPartOverMaxSizeIsShownAndTheWindowGoesOn()
 {
     auto windows = start();
-    windows->main->openSplit();
-    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
-    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
-    splitFileName->setText(u"war.txt"_s);
-    splitButton->click();
-    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); })); // the split runs on its own thread
+    QVERIFY(splitsWar(*windows));
     QVERIFY(writeBytes(u"temp/war/2/part3.htm"_s, QByteArray(66000, 'x')));
 
     FIND(QAction, nextItem, windows->main.get(), "NextSet");
@@ -243,12 +247,7 @@ void NextSetTest::aFailedUploadKeepsTheBookWhereItWas()
     QVERIFY2(loaded.library, loaded.error.c_str());
     m_library = std::move(loaded.library);
     auto windows = start();
-    windows->main->openSplit();
-    FIND(QLineEdit, splitFileName, windows->split.get(), "EditFileName");
-    FIND(QPushButton, splitButton, windows->split.get(), "SplitFile");
-    splitFileName->setText(u"war.txt"_s);
-    splitButton->click();
-    QVERIFY(QTest::qWaitFor([&] { return !windows->split->isSplitting(); }));
+    QVERIFY(splitsWar(*windows));
 
     FIND(QAction, nextItem, windows->main.get(), "NextSet");
     nextItem->trigger();
