@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 namespace quorvit::splitting::detail {
 
@@ -12,7 +13,10 @@ namespace {
 
 class ScratchSink : public books::BookSink {
   public:
-    ScratchSink(File &file, DecodedBook &book) : m_file(file), m_book(book) {}
+    ScratchSink(File &file, DecodedBook &book, const std::function<bool()> &goOn)
+        : m_file(file), m_book(book), m_goOn(goOn)
+    {
+    }
 
     bool chapter(const books::Chapter &chapter) override
     {
@@ -38,16 +42,30 @@ class ScratchSink : public books::BookSink {
             return false;
         }
         m_book.bytes += piece.size();
+        if (m_goOn && m_book.bytes >= m_nextAsk) {
+            m_nextAsk = m_book.bytes + kAskEvery;
+            if (!m_goOn()) {
+                m_cancelled = true;
+                return false;
+            }
+        }
         return true;
     }
 
     bool failed() const { return m_failed; }
+    bool cancelled() const { return m_cancelled; }
 
   private:
     File &m_file;
     DecodedBook &m_book;
+    // A large book takes a while to decode: whether to go on is asked every
+    // so many bytes of its text, so that Cancel need not wait for the end.
+    static constexpr std::uint64_t kAskEvery = 256 * 1024;
+    const std::function<bool()> &m_goOn;
+    std::uint64_t m_nextAsk = kAskEvery;
     std::size_t m_headings = 0;
     bool m_failed = false;
+    bool m_cancelled = false;
 };
 
 } // namespace
@@ -58,17 +76,23 @@ void removeBookScratch()
     std::filesystem::remove(kBookScratch, ec);
 }
 
-std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book)
+std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book,
+                                      const std::function<bool()> &goOn)
 {
     errno = 0;
     File file(kBookScratch, File::Mode::Write);
     if (!file.isOpen())
         return ioMessage(language, msg::SplitCannotCreateFile, kBookScratch, lastReason());
-    ScratchSink sink(file, book);
+    ScratchSink sink(file, book, goOn);
     books::ReadOptions options;
     options.language = language;
     const books::BookResult result =
         books::readBook(books::BookInput::file(fileName), books::bookFormat(fileName), sink, options);
+    if (sink.cancelled()) {
+        removeBookScratch();
+        book.cancelled = true;
+        return std::nullopt;
+    }
     std::optional<std::string> failure;
     if (sink.failed())
         failure = ioMessage(language, msg::SplitCannotWrite, kBookScratch, lastReason());

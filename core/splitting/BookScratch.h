@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,11 +32,14 @@ struct DecodedBook {
     books::BookInfo info;
     std::uint64_t bytes = 0; // of the whole text
     std::string unmappable;  // the report of characters Windows-1251 lacks, or ""
+    bool cancelled = false;  // goOn said no: the scratch file is gone
 };
 
-// Decodes the book fileName (HTML form) into kBookScratch. On failure the
-// scratch file is gone and the message (Windows-1251) says why.
-std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book);
+// Decodes the book fileName (HTML form) into kBookScratch, asking goOn (when
+// given) now and then whether to go on. On failure the scratch file is gone
+// and the message (Windows-1251) says why.
+std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book,
+                                      const std::function<bool()> &goOn = {});
 
 // Removes kBookScratch, if it is there.
 void removeBookScratch();

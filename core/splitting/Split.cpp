@@ -641,9 +641,19 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         result = Splitter(request, reporter, base, request.fileName, reading->encoding).run();
     } else {
         detail::DecodedBook decoded;
-        if (auto failure = detail::decodeBook(request.fileName, request.language, decoded)) {
+        // No part is written while the book is decoded: the progress stays at
+        // the start, measured against the book file.
+        std::error_code ec;
+        const auto bookBytes = std::filesystem::file_size(request.fileName, ec);
+        const SplitProgress decoding{0, ec ? 0 : static_cast<std::int64_t>(bookBytes), 0};
+        const std::function<bool()> goOn = [&] { return !request.progress || request.progress(decoding); };
+        if (auto failure = detail::decodeBook(request.fileName, request.language, decoded, goOn)) {
             standardError(reporter, *failure, BoxOwner::Dialog);
             result.status = SplitStatus::Failed;
+            return result;
+        }
+        if (decoded.cancelled) {
+            result.status = SplitStatus::Cancelled;
             return result;
         }
         if (!decoded.unmappable.empty())

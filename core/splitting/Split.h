@@ -124,7 +124,8 @@ struct SplitResult {
 //     any part is written.
 // A split the progress callback stops is Cancelled: no box, the parts so far
 // stay, firstDirectoryDone as after a failure at the next part, and no
-// position is stored.
+// position is stored. While a book is decoded, before its first part, the
+// callback is asked too (no bytes read, the book file's size, no parts).
 // Nothing is reported on success. The caller then:
 //   - when firstDirectoryDone (Done, or Failed in a later directory): enterParts;
 //   - when Done: unticks and disables the HTML option, reports that the file

@@ -202,6 +202,35 @@ TEST(BookSplit, ByChapterProgressAndCancel)
     }
 }
 
+// A large book is asked about going on while it is decoded, before any part:
+// Cancel then leaves nothing behind, with or without the chapter option.
+TEST(BookSplit, CancelWhileTheBookIsDecodedWritesNothing)
+{
+    quorvit::test::TempWorkingFolder dir;
+    writeFile("huge.fb2", bookOfChapters({300000, 300000})); // 600 KB of text
+    const auto bookBytes = static_cast<std::int64_t>(fs::file_size("huge.fb2"));
+    for (const bool byChapter : {false, true}) {
+        SCOPED_TRACE(byChapter);
+        RecordingReporter reporter;
+        std::vector<splitting::SplitProgress> seen;
+        const auto result = runSplit(reporter, "huge.fb2", byChapter, 5, MessageLanguage::Russian,
+                                     [&](const splitting::SplitProgress &p) {
+                                         seen.push_back(p);
+                                         return false;
+                                     });
+        EXPECT_EQ(result.status, splitting::SplitStatus::Cancelled);
+        EXPECT_EQ(result.parts, 0);
+        EXPECT_FALSE(result.firstDirectoryDone);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].parts, 0);
+        EXPECT_EQ(seen[0].sourceBytesRead, 0);
+        EXPECT_EQ(seen[0].sourceBytes, bookBytes);
+        EXPECT_TRUE(reporter.boxes.empty());
+        EXPECT_FALSE(fs::exists("temp/huge"));
+        EXPECT_FALSE(fs::exists("temp/book.tmp"));
+    }
+}
+
 TEST(BookSplit, WithoutTheOptionABookSplitsAsItsTextWould)
 {
     quorvit::test::TempWorkingFolder dir;
