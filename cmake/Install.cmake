@@ -73,6 +73,23 @@ add_custom_command(
 add_custom_target(manual ALL DEPENDS ${QUORVIT_MANUAL_DIR}/manual-en.html ${QUORVIT_MANUAL_DIR}/manual-ru.html)
 install(DIRECTORY ${QUORVIT_MANUAL_DIR} DESTINATION ${QUORVIT_INSTALL_DOCDIR})
 
+# A plain strip keeps the compiler's .comment section; as in Debian's own
+# packages, the stripped programs and libraries go without it. The programs
+# and libraries are installed by now (their rules come before this file's).
+set(QUORVIT_STRIPPED
+    ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quorvit-cli>
+    ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:p2kapi>
+    ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:p2kapi_usb>)
+if(TARGET quorvit)
+    list(APPEND QUORVIT_STRIPPED ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quorvit>)
+endif()
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file ${QUORVIT_STRIPPED})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()")
 
 # The Debian package: `cpack --preset package` in the package build.
 set(CPACK_PACKAGE_NAME quorvit)
@@ -96,4 +113,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvit.example.org/)
 # package. The preview draws with whatever fonts there are.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# CPack gives a package with a library anywhere below /usr/lib a postinst and
+# a postrm that run ldconfig; ours are private and opened by path, so the
+# package is made again without them.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DropMaintainerScripts.cmake)
 include(CPack)
