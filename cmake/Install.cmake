@@ -19,9 +19,44 @@ endforeach()
 # lib/udev, not the multiarch library folder: udev reads /usr/lib/udev/rules.d
 # (the package's place); below another prefix it is a copy for /etc/udev.
 install(FILES ${CMAKE_SOURCE_DIR}/phone-usb/70-quorvit-motorola.rules DESTINATION lib/udev/rules.d)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/quorvit.1 ${CMAKE_SOURCE_DIR}/docs/man/quorvit-cli.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)
+# Registers the HTML manual with doc-base, which reads /usr/share/doc-base
+# only: the paths in it are the package's.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/quorvit.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME quorvit)
+
+# The manual pages and the package's changelog go compressed, as Debian wants
+# them; gzip -n leaves out the name and time, so every build gives the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(QUORVIT_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
+# The release's date, as in the metainfo and the manual pages.
+set(QUORVIT_RELEASE_DATE "Mon, 11 Apr 2005 00:00:00 +0000")
+set(QUORVIT_CHANGELOG ${QUORVIT_COMPRESSED_DIR}/changelog)
+file(CONFIGURE OUTPUT ${QUORVIT_CHANGELOG}.in @ONLY CONTENT
+"quorvit (@PROJECT_VERSION@) unstable; urgency=medium
+
+  * Quorvit @PROJECT_VERSION@.
+
+ -- Quorvit project <quorvit@example.org>  @QUORVIT_RELEASE_DATE@
+")
+set(QUORVIT_COMPRESSED)
+foreach(page quorvit.1 quorvit-cli.1)
+    add_custom_command(
+        OUTPUT ${QUORVIT_COMPRESSED_DIR}/${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/man/${page} ${QUORVIT_COMPRESSED_DIR}/${page}
+        COMMAND ${GZIP_EXECUTABLE} -9nf ${QUORVIT_COMPRESSED_DIR}/${page}
+        DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${page}
+        VERBATIM)
+    list(APPEND QUORVIT_COMPRESSED ${QUORVIT_COMPRESSED_DIR}/${page}.gz)
+endforeach()
+add_custom_command(
+    OUTPUT ${QUORVIT_CHANGELOG}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${QUORVIT_CHANGELOG}.in ${QUORVIT_CHANGELOG}
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${QUORVIT_CHANGELOG}
+    DEPENDS ${QUORVIT_CHANGELOG}.in
+    VERBATIM)
+add_custom_target(compressed_docs ALL DEPENDS ${QUORVIT_COMPRESSED} ${QUORVIT_CHANGELOG}.gz)
+install(FILES ${QUORVIT_COMPRESSED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QUORVIT_CHANGELOG}.gz DESTINATION ${QUORVIT_INSTALL_DOCDIR})
 
 # The HTML manual, made from the README's user sections and their Russian
 # translation; it lies where the programs look for it, in the build tree too.
@@ -37,6 +72,24 @@ add_custom_command(
     VERBATIM)
 add_custom_target(manual ALL DEPENDS ${QUORVIT_MANUAL_DIR}/manual-en.html ${QUORVIT_MANUAL_DIR}/manual-ru.html)
 install(DIRECTORY ${QUORVIT_MANUAL_DIR} DESTINATION ${QUORVIT_INSTALL_DOCDIR})
+
+# A plain strip keeps the compiler's .comment section; as in Debian's own
+# packages, the stripped programs and libraries go without it. The programs
+# and libraries are installed by now (their rules come before this file's).
+set(QUORVIT_STRIPPED
+    ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quorvit-cli>
+    ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:p2kapi>
+    ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:p2kapi_usb>)
+if(TARGET quorvit)
+    list(APPEND QUORVIT_STRIPPED ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quorvit>)
+endif()
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file ${QUORVIT_STRIPPED})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()")
 
 # The Debian package: `cpack --preset package` in the package build.
 set(CPACK_PACKAGE_NAME quorvit)
@@ -60,4 +113,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvit.example.org/)
 # package. The preview draws with whatever fonts there are.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# CPack gives a package with a library anywhere below /usr/lib a postinst and
+# a postrm that run ldconfig; ours are private and opened by path, so the
+# package is made again without them.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DropMaintainerScripts.cmake)
 include(CPack)

@@ -24,6 +24,9 @@ cpack --preset package >/dev/null
 deb=$(ls build/package/quorvit_*.deb)
 say "$(basename "$deb"), $(stat -c %s "$deb") bytes, $(dpkg-deb --field "$deb" Installed-Size) KiB installed"
 say "Depends: $(dpkg-deb --field "$deb" Depends)"
+# The phone libraries are private: no ldconfig, so no maintainer scripts.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
+[ -z "$scripts" ] || die "the package has maintainer scripts: $scripts"
 
 cache=${QUORVIT_CI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvit-ci}
 base=$cache/debian12-minbase.tar

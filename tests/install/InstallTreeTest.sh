@@ -36,7 +36,8 @@ expected=(
     share/applications/org.example.Quorvit.desktop
     share/metainfo/org.example.Quorvit.metainfo.xml
     share/icons/hicolor/scalable/apps/quorvit.svg
-    share/man/man1/quorvit.1 share/man/man1/quorvit-cli.1
+    share/man/man1/quorvit.1.gz share/man/man1/quorvit-cli.1.gz
+    share/doc/quorvit/changelog.gz share/doc-base/quorvit
     share/doc/quorvit/examples/quorvit.ini
     lib/udev/rules.d/70-quorvit-motorola.rules
     share/doc/quorvit/html/manual-en.html share/doc/quorvit/html/manual-ru.html
@@ -54,6 +55,21 @@ for size in 16 22 24 32 48 64 128 256; do
     # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
     dims=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
     [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+# Compressed without name and time (gzip -n), so that builds give the same
+# bytes: flags and modification time, bytes 3 to 7 of the header, are zero.
+for gz in share/man/man1/quorvit.1.gz share/man/man1/quorvit-cli.1.gz share/doc/quorvit/changelog.gz; do
+    gzip -t "$prefix/$gz" 2>/dev/null || fail "$gz is no gzip file"
+    [ "$(od -An -tu1 -j3 -N5 "$prefix/$gz" 2>/dev/null | xargs)" = "0 0 0 0 0" ] || fail "$gz keeps a name or a time"
+done
+zcat "$prefix/share/man/man1/quorvit-cli.1.gz" 2>/dev/null | grep -q '^\.TH QUORVIT-CLI 1 ' || fail "quorvit-cli.1.gz is not its manual page"
+# doc-base names the package's paths below /usr.
+docBase=$prefix/share/doc-base/quorvit
+index=$(sed -n 's|^Index: /usr/||p' "$docBase" 2>/dev/null)
+[ -n "$index" ] && [ -f "$prefix/$index" ] || fail "doc-base's index ${index:-(none)} is not installed"
+for html in $(sed -n 's|^Files: /usr/||p' "$docBase" 2>/dev/null); do
+    compgen -G "$prefix/$html" >/dev/null || fail "doc-base's files $html are not installed"
 done
 
 desktop=$prefix/share/applications/org.example.Quorvit.desktop
@@ -76,6 +92,8 @@ printf 'Глава 1\n' >"$work/book.txt"
 unset P2KAPI_PHONE_DIR LD_LIBRARY_PATH
 version=$(env -C / "$cli" --version 2>&1)
 [[ "$version" =~ ^quorvit-cli\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed quorvit-cli --version said: $version"
+changelogTop=$(zcat "$prefix/share/doc/quorvit/changelog.gz" 2>/dev/null | head -n1)
+[[ "$changelogTop" == "quorvit (${version#quorvit-cli }) "* ]] || fail "the changelog begins: $changelogTop"
 # The installed window program answers --version without a display and
 # without making a folder where it is started.
 empty=$top/empty
