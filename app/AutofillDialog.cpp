@@ -3,8 +3,7 @@
 #include "MessageBox.h"
 #include "QtText.h"
 #include "WindowCaptions.h"
-#include "entries/EntryRules.h"
-#include "settings/Settings.h"
+#include "Workbench.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
 
@@ -24,11 +23,10 @@ constexpr int kRowStep = 27;
 
 } // namespace
 
-AutofillDialog::AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
-                               EntryLists::List target)
+AutofillDialog::AutofillDialog(QWidget *owner, Workbench &bench, EntryLists::List target)
     : SecondaryDialog(owner, target == EntryLists::List::Url ? QStringLiteral("TForm3") : QStringLiteral("TForm4"), 329,
                       114),
-      m_lists(lists), m_settings(settings), m_target(target)
+      m_bench(bench), m_target(target)
 {
     m_maskLabel = named(new QLabel(this), "Label1");
     m_maskEdit = named(new QLineEdit(this), "Edit1");
@@ -86,7 +84,7 @@ settings::CaptionWindow AutofillDialog::captionWindow() const
 
 void AutofillDialog::refresh()
 {
-    applyCaptions(this, settings::readCaptions(settings::SettingsFile(), m_settings.language, captionWindow()));
+    applyCaptions(this, settings::readCaptions(settings::SettingsFile(), m_bench.settings().language, captionWindow()));
     layOutFields();
 }
 
@@ -109,13 +107,12 @@ void AutofillDialog::fill()
     m_firstNumberBox->interpretText();
 
     const settings::Windows1251Text mask =
-        settings::toWindows1251(m_settings.messageLanguage(), m_maskEdit->text().toStdString());
+        settings::toWindows1251(m_bench.messageLanguage(), m_maskEdit->text().toStdString());
     if (!mask.text) {
         MessageBox::error(this, QStringLiteral("Quorvit"), QString::fromStdString(mask.problem));
         return;
     }
-    if (auto error = entries::autofill(m_lists, m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value(),
-                                       m_settings.messageLanguage())) {
+    if (auto error = m_bench.autofill(m_target, *mask.text, m_firstNumberBox->value(), m_rowCountBox->value())) {
         MessageBox::error(this, QStringLiteral("Quorvit"), fromW1251(*error));
         return;
     }

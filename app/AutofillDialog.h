@@ -9,8 +9,8 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-namespace quorvit::settings {
-struct Settings;
+namespace quorvit {
+class Workbench;
 }
 
 namespace quorvit::gui {
@@ -21,9 +21,9 @@ namespace quorvit::gui {
 class AutofillDialog : public SecondaryDialog {
     Q_OBJECT
   public:
-    // target: EntryLists::List::Url or EntryLists::List::Caption. settings
-    // give the language of the captions and of the messages.
-    AutofillDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings, EntryLists::List target);
+    // target: EntryLists::List::Url or EntryLists::List::Caption. bench: the
+    // main window's, which fills the rows and gives the languages.
+    AutofillDialog(QWidget *owner, Workbench &bench, EntryLists::List target);
 
     EntryLists::List target() const { return m_target; }
     // The mask field, set from the main window's entry field before showing.
@@ -44,8 +44,7 @@ class AutofillDialog : public SecondaryDialog {
     settings::CaptionWindow captionWindow() const;
     void layOutFields();
 
-    EntryLists &m_lists;
-    const settings::Settings &m_settings;
+    Workbench &m_bench;
     EntryLists::List m_target;
 
     QLabel *m_maskLabel = nullptr;

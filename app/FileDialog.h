@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <QString>
 #include <QStringList>

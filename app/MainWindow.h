@@ -1,13 +1,7 @@
 #pragma once
 
 #include "CursorBlinkTimeout.h"
-#include "PhoneModel.h"
-#include "entries/EntryLists.h"
-#include "entries/EntryRules.h"
-#include "phone/PhoneLink.h"
-#include "reading/BookReading.h"
-#include "settings/InterfaceTexts.h"
-#include "settings/Settings.h"
+#include "Workbench.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -15,8 +9,6 @@
 #include <QTranslator>
 
 #include <array>
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +16,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QCloseEvent;
-class QDragEnterEvent;
-class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -35,26 +25,23 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
-class QThread;
 class QTimer;
-
-namespace quorvit {
-class Reporter;
-}
 
 namespace quorvit::gui {
 
 class AboutDialog;
 class AutofillDialog;
+class FileDrops;
 class QtReporter;
-class SecondaryDialog;
 class SettingsDialog;
 class SplitDialog;
+class UploadController;
 
-// The main window: the three entry lists, the generation run, the phone link,
-// the console and the menus. Its controls keep the object names the program
-// was designed with (EditURL, MemoURL, Timer1, ...), so that automation finds
-// them.
+// The main window: the three entry lists, the commands, the console and the
+// menus. It shows the workbench's state and hands what the user does to it;
+// the rules are the workbench's. Its controls keep the object names the
+// program was designed with (EditURL, MemoURL, Timer1, ...), so that
+// automation finds them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -64,8 +51,8 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(phone::PhoneLibrary *library, std::string libraryProblem = {});
     ~MainWindow() override;
 
-    // The secondary windows, made after the main window from what it shares
-    // with them. The main window opens them and follows their signals.
+    // The secondary windows, made after the main window on its workbench.
+    // The main window opens them.
     void setDialogs(AboutDialog *about, AutofillDialog *urlAutofill, AutofillDialog *captionAutofill,
                     SplitDialog *split, SettingsDialog *settings);
 
@@ -73,19 +60,19 @@ class MainWindow : public QMainWindow {
     // when a work folder could not be made (the error box has been shown).
     bool setUp();
 
-    // What the secondary windows work on.
-    EntryLists &entries() { return m_lists; }
-    const settings::Settings &settings() const { return m_settings; }
-    const settings::InterfaceTexts &texts() const { return m_texts; }
+    Workbench &workbench() { return *m_bench; }
+    const EntryLists &entries() const { return m_bench->lists(); }
+    const settings::Settings &settings() const { return m_bench->settings(); }
+    const settings::InterfaceTexts &texts() const { return m_bench->texts(); }
     Reporter &reporter();
     // The working directory captured by the set-up; file dialogs return to it.
-    const QString &startDirectory() const { return m_startDirectory; }
+    QString startDirectory() const;
 
     bool consoleOpen() const { return m_consoleOpen; }
     // While an upload runs on its own thread.
-    bool isUploading() const { return m_uploadWorker != nullptr; }
+    bool isUploading() const;
     // From the first entry of a generation run until Reset.
-    bool generated() const { return m_generated; }
+    bool generated() const { return m_bench->locked(); }
 
   public slots:
     // Entry lists and generation.
@@ -127,10 +114,6 @@ class MainWindow : public QMainWindow {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Files dropped on the window, its fields or its lists are added as
-    // Browse adds them.
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
   private:
     // Building the window.
@@ -147,61 +130,30 @@ class MainWindow : public QMainWindow {
     void setUpDesktopAccess();
 
     // Set-up steps.
-    void applySettings();
+    void showSettings();
     void applyInterfaceTexts();
     void followInterfaceLanguage();
 
-    // Entry lists.
+    // The workbench's state on the controls.
+    void showState();
     void showEntries();
-    void updateListButtons(EntryLists::List list);
-    void reportOutcome(entries::Outcome outcome);
     void addTextRow(EntryLists::List list, QLineEdit *edit);
-    void removeRow(EntryLists::List list);
     bool addOnEnter(QObject *watched, const QKeyEvent *key);
-    // How each source will be read, on the status line and console.
-    void tellEncoding(const std::string &fileName);
     // Files picked by Browse or dropped: the first goes into the file field,
     // all into the file list.
     void addChosenFiles(const QStringList &chosen);
-    // Drags and drops of files, and the file rows' tooltips; true when the
-    // event was taken.
-    bool takeDesktopEvent(QObject *watched, QEvent *event);
-    bool takeFileDrop(QEvent *event);
-    // The upload's own thread. startUpload calls then(uploaded) on this
-    // thread once the upload has ended; false when none could start.
-    bool startUpload(std::function<void(bool uploaded)> then);
-    // The upload's own thread.
-    void createUploadCancel();
-    void setUploading(bool uploading);
-    void showUploadProgress(const phone::UploadProgress &progress);
-    // The window goes: a running upload is stopped before its next file.
-    void stopUploadWorker();
-
-    // Generation and the splitting dialog's outcome.
-    void lockEntryControls();
-    void setEntryControlsEnabled(bool enabled);
-    void reportFileSplit();
+    bool showFileRowTip(QObject *watched, QEvent *event);
     void turnSet(reading::Direction direction);
-    // Next and Previous set follow the current book's position.
-    void updateBookActions();
-
     void applySavedSettings();
     bool dialogOpen() const;
-    void reportText(const std::string &text);
-    PhoneModel selectedModel() const;
-    MessageLanguage messageLanguage() const { return m_settings.messageLanguage(); }
 
-    // State.
-    phone::PhoneLink m_phone;
-    EntryLists m_lists;
-    settings::Settings m_settings;
-    settings::InterfaceTexts m_texts;
-    QString m_startDirectory;
+    std::unique_ptr<QtReporter> m_reporter;
+    std::unique_ptr<Workbench> m_bench;
     bool m_consoleOpen = false;
-    bool m_generated = false;
     // The file row last clicked; -1 for none.
     int m_clickedFileRow = -1;
-    std::unique_ptr<QtReporter> m_reporter;
+    // The rows each list shows, so that a change elsewhere leaves them be.
+    std::array<QStringList, 3> m_shownRows;
     QTranslator m_qtTranslator; // Qt's own Russian texts
     CursorBlinkTimeout m_cursorBlink{std::chrono::seconds(10), this};
 
@@ -225,6 +177,7 @@ class MainWindow : public QMainWindow {
     QFrame *m_modelPanel = nullptr;
     QRadioButton *m_c350Button = nullptr, *m_c550Button = nullptr, *m_c650Button = nullptr;
     QPushButton *m_generateButton = nullptr, *m_uploadButton = nullptr, *m_deleteButton = nullptr;
+    QPushButton *m_cancelUploadButton = nullptr;
     QProgressBar *m_progressBar = nullptr;
     // Status lines, console, timers.
     QStatusBar *m_statusBar = nullptr, *m_phoneStatusBar = nullptr;
@@ -236,13 +189,10 @@ class MainWindow : public QMainWindow {
     QAction *m_exitAction = nullptr, *m_phoneDeleteAction = nullptr, *m_phoneUploadAction = nullptr;
     QAction *m_manualAction = nullptr, *m_aboutAction = nullptr;
     QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr;
-    // The upload's thread, while one runs.
-    QThread *m_uploadWorker = nullptr;
-    QPushButton *m_cancelUploadButton = nullptr;
-    std::atomic<bool> m_uploadCancel{false};
-    std::atomic<bool> m_closing{false}; // the window goes: the upload's calls are dropped
-    int m_progressBeforeUpload = 0;
-    std::array<bool, 3> m_enabledBeforeUpload{}; // Generate, Upload, Delete
+
+    FileDrops *m_drops = nullptr;
+    // Last, so that it goes first: a running upload ends before the controls go.
+    std::unique_ptr<UploadController> m_upload;
 };
 
 } // namespace quorvit::gui

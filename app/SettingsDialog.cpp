@@ -4,6 +4,7 @@
 #include "QtText.h"
 #include "Report.h"
 #include "WindowCaptions.h"
+#include "Workbench.h"
 #include "phone/PhoneChoice.h"
 #include "settings/CaptionTables.h"
 #include "settings/Settings.h"
@@ -23,8 +24,8 @@
 
 namespace quorvit::gui {
 
-SettingsDialog::SettingsDialog(QWidget *owner, const settings::Settings &settings)
-    : SecondaryDialog(owner, QStringLiteral("TForm6"), 217, 432), m_settings(settings)
+SettingsDialog::SettingsDialog(QWidget *owner, Workbench &bench)
+    : SecondaryDialog(owner, QStringLiteral("TForm6"), 217, 432), m_bench(bench)
 {
     buildControls();
     m_designedSize = size();
@@ -131,7 +132,7 @@ void SettingsDialog::refresh()
         m_languageBox->addItem(fromW1251(language));
     m_languageBox->setEditText(fromW1251(options.language));
 
-    applyCaptions(this, settings::readCaptions(file, m_settings.language, settings::CaptionWindow::Settings));
+    applyCaptions(this, settings::readCaptions(file, m_bench.settings().language, settings::CaptionWindow::Settings));
     (options.englishMessages ? m_englishButton : m_russianButton)->setChecked(true);
 
     m_urlEdit->setText(fromW1251(options.url));
@@ -185,6 +186,9 @@ void SettingsDialog::enableOk()
 
 void SettingsDialog::store()
 {
+    // Nothing is stored while the set or the phone is being worked on.
+    if (!m_bench.allowed(Action::ApplySettings))
+        return;
     settings::SettingsDialogOptions options;
     options.englishMessages = m_englishButton->isChecked();
     if (m_c350Button->isChecked())
@@ -207,7 +211,7 @@ void SettingsDialog::store()
     const std::string caption = m_captionEdit->text().toStdString();
     const std::string fileName = m_fileNameEdit->text().toStdString();
     if (auto problem =
-            settings::takeTypedOptions(m_settings.messageLanguage(), {language, url, caption, fileName}, options)) {
+            settings::takeTypedOptions(m_bench.messageLanguage(), {language, url, caption, fileName}, options)) {
         MessageBox::error(this, QStringLiteral("Quorvit"), QString::fromStdString(*problem));
         return;
     }

@@ -12,8 +12,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace quorvit::settings {
-struct Settings;
+namespace quorvit {
+class Workbench;
 }
 
 namespace quorvit::gui {
@@ -23,8 +23,9 @@ namespace quorvit::gui {
 class SettingsDialog : public SecondaryDialog {
     Q_OBJECT
   public:
-    // settings: the main window's, for the language of captions and messages.
-    SettingsDialog(QWidget *owner, const settings::Settings &settings);
+    // bench: the main window's, for the language of captions and messages,
+    // and whether the settings may be applied now.
+    SettingsDialog(QWidget *owner, Workbench &bench);
 
   public slots:
     void enableOk();
@@ -47,7 +48,7 @@ class SettingsDialog : public SecondaryDialog {
     // '&' made mnemonics); the language field by its group's title.
     void nameFieldsByTheirLabels();
 
-    const settings::Settings &m_settings;
+    Workbench &m_bench;
 
     QComboBox *m_languageBox = nullptr;
     QRadioButton *m_russianButton = nullptr;

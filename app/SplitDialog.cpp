@@ -5,10 +5,8 @@
 #include "QtText.h"
 #include "Report.h"
 #include "WindowCaptions.h"
+#include "Workbench.h"
 #include "WorkerReporter.h"
-#include "reading/ReadingPosition.h"
-#include "settings/InterfaceTexts.h"
-#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
 
@@ -54,10 +52,9 @@ int widthForCaption(const QPushButton &button)
 
 } // namespace
 
-SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
-                         const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory)
+SplitDialog::SplitDialog(QWidget *owner, Workbench &bench)
     : SecondaryDialog(owner, QStringLiteral("TForm5"), kButtonColumnX + kButtonWidth + kRightMargin, 121),
-      m_lists(lists), m_settings(settings), m_texts(texts), m_reporter(reporter), m_startDirectory(startDirectory)
+      m_bench(bench)
 {
     m_fileLabel = named(new QLabel(this), "Label1");
     m_fileLabel->move(4, 6);
@@ -91,11 +88,20 @@ SplitDialog::SplitDialog(QWidget *owner, EntryLists &lists, const settings::Sett
     connect(m_browseButton, &QPushButton::clicked, this, &SplitDialog::browse);
     connect(m_splitButton, &QPushButton::clicked, this, &SplitDialog::split);
     connect(m_nextSetButton, &QPushButton::clicked, this, [this] {
+        // Refused (an upload runs, say): the dialog stays, the status line says why.
+        if (!m_bench.allowed(Action::NextSet))
+            return;
         accept();
         emit nextSetRequested();
     });
     connect(m_cancelButton, &QPushButton::clicked, this, &SplitDialog::reject);
+    m_benchListener = m_bench.addListener([this] { showNextSet(); });
     refresh();
+}
+
+void SplitDialog::showNextSet()
+{
+    m_nextSetButton->setEnabled(!m_worker && m_bench.may(Action::NextSet));
 }
 
 void SplitDialog::setFileName(const QString &fileName)
@@ -124,7 +130,7 @@ void SplitDialog::applyCaptionTexts(const std::vector<settings::CaptionText> &ca
 void SplitDialog::refresh()
 {
     applyCaptionTexts(
-        settings::readCaptions(settings::SettingsFile(), m_settings.language, settings::CaptionWindow::Split));
+        settings::readCaptions(settings::SettingsFile(), m_bench.settings().language, settings::CaptionWindow::Split));
 
     // The file field follows its label and ends left of the browse button.
     m_fileLabel->adjustSize();
@@ -140,9 +146,10 @@ void SplitDialog::refresh()
         button->resize(buttonWidth, button->height());
     setFixedSize(kButtonColumnX + buttonWidth + kRightMargin, height());
 
-    // Usable while the book split or read last has folders left.
-    const reading::LoadResult book = reading::loadPosition(std::nullopt);
-    m_nextSetButton->setEnabled(book.status == reading::LoadStatus::Ok && book.position.hasNext());
+    // Usable while the book split or read last has folders left, and
+    // nothing else runs.
+    m_bench.refreshBook();
+    showNextSet();
 }
 
 void SplitDialog::showPartSize()
@@ -154,24 +161,21 @@ void SplitDialog::showPartSize()
 void SplitDialog::browse()
 {
     const QString name = FileDialog::getOpenFileName(
-        this, QString(), FileDialog::fileFilter(m_texts.language(), FileDialog::Filter::SplitSources));
+        this, QString(), FileDialog::fileFilter(m_bench.texts().language(), FileDialog::Filter::SplitSources));
     if (!name.isEmpty())
         m_fileNameEdit->setText(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
-    QDir::setCurrent(m_startDirectory);
+    QDir::setCurrent(fromNative(m_bench.folder().string()));
 }
 
 void SplitDialog::split()
 {
     if (m_worker)
         return;
-    splitting::SplitRequest request;
-    request.fileName = toNative(m_fileNameEdit->text());
-    request.partKb = m_partSizeSlider->value();
-    request.byChapter = m_byChapterBox->isChecked();
-    request.encoding = m_settings.sourceEncoding;
-    request.replacement = m_settings.replacement();
-    request.toEndOfPage = m_texts.toEndOfPage;
-    request.language = m_settings.messageLanguage();
+    std::optional<splitting::SplitRequest> asked =
+        m_bench.beginSplit(toNative(m_fileNameEdit->text()), m_partSizeSlider->value(), m_byChapterBox->isChecked());
+    if (!asked)
+        return; // the status line says why
+    splitting::SplitRequest request = std::move(*asked);
     request.progress = [this](const splitting::SplitProgress &progress) {
         // A burst of small parts must not flood the window's event queue.
         if (!m_progressPending.exchange(true))
@@ -185,7 +189,7 @@ void SplitDialog::split()
     auto result = std::make_shared<splitting::SplitResult>();
     // Lines go to the main window, boxes are owned by the dialog.
     auto reporter = std::make_shared<WorkerReporter>(
-        this, m_reporter,
+        this, m_bench.reporter(),
         [this](const std::string &title, const std::string &text, BoxOwner owner) {
             MessageBox::error(owner == BoxOwner::None ? nullptr : this, fromW1251(title), fromW1251(text));
         },
@@ -223,6 +227,7 @@ void SplitDialog::createSplitProgress()
 
 SplitDialog::~SplitDialog()
 {
+    m_bench.removeListener(m_benchListener);
     if (!m_worker)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
@@ -251,7 +256,7 @@ void SplitDialog::showProgress(const splitting::SplitProgress &progress)
     const double share =
         progress.sourceBytes > 0 ? double(progress.sourceBytesRead) / double(progress.sourceBytes) : 1.0;
     m_progressBar->setValue(static_cast<int>(share * m_progressBar->maximum()));
-    m_progressBar->setFormat(fromW1251(splitting::progressText(progress, m_settings.messageLanguage())));
+    m_progressBar->setFormat(fromW1251(splitting::progressText(progress, m_bench.messageLanguage())));
 }
 
 void SplitDialog::setRunning(bool running)
@@ -272,12 +277,11 @@ void SplitDialog::setRunning(bool running)
 
 void SplitDialog::finishSplit(const splitting::SplitResult &result)
 {
+    const Workbench::SplitEnd end = m_bench.endSplit(result);
     setRunning(false);
-    if (result.firstDirectoryDone) {
-        splitting::enterParts(m_lists, result.firstDirectory);
+    if (end.partsEntered)
         emit partsEntered();
-    }
-    if (result.status != splitting::SplitStatus::Done)
+    if (!end.done)
         return; // failed (shown already) or cancelled: the dialog stays open
     emit fileSplit();
     accept();

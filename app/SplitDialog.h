@@ -21,14 +21,8 @@ class QThread;
 #include <vector>
 
 namespace quorvit {
-class EntryLists;
-class Reporter;
-} // namespace quorvit
-
-namespace quorvit::settings {
-struct InterfaceTexts;
-struct Settings;
-} // namespace quorvit::settings
+class Workbench;
+}
 
 namespace quorvit::gui {
 
@@ -37,11 +31,9 @@ namespace quorvit::gui {
 class SplitDialog : public SecondaryDialog {
     Q_OBJECT
   public:
-    // reporter: the main window's, for console and status lines.
-    // startDirectory: where the program keeps its files; the file dialog may
-    // leave the working directory elsewhere.
-    SplitDialog(QWidget *owner, EntryLists &lists, const settings::Settings &settings,
-                const settings::InterfaceTexts &texts, Reporter &reporter, const QString &startDirectory);
+    // bench: the main window's; the split asks it, enters its parts there
+    // and reports through it.
+    SplitDialog(QWidget *owner, Workbench &bench);
     // A split still running is stopped after its part, and waited for.
     ~SplitDialog() override;
 
@@ -84,12 +76,11 @@ class SplitDialog : public SecondaryDialog {
     void finishSplit(const splitting::SplitResult &result);
     void setRunning(bool running);
     void takeFileDrop(QDropEvent *event);
+    // Next set is usable while the workbench would take it.
+    void showNextSet();
 
-    EntryLists &m_lists;
-    const settings::Settings &m_settings;
-    const settings::InterfaceTexts &m_texts;
-    Reporter &m_reporter;
-    const QString &m_startDirectory;
+    Workbench &m_bench;
+    int m_benchListener = -1;
 
     QLabel *m_fileLabel = nullptr;
     QLineEdit *m_fileNameEdit = nullptr;

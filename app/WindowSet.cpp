@@ -5,13 +5,10 @@ namespace quorvit::gui {
 WindowSet::WindowSet(phone::PhoneLibrary *library, std::string libraryProblem)
     : main(std::make_unique<MainWindow>(library, std::move(libraryProblem))),
       about(std::make_unique<AboutDialog>(main.get())),
-      urlAutofill(
-          std::make_unique<AutofillDialog>(main.get(), main->entries(), main->settings(), EntryLists::List::Url)),
-      captionAutofill(
-          std::make_unique<AutofillDialog>(main.get(), main->entries(), main->settings(), EntryLists::List::Caption)),
-      split(std::make_unique<SplitDialog>(main.get(), main->entries(), main->settings(), main->texts(),
-                                          main->reporter(), main->startDirectory())),
-      settings(std::make_unique<SettingsDialog>(main.get(), main->settings()))
+      urlAutofill(std::make_unique<AutofillDialog>(main.get(), main->workbench(), EntryLists::List::Url)),
+      captionAutofill(std::make_unique<AutofillDialog>(main.get(), main->workbench(), EntryLists::List::Caption)),
+      split(std::make_unique<SplitDialog>(main.get(), main->workbench())),
+      settings(std::make_unique<SettingsDialog>(main.get(), main->workbench()))
 {
     main->setDialogs(about.get(), urlAutofill.get(), captionAutofill.get(), split.get(), settings.get());
 }

@@ -3,7 +3,7 @@
 
 #include "generation/GenerationRun.h"
 #include "generation/PageBody.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <benchmark/benchmark.h>
 

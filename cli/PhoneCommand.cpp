@@ -4,6 +4,8 @@
 #include "LibusbBus.h"
 #include "PhoneModel.h"
 #include "PhoneProbe.h"
+#include "WorkFolders.h"
+#include "generation/SetFormat.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneChoice.h"
 #include "phone/PhoneLink.h"
@@ -138,7 +140,7 @@ PhoneModel modelOf(const Options &options, const settings::Settings &settings)
 {
     if (options.model)
         return *options.model;
-    return lastGeneratedModel("upload").value_or(settings.phoneModel());
+    return generation::lastGeneratedModel(kUploadFolder).value_or(settings.phoneModel());
 }
 
 // --phone wins over the key Phone of the settings.

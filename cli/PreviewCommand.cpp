@@ -2,14 +2,15 @@
 #include "CliReporter.h"
 
 #include "PagePreview.h"
-#include "generation/SourcePage.h"
+#include "entries/EntryLists.h"
+#include "generation/GenerationRun.h"
 #include "settings/InterfaceTexts.h"
-#include "settings/Messages.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
 #include "text/Cp1251.h"
 #include "text/Format.h"
+#include "text/Messages.h"
 #include "text/SourceEncoding.h"
 
 #include <QCoreApplication>
@@ -46,10 +47,6 @@ constexpr const char *kPreviewUsage =
     "  --all           the whole page, not only its first screen\n"
     "  -o, --output PNG  the picture to write\n"
     "  -h, --help      show this help\n";
-
-// The body that the preview draws never needs more than this: a page over
-// MaxSize (65000 bytes at most) is refused by generate anyway.
-constexpr std::size_t kBodyKept = 256 * 1024;
 
 enum Option { kModel = 1000, kHtml, kNoHtml, kEncoding, kCaption, kScale, kAll };
 
@@ -138,42 +135,31 @@ int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
     const MessageLanguage language = settings.messageLanguage();
     CliReporter reporter(out, err);
 
-    std::string title;
+    // The page is made as generate makes the first entry of a set holding FILE alone.
+    EntryLists lists;
+    lists.setRow(EntryLists::List::File, 0, fileName);
+    lists.setCount(EntryLists::List::File, 1);
     if (caption) {
         settings::Windows1251Text converted = settings::toWindows1251(language, *caption);
         if (!converted.text) {
             err << "quorvit-cli: preview: --caption: " << converted.problem << '\n';
             return kFailure;
         }
-        title = std::move(*converted.text);
-    } else {
-        text::FormatResult filled = text::formatPattern(settings.defaultCaption, "1");
-        if (!filled) {
-            err << "quorvit-cli: preview: DefaultCaption: "
-                << text::toUtf8(formatErrorText(language, filled.error, settings.defaultCaption)) << '\n';
-            return kFailure;
-        }
-        title = std::move(*filled.text);
+        lists.setRow(EntryLists::List::Caption, 0, std::move(*converted.text));
+        lists.setCount(EntryLists::List::Caption, 1);
     }
-
+    settings::Settings chosenSettings = settings;
+    chosenSettings.sourceEncoding = sourceEncoding.value_or(settings.sourceEncoding);
     const PhoneModel chosen = model.value_or(settings.phoneModel());
-    const generation::PageBodyOptions options{chosen, html.value_or(settings.textToHtml), title, texts.toEndOfPage};
-    const generation::SourcePage page =
-        generation::sourcePage(fileName, options, sourceEncoding.value_or(settings.sourceEncoding),
-                               settings.replacement(), language, kBodyKept);
-    if (page.status == generation::SourcePage::Status::Unreadable) {
-        err << "quorvit-cli: preview: cannot read " << fileName << '\n';
+    const bool textToHtml = html.value_or(settings.textToHtml);
+    generation::GenerationRequest request{lists, chosen, textToHtml, chosenSettings, texts};
+    request.encodingFound = [&](const std::string &, const text::Detection &reading) {
+        if (text::worthTelling(reading))
+            reporter.console(text::encodingNotice(language, fileName, reading));
+    };
+    const generation::EntryPage page = generation::entryPage(request, 0, reporter);
+    if (page.outcome != generation::GenerationOutcome::Done)
         return kFailure;
-    }
-    if (options.textToHtml && text::worthTelling(page.reading))
-        reporter.console(text::encodingNotice(language, fileName, page.reading));
-    if (page.status == generation::SourcePage::Status::Refused) {
-        err << text::toUtf8(page.problem) << '\n';
-        return kFailure;
-    }
-    if (page.size > static_cast<std::uint64_t>(settings.maxSize))
-        out << "The page body takes " << page.size << " bytes, more than MaxSize (" << settings.maxSize
-            << "): generate refuses it.\n";
 
     ensureGuiApplication();
     const QImage image = preview::renderPage(page.body, {chosen, scale, wholePage});

@@ -15,7 +15,7 @@ std::string ioErrorText(const std::error_code &error)
 
 bool makeWorkFolders(Reporter &reporter)
 {
-    for (const char *name : {"upload", "temp"}) {
+    for (const char *name : {kUploadFolder, kTempFolder}) {
         const std::filesystem::path folder(name);
         std::error_code ec;
         if (std::filesystem::is_directory(folder, ec))

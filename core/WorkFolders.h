@@ -8,6 +8,18 @@ namespace quorvit {
 
 class Reporter;
 
+// The folders and scratch files of a working folder, relative to it.
+inline constexpr const char *kUploadFolder = "upload"; // the set Generate writes and Upload sends
+inline constexpr const char *kTempFolder = "temp";     // split parts and scratch files
+// The page bodies of a generation run; never outlives the run.
+inline constexpr const char *kGenerationScratch = "temp/p2ktemp.tmp";
+// The text of a book being split; removed at the end of the split.
+inline constexpr const char *kBookScratch = "temp/book.tmp";
+// The book split or read last.
+inline constexpr const char *kCurrentBookFile = "temp/current.book";
+// The reading position of a book, beside its parts: temp/<base>/progress.
+inline constexpr const char *kPositionFileName = "progress";
+
 // How the standard error box words a failed folder operation: "File access
 // denied" when permission was refused, otherwise "I/O error N" with the
 // system's error number.

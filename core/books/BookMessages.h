@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 // Texts that reading a book adds to the book's own text (UTF-8 literals).
 namespace quorvit::msg {

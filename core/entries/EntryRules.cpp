@@ -1,8 +1,8 @@
 #include "entries/EntryRules.h"
 
 #include "Report.h"
-#include "settings/Messages.h"
 #include "text/Format.h"
+#include "text/Messages.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entries/EntryLists.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,10 +5,12 @@
 #include "IndexRecords.h"
 #include "OutputFile.h"
 #include "PageBody.h"
+#include "SetFormat.h"
 #include "SourcePage.h"
-#include "settings/Messages.h"
+#include "WorkFolders.h"
 #include "text/Cp1251.h"
 #include "text/Format.h"
+#include "text/Messages.h"
 #include "text/SourceDecoder.h"
 #include "text/SourceText.h"
 
@@ -27,10 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kUploadDir = "upload";
-const fs::path kTempDir = "temp";
-const fs::path kScratch = kTempDir / "p2ktemp.tmp";
-constexpr PhoneModel kModels[] = {PhoneModel::C350, PhoneModel::C550, PhoneModel::C650};
+const fs::path kUploadDir = kUploadFolder;
+const fs::path kTempDir = kTempFolder;
+const fs::path kScratch = kGenerationScratch;
 constexpr std::size_t kChunk = 64 * 1024;
 
 // An input/output failure: the run stops, the standard error box tells why.
@@ -189,6 +190,10 @@ class Run {
     }
 
     Check plan(std::vector<EntryPlan> &plans);
+    // The checks of one entry, as plan() makes them for each.
+    Check planEntry(std::int32_t index, EntryPlan &entry);
+    // The entry's page body, as Generate writes it into the scratch file.
+    void writeBody(const EntryPlan &plan, ByteSink &sink);
     // Every entry's page body into the scratch file, back to back, each
     // measured again: a source that changed since the checks stops the run
     // before anything in upload/ is touched, and what is written next comes
@@ -221,10 +226,10 @@ class Run {
 
   private:
     void writeIndexRecord(const EntryPlan &plan);
-    void writeBody(const EntryPlan &plan);
-    void writeBookBody(const EntryPlan &plan);
+    void writeTextBody(const EntryPlan &plan, ByteSink &sink);
+    void writeBookBody(const EntryPlan &plan, ByteSink &sink);
     void writePage(OutputFile &page, const fs::path &pagePath, const BodySpan &body);
-    fs::path indexPath() const { return kUploadDir / (m_request.model == PhoneModel::C350 ? "lcd_in" : "l_in"); }
+    fs::path indexPath() const { return kUploadDir / indexFileName(m_request.model); }
     std::vector<fs::path> outputs() const;
     std::optional<fs::path> writtenByTheRun(const fs::path &source) const;
     std::optional<std::string> fillDefault(std::string row, const std::string &pattern, std::int32_t index,
@@ -299,9 +304,9 @@ std::string Run::pageTooLarge(const EntryPlan &entry, std::uint64_t size) const
 // Every name the run writes or removes.
 std::vector<fs::path> Run::outputs() const
 {
-    std::vector<fs::path> names = {indexPath(), kUploadDir / "no_rec", kScratch};
+    std::vector<fs::path> names = {indexPath(), kUploadDir / kNoRecFile, kScratch};
     for (std::int32_t i = 0; i < m_request.lists.count(EntryLists::List::File); ++i)
-        names.push_back(kUploadDir / ("l_p" + std::to_string(i)));
+        names.push_back(kUploadDir / pageFileName(i));
     for (const PhoneModel model : kModels) {
         names.push_back(listPath(model));
         names.push_back(listTempPath(model));
@@ -376,63 +381,66 @@ BodyCount Run::bodySize(const EntryPlan &entry) const
 
 Check Run::plan(std::vector<EntryPlan> &plans)
 {
-    const EntryLists &lists = m_request.lists;
-    const std::int32_t count = lists.count(EntryLists::List::File);
+    const std::int32_t count = m_request.lists.count(EntryLists::List::File);
     for (std::int32_t k = 0; k < count; ++k) {
         EntryPlan entry;
-        entry.index = k;
-        auto url = fillDefault(lists.row(EntryLists::List::Url, entry.index), m_request.settings.defaultUrl,
-                               entry.index, msg::BadDefaultUrl);
-        if (!url)
+        if (planEntry(k, entry) == Check::Refused)
             return Check::Refused;
-        auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index), m_request.settings.defaultCaption,
-                                   entry.index, msg::BadDefaultCaption);
-        if (!caption)
-            return Check::Refused;
-        entry.url = std::move(*url);
-        entry.caption = std::move(*caption);
-        entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
-        entry.source = nativePath(entry.sourceRow);
-
-        if (!sourceFound(entry)) {
-            dataError(localized(m_language, quorvit::msg::SourceMissing,
-                                {std::to_string(entry.index + 1), displayName(entry.source)}));
-            return Check::Refused;
-        }
-        // A book declares its own encoding; only a plain text is detected.
-        const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
-        errno = 0;
-        const std::optional<text::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
-        if (!reading)
-            throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
-        entry.reading = *reading;
-        if (!isBook && m_request.textToHtml && m_request.encodingFound)
-            m_request.encodingFound(entry.sourceRow, entry.reading);
-        if (const auto output = writtenByTheRun(entry.source)) {
-            refuse(msg::fill(m_language, msg::SourceIsOutput,
-                             {std::to_string(entry.index + 1), displayName(entry.source), displayName(*output)}));
-            return Check::Refused;
-        }
-        if (auto refusal = recordRefusal(entry)) {
-            refuse(*refusal);
-            return Check::Refused;
-        }
-        if (isBook) {
-            if (const Check check = planBook(entry); check != Check::Ok)
-                return check;
-            plans.push_back(std::move(entry));
-            continue;
-        }
-        const BodyCount counted = bodySize(entry);
-        if (counted.refusal) {
-            refuse(*counted.refusal);
-            return Check::Refused;
-        }
-        if (counted.size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
-            dataError(pageTooLarge(entry, counted.size));
-            return Check::Refused;
-        }
         plans.push_back(std::move(entry));
+    }
+    return Check::Ok;
+}
+
+Check Run::planEntry(std::int32_t index, EntryPlan &entry)
+{
+    const EntryLists &lists = m_request.lists;
+    entry.index = index;
+    auto url = fillDefault(lists.row(EntryLists::List::Url, entry.index), m_request.settings.defaultUrl, entry.index,
+                           msg::BadDefaultUrl);
+    if (!url)
+        return Check::Refused;
+    auto caption = fillDefault(lists.row(EntryLists::List::Caption, entry.index), m_request.settings.defaultCaption,
+                               entry.index, msg::BadDefaultCaption);
+    if (!caption)
+        return Check::Refused;
+    entry.url = std::move(*url);
+    entry.caption = std::move(*caption);
+    entry.sourceRow = lists.row(EntryLists::List::File, entry.index);
+    entry.source = nativePath(entry.sourceRow);
+
+    if (!sourceFound(entry)) {
+        dataError(localized(m_language, quorvit::msg::SourceMissing,
+                            {std::to_string(entry.index + 1), displayName(entry.source)}));
+        return Check::Refused;
+    }
+    // A book declares its own encoding; only a plain text is detected.
+    const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
+    errno = 0;
+    const std::optional<text::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
+    if (!reading)
+        throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
+    entry.reading = *reading;
+    if (!isBook && m_request.textToHtml && m_request.encodingFound)
+        m_request.encodingFound(entry.sourceRow, entry.reading);
+    if (const auto output = writtenByTheRun(entry.source)) {
+        refuse(msg::fill(m_language, msg::SourceIsOutput,
+                         {std::to_string(entry.index + 1), displayName(entry.source), displayName(*output)}));
+        return Check::Refused;
+    }
+    if (auto refusal = recordRefusal(entry)) {
+        refuse(*refusal);
+        return Check::Refused;
+    }
+    if (isBook)
+        return planBook(entry);
+    const BodyCount counted = bodySize(entry);
+    if (counted.refusal) {
+        refuse(*counted.refusal);
+        return Check::Refused;
+    }
+    if (counted.size > static_cast<std::uint64_t>(m_request.settings.maxSize)) {
+        dataError(pageTooLarge(entry, counted.size));
+        return Check::Refused;
     }
     return Check::Ok;
 }
@@ -463,12 +471,10 @@ std::vector<BodySpan> Run::writeBodies(const std::vector<EntryPlan> &plans)
 {
     m_scratch = createOutput(kScratch);
     std::vector<BodySpan> bodies;
+    OutputSink sink(m_scratch, kScratch);
     for (const EntryPlan &plan : plans) {
         const std::uint64_t offset = m_scratch.size();
-        if (plan.book)
-            writeBookBody(plan);
-        else
-            writeBody(plan);
+        writeBody(plan, sink);
         const std::uint64_t size = m_scratch.size() - offset;
         if (size > static_cast<std::uint64_t>(m_request.settings.maxSize))
             throw DataFailure{pageTooLarge(plan, size)}; // the source grew since it was checked
@@ -486,10 +492,10 @@ void Run::closeScratch()
 void Run::writeEntry(const EntryPlan &plan, const BodySpan &body)
 {
     // Every file the entry needs is opened before its index record is written.
-    const fs::path pagePath = kUploadDir / ("l_p" + std::to_string(plan.index));
+    const fs::path pagePath = kUploadDir / pageFileName(plan.index);
     OutputFile page = createOutput(pagePath);
     if (plan.index == 0) {
-        const fs::path noRecPath = kUploadDir / "no_rec";
+        const fs::path noRecPath = kUploadDir / kNoRecFile;
         OutputFile noRec = createOutput(noRecPath);
         writeBytes(noRec, "0", noRecPath);
         closeFile(noRec, noRecPath);
@@ -502,11 +508,17 @@ void Run::writeEntry(const EntryPlan &plan, const BodySpan &body)
         m_reporter.console(*plan.bookCut);
 }
 
-// The book's page body into the scratch file.
-void Run::writeBookBody(const EntryPlan &plan)
+void Run::writeBody(const EntryPlan &plan, ByteSink &sink)
+{
+    if (plan.book)
+        writeBookBody(plan, sink);
+    else
+        writeTextBody(plan, sink);
+}
+
+void Run::writeBookBody(const EntryPlan &plan, ByteSink &sink)
 {
     const PageBodyOptions options = bodyOptions(plan.caption, true);
-    OutputSink sink(m_scratch, kScratch);
     if (const auto error = writeBookPage(plan.sourceRow, options, plan.bookTextBytes, sink))
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), error->detail};
 }
@@ -536,15 +548,13 @@ void Run::closeIndex()
         closeFile(m_index, indexPath());
 }
 
-// The page body of a text into the scratch file.
-void Run::writeBody(const EntryPlan &plan)
+void Run::writeTextBody(const EntryPlan &plan, ByteSink &sink)
 {
     errno = 0;
     text::SourceText source(plan.source, plan.reading.encoding, m_request.settings.replacement());
     if (!source.isOpen())
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
     const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
-    OutputSink sink(m_scratch, kScratch);
     PageBodyWriter writer(options, sink);
     errno = 0;
     const SourceFeed fed = feedPageBody(source, writer);
@@ -597,10 +607,10 @@ void Run::writeListFile(std::int32_t entries)
 {
     const fs::path path = listPath(m_request.model);
     const fs::path temp = listTempPath(m_request.model);
-    std::string lines = m_request.model == PhoneModel::C350 ? "lcd_in\r\n" : "l_in\r\n";
-    lines += "no_rec\r\n";
+    std::string lines = std::string(indexFileName(m_request.model)) + "\r\n";
+    lines += std::string(kNoRecFile) + "\r\n";
     for (std::int32_t i = 0; i < entries; ++i)
-        lines += "l_p" + std::to_string(i) + "\r\n";
+        lines += pageFileName(i) + "\r\n";
     OutputFile out = createOutput(temp);
     writeBytes(out, lines, temp);
     std::error_code ec;
@@ -655,6 +665,41 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         scratch.erase();
         run.ioError(failure);
         return GenerationOutcome::IoError;
+    }
+}
+
+namespace {
+
+// Keeps a page body in memory; it never exceeds MaxSize.
+class StringSink : public ByteSink {
+  public:
+    void write(const char *data, std::size_t size) override { bytes.append(data, size); }
+    std::string bytes;
+};
+
+} // namespace
+
+EntryPage entryPage(const GenerationRequest &request, int index, Reporter &reporter)
+{
+    Run run(request, reporter);
+    try {
+        if (index < 0 || index >= request.lists.count(EntryLists::List::File) ||
+            request.lists.row(EntryLists::List::File, index).empty()) {
+            report(reporter, request.texts.nothingToGenerate);
+            return {GenerationOutcome::NothingToGenerate, {}};
+        }
+        EntryPlan plan;
+        if (run.planEntry(index, plan) == Check::Refused)
+            return {GenerationOutcome::Refused, {}};
+        StringSink sink;
+        run.writeBody(plan, sink);
+        return {GenerationOutcome::Done, std::move(sink.bytes)};
+    } catch (const DataFailure &failure) {
+        run.dataError(failure.message);
+        return {GenerationOutcome::Refused, {}};
+    } catch (const IoFailure &failure) {
+        run.ioError(failure);
+        return {GenerationOutcome::IoError, {}};
     }
 }
 

@@ -56,4 +56,13 @@ enum class GenerationOutcome {
 GenerationOutcome generateSet(const GenerationRequest &request, Reporter &reporter,
                               const std::function<void(int entriesDone)> &entryDone = {});
 
+// The page body that generateSet writes for the entry at index (0-based),
+// checked and made by the same steps, without writing anything: what a
+// preview draws. A refusal is shown as generateSet shows it.
+struct EntryPage {
+    GenerationOutcome outcome = GenerationOutcome::NothingToGenerate;
+    std::string body; // Done: the page body, Windows-1251
+};
+EntryPage entryPage(const GenerationRequest &request, int index, Reporter &reporter);
+
 } // namespace quorvit::generation

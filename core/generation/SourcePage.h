@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generation/PageBody.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 #include "text/SourceEncoding.h"
 #include "text/SourceText.h"
 
@@ -26,20 +26,5 @@ enum class SourceFeed {
 
 // Feeds writer with the whole source text; does not finish the writer.
 SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer);
-
-// The page body that Generate writes for one source: what a preview shows.
-struct SourcePage {
-    enum class Status { Done, Unreadable, Refused };
-    Status status = Status::Done;
-    text::Detection reading; // how the source was read
-    std::string body;        // the body's first bytes, as many as asked for
-    std::uint64_t size = 0;  // the whole body's size
-    std::string problem;     // Refused: why, Windows-1251
-};
-
-// fileName is a native path; anything but a regular file is Unreadable.
-// choice is used with HTML conversion only.
-SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &options, text::SourceEncoding choice,
-                      std::optional<char> replacement, MessageLanguage language, std::size_t keep);
 
 } // namespace quorvit::generation

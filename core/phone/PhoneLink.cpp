@@ -2,6 +2,7 @@
 
 #include "generation/IndexRecords.h"
 #include "generation/PageBody.h"
+#include "generation/SetFormat.h"
 #include "phone/PhoneMessages.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ namespace quorvit::phone {
 namespace {
 
 // The removal list: every file a set of any model can hold.
-constexpr std::array<const char *, 13> kRemovalList = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
-                                                       "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
+using generation::kRemovalList;
 
 using Fill = std::pair<std::string_view, std::string>;
 
@@ -115,7 +115,7 @@ std::optional<std::int32_t> pageNumber(std::string_view name)
 
 bool isIndexName(std::string_view name)
 {
-    return name == "lcd_in" || name == "l_in";
+    return name == generation::indexFileName(PhoneModel::C350) || name == generation::indexFileName(PhoneModel::C550);
 }
 
 std::string numberList(std::vector<std::int32_t> numbers)
@@ -252,7 +252,7 @@ bool PhoneLink::removeSet(PhoneModel model, MessageLanguage language, Reporter &
         return false;
     BusyGuard guard(m_busy);
     noteLibraryProblem(language, reporter);
-    m_phonePathPrefix = std::string(quorvit::phonePathPrefix(model));
+    m_phonePathPrefix = std::string(generation::phonePathPrefix(model));
     if (status() != 1) {
         phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError, m_stopped);
         return false;
@@ -299,7 +299,7 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
         phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError, m_stopped);
         return false;
     }
-    m_phonePathPrefix = std::string(quorvit::phonePathPrefix(model));
+    m_phonePathPrefix = std::string(generation::phonePathPrefix(model));
 
     // Everything is checked before the old set is removed, so that a bad set
     // never leaves the phone empty.
@@ -345,7 +345,7 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
 std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel model, MessageLanguage language,
                                                                      Reporter &reporter)
 {
-    const std::filesystem::path listFile = m_uploadDirectory / listFileName(model);
+    const std::filesystem::path listFile = m_uploadDirectory / generation::listFileName(model);
     const std::string listShown = shown(listFile);
     auto refuse = [&](const Bilingual &message, std::initializer_list<Fill> values) {
         const std::string whole = fill(localized(language, message), values) + localized(language, msg::NothingChanged);
@@ -370,7 +370,7 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
     }
 
     const std::vector<std::string> lines = splitListLines(std::string(bytes.begin(), bytes.end()));
-    const std::string indexName = model == PhoneModel::C350 ? "lcd_in" : "l_in";
+    const std::string indexName(generation::indexFileName(model));
     std::vector<SetFile> pages, others, indexes;
     std::vector<std::int32_t> pageNumbers;
     std::optional<std::vector<std::int32_t>> indexed;

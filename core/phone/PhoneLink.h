@@ -3,7 +3,7 @@
 #include "PhoneModel.h"
 #include "Report.h"
 #include "phone/PhoneLibrary.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <array>
 #include <atomic>

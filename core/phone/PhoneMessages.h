@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 // The phone link's messages. The placeholders in braces ({list}, {line},
 // {name}, {path}, ...) are filled in before a text is shown.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 // The messages of reading a split book set by set. %1 is always the book's
 // base name; the other placeholders are named beside each message.

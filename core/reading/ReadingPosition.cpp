@@ -1,6 +1,6 @@
 #include "reading/ReadingPosition.h"
 
-#include "splitting/Split.h"
+#include "entries/EntryLists.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,13 +96,13 @@ std::int64_t ReadingPosition::partsIn(std::int64_t folder) const
 {
     if (folder < 1 || folder > sets)
         return 0;
-    const std::int64_t before = (folder - 1) * splitting::kPartsPerDirectory;
-    return std::min<std::int64_t>(splitting::kPartsPerDirectory, parts - before);
+    const std::int64_t before = (folder - 1) * EntryLists::kRows;
+    return std::min<std::int64_t>(EntryLists::kRows, parts - before);
 }
 
 std::string progressPath(const std::string &base)
 {
-    return "temp/" + base + "/progress";
+    return std::string(kTempFolder) + "/" + base + "/" + kPositionFileName;
 }
 
 std::string folderPath(const std::string &base, std::int64_t folder)
@@ -155,7 +155,7 @@ std::optional<ReadingPosition> parseProgress(const std::string &base, std::strin
     }
     if (!sets || !parts || !set)
         return std::nullopt;
-    const std::int64_t perFolder = splitting::kPartsPerDirectory;
+    const std::int64_t perFolder = EntryLists::kRows;
     // Every folder but the last is full, and the last holds at least one part.
     if (*sets < 1 || *sets > INT64_MAX / perFolder || *parts <= (*sets - 1) * perFolder || *parts > *sets * perFolder ||
         *set < 1 || *set > *sets)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkFolders.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +34,7 @@ struct ReadingPosition {
     bool operator==(const ReadingPosition &) const = default;
 };
 
-inline constexpr std::string_view kCurrentBookFile = "temp/current.book";
+using quorvit::kCurrentBookFile;
 
 std::string progressPath(const std::string &base);
 std::string folderPath(const std::string &base, std::int64_t folder);

@@ -1,8 +1,8 @@
 #include "CaptionTables.h"
 
 #include "InterfaceTexts.h"
-#include "Messages.h"
 #include "SettingsFile.h"
+#include "text/Messages.h"
 
 namespace quorvit::settings {
 

@@ -1,8 +1,8 @@
 #include "InterfaceTexts.h"
 
-#include "Messages.h"
 #include "SettingsFile.h"
 #include "text/Cp1251.h"
+#include "text/Messages.h"
 
 namespace quorvit::settings {
 

@@ -35,7 +35,7 @@ Settings Settings::load(const SettingsContent &file)
     s.sourceEncoding =
         text::encodingFromName(file.readText("Options", "SourceEncoding", "auto")).value_or(s.sourceEncoding);
     s.sourceReplacement = file.readText("Options", "SourceReplacement", "");
-    s.phone = file.readText("Options", "Phone", phone::PhoneChoice::kDefaultText);
+    s.phone = file.readText("Options", "Phone", "");
     return s;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "PhoneModel.h"
-#include "phone/PhoneChoice.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 #include "text/SourceEncoding.h"
 
 #include <cstdint>
@@ -37,8 +36,9 @@ struct Settings {
     // empty: such a source is refused.
     std::string sourceReplacement;
     // The phone access library: "virtual", "usb" or a library file
-    // (phone::PhoneChoice), by default the one the build chose.
-    std::string phone = phone::PhoneChoice::kDefaultText;
+    // (phone::PhoneChoice); empty where quorvit.ini names none, which the
+    // phone link takes as the one the build chose.
+    std::string phone;
 
     static constexpr const char *kBuiltInDefaultUrl = "http://texts.example.com/%s";
 

@@ -21,7 +21,7 @@ SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFi
     options.model = modelFromPhoneType(file.readInteger(kOptions, "PhoneType", 1));
     options.sourceEncoding =
         text::encodingFromName(file.readText(kOptions, "SourceEncoding", "auto")).value_or(text::SourceEncoding::Auto);
-    options.phone = file.readText(kOptions, "Phone", phone::PhoneChoice::kDefaultText);
+    options.phone = file.readText(kOptions, "Phone", "");
     return options;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "PhoneModel.h"
-#include "phone/PhoneChoice.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 #include "text/SourceEncoding.h"
 
 #include <optional>
@@ -30,7 +29,7 @@ struct SettingsDialogOptions {
     // An unknown name reads as Auto, as at start-up.
     text::SourceEncoding sourceEncoding = text::SourceEncoding::Auto;
     // "virtual", "usb" or a library path typed into the file, kept as it is.
-    std::string phone = phone::PhoneChoice::kDefaultText;
+    std::string phone; // empty: none stored, the build's default applies
 
     // Reads Language, EnError, URL, Caption, FileName, PhoneType,
     // SourceEncoding and Phone.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/Messages.h"
 #include "settings/SettingsContent.h"
+#include "text/Messages.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "WorkFolders.h"
 #include "books/Book.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@
 // cut reads the text as it reads a plain one.
 namespace quorvit::splitting::detail {
 
-inline constexpr const char *kBookScratch = "temp/book.tmp";
+using quorvit::kBookScratch;
 // More chapters than this go on in the last one; more headings are left out
 // of the contents. No real book comes near; a hostile one stays bounded.
 inline constexpr std::size_t kMaxChapters = 10000;

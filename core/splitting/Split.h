@@ -1,6 +1,7 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "entries/EntryLists.h"
+#include "text/Messages.h"
 #include "text/SourceEncoding.h"
 
 #include <cstddef>
@@ -13,7 +14,6 @@
 
 namespace quorvit {
 
-class EntryLists;
 class Reporter;
 
 // The split: a long Windows-1251 text becomes numbered HTML part files,
@@ -24,7 +24,8 @@ namespace splitting {
 
 inline constexpr std::int32_t kMinPartKb = 5;
 inline constexpr std::int32_t kMaxPartKb = 35;
-inline constexpr std::int32_t kPartsPerDirectory = 10;
+// A folder holds one set: as many parts as the lists have rows.
+inline constexpr std::int32_t kPartsPerDirectory = EntryLists::kRows;
 // Bytes past PartBytes that the cut looks at to stay out of a UTF-8 sequence
 // or a "<br>".
 inline constexpr std::size_t kCutLookahead = 3;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 // Input/output errors of the split. Each is the prefix of a message that goes
 // on with the file's path and the system's reason: prefix + path + ": " + reason.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 #include "text/SourceEncoding.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 // Messages about a source text's encoding. "%1" to "%5" stand for the
 // arguments, given in Windows-1251.

@@ -4,7 +4,7 @@
 
 #include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/GenerationTestSupport.h"
 
 #include "Cli.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "fakes/RecordingReporter.h"
 #include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

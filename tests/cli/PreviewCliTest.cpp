@@ -96,10 +96,11 @@ TEST_F(PreviewCli, RefusalsAndUsageErrors)
     EXPECT_NE(err.str().find("U+00E9"), std::string::npos) << err.str();
     EXPECT_EQ(cli({"--html", "missing.txt", "-o", "p.png"}), 1);
     EXPECT_FALSE(fs::exists("p.png"));
-    // A default caption that cannot be filled, worded in the message language.
+    // A default caption that cannot be filled, worded as generate words it.
     writeFile("quorvit.ini", "[Options]\r\nDefaultCaption=%d\r\n");
     EXPECT_EQ(cli({"cafe.txt", "-o", "p.png"}), 1);
-    EXPECT_EQ(err.str(), "quorvit-cli: preview: DefaultCaption: Формат '%d' неверен или несовместим с аргументом\n");
+    EXPECT_EQ(err.str(), "Quorvit Элемент 1: шаблон описания по умолчанию \"%d\" не подходит (Формат '%d' неверен или "
+                         "несовместим с аргументом). Файлы не созданы.\n");
     fs::remove("quorvit.ini");
 
     writeFile("a.txt", "a");

@@ -3,8 +3,8 @@
 #include "books/Book.h"
 #include "generation/GenerationRun.h"
 #include "generation/PageBody.h"
-#include "settings/Messages.h"
 #include "text/HtmlConverter.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

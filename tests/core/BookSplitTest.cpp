@@ -1,8 +1,8 @@
 #include "SplitTestSupport.h"
 
 #include "books/Book.h"
-#include "settings/Messages.h"
 #include "splitting/Split.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

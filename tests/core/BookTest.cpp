@@ -1,8 +1,8 @@
 #include "books/Book.h"
 #include "books/EpubReader.h"
 #include "books/ZipArchive.h"
-#include "settings/Messages.h"
 #include "text/Cp1251.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

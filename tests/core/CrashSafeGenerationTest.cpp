@@ -8,8 +8,9 @@
 #include "fakes/TempFolder.h"
 
 #include "generation/GenerationRun.h"
+#include "generation/SetFormat.h"
 #include "phone/PhoneLink.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(CrashSafeGeneration, KilledRunLeavesNoListOfABrokenSet)
 
         SCOPED_TRACE("after kill " + std::to_string(kill + 1));
         for (const PhoneModel model : {PhoneModel::C350, PhoneModel::C550}) {
-            if (!fs::exists(folder / "upload" / std::string(listFileName(model))))
+            if (!fs::exists(folder / "upload" / std::string(generation::listFileName(model))))
                 continue;
             ++withList;
             test::ScriptedPhone phone;

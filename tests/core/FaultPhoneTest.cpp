@@ -10,7 +10,7 @@
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneLink.h"
 #include "phone/PhoneMessages.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "generation/GenerationRun.h"
 #include "generation/IndexRecords.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

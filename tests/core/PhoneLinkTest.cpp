@@ -3,6 +3,7 @@
 #include "fakes/ScriptedPhone.h"
 #include "fakes/TempFolder.h"
 #include "fakes/UploadSet.h"
+#include "generation/SetFormat.h"
 #include "phone/PhoneMessages.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,7 @@ class PhoneRemoval : public ::testing::TestWithParam<RemovalCase> {};
 TEST_P(PhoneRemoval, NamesThePhoneDoesNotHoldAreOneLine)
 {
     const auto [model, language, name] = GetParam();
-    const std::string prefix(phonePathPrefix(model));
+    const std::string prefix(generation::phonePathPrefix(model));
     ScriptedPhone phone;
     phone.files = {{prefix + "l_p0", "x"}, {prefix + "l_p1", "x"}, {prefix + "no_rec", "y"}, {"/b/l_p1", "z"}};
     phone.failDelete = {prefix + "l_p1"};
@@ -342,7 +343,7 @@ class PhoneUploadSet : public PhoneUpload, public ::testing::WithParamInterface<
 TEST_P(PhoneUploadSet, GoesPagesFirstIndexLast)
 {
     const auto [model, language, name] = GetParam();
-    const std::string prefix(phonePathPrefix(model));
+    const std::string prefix(generation::phonePathPrefix(model));
     const std::int64_t total = test::writeUploadSet(upload(), model, {"page zero", std::string(3000, 'p')});
     phone.freeSpace = 1800000;
     EXPECT_TRUE(link.upload(model, language, reporter));

@@ -2,6 +2,7 @@
 
 #include "PhoneModel.h"
 #include "fakes/TempFolder.h"
+#include "generation/SetFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(LastGeneratedModel, TheNewestListFileNamesTheModel)
             std::ofstream(upload / list.name) << "no_rec\r\n";
             fs::last_write_time(upload / list.name, now - std::chrono::minutes(list.minutesAgo));
         }
-        EXPECT_EQ(quorvit::lastGeneratedModel(upload.path()), c.expected);
+        EXPECT_EQ(quorvit::generation::lastGeneratedModel(upload.path()), c.expected);
     }
 }
 
@@ -55,8 +56,8 @@ TEST(LastGeneratedModel, AFolderNamedLikeAListFileIsNone)
 {
     quorvit::test::TempFolder upload;
     fs::create_directory(upload / "c650.lst");
-    EXPECT_EQ(quorvit::lastGeneratedModel(upload.path()), std::nullopt);
-    EXPECT_EQ(quorvit::lastGeneratedModel(upload / "missing"), std::nullopt);
+    EXPECT_EQ(quorvit::generation::lastGeneratedModel(upload.path()), std::nullopt);
+    EXPECT_EQ(quorvit::generation::lastGeneratedModel(upload / "missing"), std::nullopt);
 }
 
 } // namespace

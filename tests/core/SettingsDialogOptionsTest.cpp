@@ -1,9 +1,10 @@
 #include "settings/SettingsDialogOptions.h"
 #include "fakes/TempFolder.h"
-#include "settings/Messages.h"
+#include "phone/PhoneChoice.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ TEST_F(DialogOptions, AbsentKeysGiveTheDialogsDefaults)
     EXPECT_FALSE(options.englishMessages);
     EXPECT_EQ(options.model, PhoneModel::C350);
     EXPECT_EQ(options.sourceEncoding, text::SourceEncoding::Auto);
-    EXPECT_EQ(options.phone, QUORVIT_DEFAULT_PHONE);
+    EXPECT_EQ(options.phone, ""); // none stored: the phone link takes the build's choice
+    EXPECT_EQ(phone::PhoneChoice::parse(options.phone).text(), QUORVIT_DEFAULT_PHONE);
     // The start-up read differs on purpose: an absent Language names no section.
     EXPECT_EQ(Settings::load(file()).language, "");
     EXPECT_EQ(Settings::load(file()).url, "http://");

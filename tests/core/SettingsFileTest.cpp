@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 #include "fakes/TempFolder.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

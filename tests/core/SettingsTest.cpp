@@ -1,9 +1,10 @@
 #include "settings/Settings.h"
 #include "fakes/TempFolder.h"
+#include "phone/PhoneChoice.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
-#include "settings/Messages.h"
 #include "settings/SettingsFile.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,8 @@ TEST(Settings, PhoneNamesTheLibraryAndDefaultsToTheBuildsChoice)
 {
     TempIni ini;
     ini.set("[Options]\r\nPhoneType=2\r\n");
-    EXPECT_EQ(Settings::load(ini.file()).phone, QUORVIT_DEFAULT_PHONE);
+    EXPECT_EQ(Settings::load(ini.file()).phone, "");
+    EXPECT_EQ(phone::PhoneChoice::parse(Settings::load(ini.file()).phone).text(), QUORVIT_DEFAULT_PHONE);
     ini.set("[Options]\r\nPhone=usb\r\n");
     EXPECT_EQ(Settings::load(ini.file()).phone, "usb");
     ini.set("[Options]\r\nPhone=/opt/phones/libmine.so\r\n");

@@ -1,7 +1,7 @@
 #include "text/SourceEncoding.h"
 #include "core/GenerationTestSupport.h"
-#include "settings/Messages.h"
 #include "text/EncodingDetector.h"
+#include "text/Messages.h"
 #include "text/SourceDecoder.h"
 #include "text/SourceText.h"
 
@@ -115,40 +115,24 @@ TEST(SourceEncodingCorpus, Utf16WithoutMarkIsToldByItsHighBytes)
     }
 }
 
-// Pieces of every 8-bit text, taken every 16 bytes: those of 200 bytes must
-// all be right; for shorter ones the figures are printed.
-TEST(SourceEncodingCorpus, PiecesOf200BytesAreDetectedRightAndShorterOnesMeasured)
+// Pieces of 200 bytes of every 8-bit text, taken every 16 bytes, are all
+// detected right (bench/detectors/short_pieces measures shorter ones).
+TEST(SourceEncodingCorpus, PiecesOf200BytesAreDetectedRight)
 {
     constexpr std::size_t kStep = 16;
-    constexpr std::array<std::size_t, 9> kLengths{8, 12, 16, 24, 32, 50, 100, 150, 200};
-    std::printf("Detection of pieces of the corpus texts (every %zu bytes), per cent right:\n%-11s", kStep, "");
-    for (const std::size_t length : kLengths)
-        std::printf(" %6zu", length);
-    std::printf("\n");
+    constexpr std::size_t kLength = 200;
     for (const CorpusFolder &folder : kFolders) {
         if (folder.basis != EncodingBasis::Detector)
             continue;
-        std::printf("%-11s", folder.folder);
-        for (const std::size_t length : kLengths) {
-            int right = 0;
-            int total = 0;
-            for (const std::string &name : corpusNames()) {
-                if (name == "sobranie.txt") // the collection repeats the other texts
-                    continue;
-                const std::string text = readFile(kCorpus / folder.folder / name);
-                for (std::size_t at = 0; at + length <= text.size(); at += kStep) {
-                    const std::string_view piece = std::string_view(text).substr(at, length);
-                    const bool ok = detect(piece).encoding == folder.encoding;
-                    ++total;
-                    right += ok;
-                    if (length >= 200) {
-                        EXPECT_TRUE(ok) << folder.folder << "/" << name << " at " << at;
-                    }
-                }
+        for (const std::string &name : corpusNames()) {
+            if (name == "sobranie.txt") // the collection repeats the other texts
+                continue;
+            const std::string text = readFile(kCorpus / folder.folder / name);
+            for (std::size_t at = 0; at + kLength <= text.size(); at += kStep) {
+                EXPECT_EQ(detect(std::string_view(text).substr(at, kLength)).encoding, folder.encoding)
+                    << folder.folder << "/" << name << " at " << at;
             }
-            std::printf(" %5.1f%%", 100.0 * right / total);
         }
-        std::printf("\n");
     }
 }
 

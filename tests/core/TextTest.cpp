@@ -1,6 +1,6 @@
-#include "settings/Messages.h"
 #include "text/Cp1251.h"
 #include "text/Format.h"
+#include "text/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "PhoneModel.h"
 #include "generation/IndexRecords.h"
 #include "generation/PageBody.h"
+#include "generation/SetFormat.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,7 @@ inline std::int64_t writeUploadSet(const std::filesystem::path &folder, PhoneMod
         total += put("l_p" + std::to_string(i), pageFile(bodies[i]));
     }
     total += put(indexName(model), indexFile(model, entries));
-    put(std::string(listFileName(model)), list);
+    put(std::string(generation::listFileName(model)), list);
     return total;
 }
 

@@ -161,8 +161,6 @@ void AutofillDialogTest::fill()
     FIND(QPushButton, fillButton, &d, "Fill");
 
     QVERIFY(prefill(*p.main, target, before));
-    // A stale row beyond the count is cleared by the fill.
-    main->entries().setRow(target, 9, "stale");
     const QString statusBefore = statusLine->currentMessage();
     const int consoleBefore = console->blockCount();
     edit->setText(mask);

@@ -6,7 +6,7 @@
 
 #include "MessageBox.h"
 #include "fakes/TempFolder.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "phone/DynamicPhoneLibrary.h"
 #include "settings/CaptionTables.h"
 #include "settings/InterfaceTexts.h"
-#include "settings/Messages.h"
+#include "text/Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -569,11 +569,17 @@ void MainWindowTest::delFileEmptyingTheListGivesBackTextToHtml()
     Window w;
     QVERIFY(w.make());
     QVERIFY(writeBytes(u"a.txt"_s, "x"));
-    w.fileNameEdit->setText(u"a.txt"_s);
-    w->addFile();
-    w->addFile();
-    w.textToHtml->setChecked(false);
-    w.textToHtml->setEnabled(false); // as a split leaves it
+    w.textToHtml->setChecked(true);
+    // A split's two parts entered, as the split dialog hands them over.
+    quorvit::Workbench &bench = w->workbench();
+    QVERIFY(bench.beginSplit("a.txt", 5, false));
+    quorvit::splitting::SplitResult split;
+    split.firstDirectoryDone = true;
+    split.firstDirectory = {"a.txt", "a.txt"};
+    bench.endSplit(split);
+    QCOMPARE(w->entries().count(List::File), 2);
+    QVERIFY(!w.textToHtml->isChecked());
+    QVERIFY(!w.textToHtml->isEnabled());
     w->removeFile();
     QVERIFY(!w.textToHtml->isEnabled());
     w->removeFile();
@@ -581,26 +587,25 @@ void MainWindowTest::delFileEmptyingTheListGivesBackTextToHtml()
     QVERIFY(!w.textToHtml->isChecked());
 }
 
-// A count of 0 can leave Del enabled (the dialogs' count setters have no lower
-// bound); a Del then must not touch rows, buttons or reports.
+// A Del of an empty list (a shortcut or a script may ask for one) must not
+// touch rows, buttons or reports.
 void MainWindowTest::delOnAnEmptyListChangesNothing()
 {
     Window w;
     QVERIFY(w.make());
     w->show();
-    w.urlEdit->setText(u"kept"_s);
+    w.urlEdit->setText(u"gone"_s);
     w->addUrl();
-    QVERIFY(w.delUrl->isEnabled());
-    w->entries().setCount(List::Url, 0);
+    w->removeUrl();
+    QVERIFY(!w.delUrl->isEnabled());
     w.statusBar->showMessage(u"marker"_s);
     const int lines = consoleLines(w).size();
     const QString shown = w.urlList->toPlainText();
 
-    QTest::mouseClick(w.delUrl, Qt::LeftButton);
-    QVERIFY(w.delUrl->isEnabled());
+    w->removeUrl();
+    QVERIFY(!w.delUrl->isEnabled());
     QVERIFY(w.addUrl->isEnabled());
     QCOMPARE(w->entries().count(List::Url), 0);
-    QCOMPARE(w->entries().row(List::Url, 0), std::string("kept"));
     QCOMPARE(w.urlList->toPlainText(), shown);
     QCOMPARE(w.statusBar->currentMessage(), u"marker"_s);
     QCOMPARE(consoleLines(w).size(), lines);

@@ -82,6 +82,8 @@ class NextSetTest : public QObject {
     void aMissingPartIsShownAndTheBookStays();
     void aPartOverMaxSizeIsShownAndTheWindowGoesOn();
     void aFailedUploadKeepsTheBookWhereItWas();
+    void duringAnUploadTheStepIsRefusedAndSaysWhy();
+    void settingsOkAfterAStepUnlocksTheEntries();
 
   private:
     std::unique_ptr<WindowSet> start();
@@ -261,6 +263,71 @@ void NextSetTest::aFailedUploadKeepsTheBookWhereItWas()
     QVERIFY(nextItem->isEnabled());
     FIND(QStatusBar, statusLine, windows->main.get(), "StatusBar1");
     QVERIFY(statusLine->currentMessage() != u"war: набор 2 из 3"_s);
+}
+
+// While an upload runs, the dialog's Next set is unusable and the menu's step
+// is refused with a word on the status line; nothing changes.
+void NextSetTest::duringAnUploadTheStepIsRefusedAndSaysWhy()
+{
+    auto windows = start();
+    QVERIFY(splitsWar(*windows));
+    FIND(QPushButton, generate, windows->main.get(), "MakeFiles");
+    FIND(QPushButton, upload, windows->main.get(), "Upload");
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    FIND(QPushButton, nextButton, windows->split.get(), "NextSet");
+    FIND(QStatusBar, statusLine, windows->main.get(), "StatusBar1");
+    generate->click();
+    windows->main->pollPhone();
+    QVERIFY(upload->isEnabled());
+
+    upload->click();
+    QVERIFY(windows->main->isUploading());
+    QVERIFY(!nextItem->isEnabled());
+    windows->main->openSplit();
+    QVERIFY(!nextButton->isEnabled());
+    windows->split->close();
+    windows->main->nextSet(); // as a shortcut or a script would
+    QCOMPARE(statusLine->currentMessage(), u"Идёт загрузка в телефон: дождитесь её окончания или нажмите «Отмена»."_s);
+    QVERIFY(uploadEnds(*windows));
+    QCOMPARE(fileRows(*windows), partsOf(1, 10));
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+    // Once it has ended, the step is there again, in the menu and the dialog.
+    QVERIFY(nextItem->isEnabled());
+    windows->main->openSplit();
+    QVERIFY(nextButton->isEnabled());
+    windows->split->close();
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+// A set step locks the entries as Generate does; Settings OK unlocks them
+// with the lists it empties.
+void NextSetTest::settingsOkAfterAStepUnlocksTheEntries()
+{
+    auto windows = start();
+    QVERIFY(splitsWar(*windows));
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    nextItem->trigger();
+    QVERIFY(uploadEnds(*windows));
+    QVERIFY(windows->main->generated());
+    FIND(QPushButton, addFile, windows->main.get(), "AddFile");
+    FIND(QPushButton, delFile, windows->main.get(), "DelFile");
+    FIND(QLineEdit, fileName, windows->main.get(), "EditFileName");
+    QVERIFY(!addFile->isEnabled() && !fileName->isEnabled());
+
+    FIND(QAction, options, windows->main.get(), "Options");
+    options->trigger();
+    FIND(QLineEdit, caption, windows->settings.get(), "EditCaption");
+    FIND(QPushButton, ok, windows->settings.get(), "OKBtn");
+    QTest::keyClicks(caption, u"x"_s);
+    ok->click();
+    QVERIFY(!windows->settings->isVisible());
+    QVERIFY(!windows->main->generated());
+    QVERIFY(addFile->isEnabled() && fileName->isEnabled());
+    QVERIFY(!delFile->isEnabled());
+    QCOMPARE(windows->main->entries().count(List::File), 0);
+    // The book stays where the step left it.
+    QVERIFY(nextItem->isEnabled());
+    QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=2\n"));
 }
 
 QTEST_MAIN(NextSetTest)

@@ -119,6 +119,7 @@ class SettingsDialogTest : public QObject {
     void cancelStoresNothingAndTheNextShowingRefills();
     void enterStoresOnceSomethingChanged();
     void okClearsTheRowsWithTheCounts();
+    void okAfterGenerateUnlocksEveryEntryControl();
     void switchingLanguageChangesEveryCaptionAtOnce();
     void closeBoxStoresNothing();
     void failedWriteKeepsTheDialogOpen();
@@ -468,6 +469,48 @@ void SettingsDialogTest::okClearsTheRowsWithTheCounts()
     generate->click();
     QVERIFY(!QFile::exists(QStringLiteral("upload/c350.lst")));
     QVERIFY(QDir(QStringLiteral("upload")).isEmpty());
+}
+
+// After Generate every entry control is locked; OK empties the lists, and
+// locked controls over empty lists would leave nothing to do but restart: the
+// fields and their buttons come back together, as after Reset.
+void SettingsDialogTest::okAfterGenerateUnlocksEveryEntryControl()
+{
+    Program w;
+    Controls c;
+    QVERIFY(c.find(w.settings.get()));
+    MainWindow *main = w.main.get();
+    FIND(QLineEdit, fileName, main, "EditFileName");
+    FIND(QLineEdit, urlEdit, main, "EditURL");
+    FIND(QPushButton, addFile, main, "AddFile");
+    FIND(QPushButton, addUrl, main, "AddURL");
+    FIND(QPushButton, addCaption, main, "AddCaption");
+    FIND(QPushButton, delFile, main, "DelFile");
+    FIND(QPushButton, browse, main, "Browse");
+    FIND(QPushButton, generate, main, "MakeFiles");
+    FIND(QCheckBox, textToHtml, main, "TextToHtml");
+    FIND(QPushButton, resetButton, main, "ResetAll");
+    QVERIFY(writeBytes(QStringLiteral("a.txt"), "x"));
+    fileName->setText(QStringLiteral("a.txt"));
+    addFile->click();
+    generate->click();
+    QVERIFY(main->generated());
+    QVERIFY(!addFile->isEnabled() && !fileName->isEnabled() && !delFile->isEnabled());
+
+    QVERIFY(w.open());
+    QTest::keyClicks(c.captionEdit, QStringLiteral("new"));
+    QTest::mouseClick(c.okButton, Qt::LeftButton);
+    QVERIFY(!w.settings->isVisible());
+    QVERIFY(!main->generated());
+    for (QWidget *open :
+         std::initializer_list<QWidget *>{fileName, urlEdit, addFile, addUrl, addCaption, browse, generate, textToHtml})
+        QVERIFY2(open->isEnabled(), qPrintable(open->objectName()));
+    QVERIFY(!delFile->isEnabled()); // the lists are empty
+    QVERIFY(!resetButton->isEnabled());
+    fileName->setText(QStringLiteral("a.txt"));
+    addFile->click();
+    QCOMPARE(main->entries().count(EntryLists::List::File), 1);
+    QVERIFY(delFile->isEnabled());
 }
 
 // Every caption follows the language chosen, also back to the built-in Russian

@@ -234,7 +234,7 @@ void SplitDialogTest::splitInto25PartsAtFileCount7()
     QVERIFY(!QFile::exists(QStringLiteral("temp/text.tmp")));
     QVERIFY(QFileInfo(QStringLiteral("upload")).isDir());
 
-    EntryLists &lists = main->entries();
+    const EntryLists &lists = main->entries();
     QCOMPARE(lists.count(List::File), 10);
     QCOMPARE(lists.row(List::File, 6), std::string("f6.txt"));
     QCOMPARE(lists.row(List::File, 7), std::string("temp/book/1/part1.htm"));

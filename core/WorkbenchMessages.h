@@ -1,0 +1,19 @@
+#pragma once
+
+#include "text/Messages.h"
+
+// Why an action cannot start now: the status line says it.
+namespace quorvit::msg {
+
+inline constexpr Bilingual BusyUploading{"Идёт загрузка в телефон: дождитесь её окончания или нажмите «Отмена».",
+                                         "An upload to the phone is running: wait for it to end or press Cancel."};
+inline constexpr Bilingual BusyRemoving{"Идёт удаление набора из телефона: дождитесь его окончания.",
+                                        "The set is being removed from the phone: wait for it to end."};
+inline constexpr Bilingual BusySplitting{"Идёт разрезание файла: дождитесь его окончания или нажмите «Отмена».",
+                                         "A file is being split: wait for it to end or press Cancel."};
+inline constexpr Bilingual BusyTurning{"Идёт переход к другому набору книги: дождитесь его окончания.",
+                                       "A set of the book is being entered: wait for it to end."};
+inline constexpr Bilingual SetLocked{"Набор уже сгенерирован: нажмите «Сброс», чтобы начать новый.",
+                                     "The set has been generated: press Reset to start a new one."};
+
+} // namespace quorvit::msg
