@@ -125,6 +125,8 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
         // Whatever the killed writer left is cleaned by the next write.
         ASSERT_FALSE(file.writeText("Options", "Check", std::to_string(kill)));
         EXPECT_EQ(strays(m_dir.path()), std::vector<std::string>{});
+        if (HasFailure())
+            return; // more kills would only repeat the fault
     }
     // Kills that all fell between two writes would have proved nothing.
     EXPECT_GE(midWrite, kMinMidWrite) << midWrite << " of " << kill << " kills landed inside a write";
