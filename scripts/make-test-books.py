@@ -55,6 +55,7 @@ def main():
     zip_folder(BOOKS / "epub2", BOOKS / "epub2.epub", compress=True)
     # Stored, so that the fuzzer's changes reach the XML.
     zip_folder(BOOKS / "epub3", BOOKS / "epub3.epub", compress=False)
+    zip_folder(BOOKS / "nested3", BOOKS / "nested3.epub", compress=False)
 
     HOSTILE.mkdir(exist_ok=True)
     whole = (BOOKS / "cp1251.fb2.zip").read_bytes()

@@ -136,6 +136,50 @@ TEST_F(BookGeneration, LongBookFillsThePageWithItsBeginning)
     EXPECT_EQ(reporter.lines[1], texts.filesGenerated);
 }
 
+// A page that fills MaxSize to the byte is whole; one byte less cuts the book
+// and refuses the text.
+TEST_F(BookGeneration, PageOfExactlyMaxSizeAndOneByteOver)
+{
+    writeFile("fit.fb2", longBook(50));
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += w1251("Строка ") + std::to_string(i) + " " + std::string(180, 'x') + "\r\n";
+    writeFile("fit.txt", text);
+    const std::size_t bookPage = bodyOf(bookText("fit.fb2"), PhoneModel::C550, "Book", texts.toEndOfPage).size();
+    const std::size_t textPage = bodyOf(text, PhoneModel::C550, "Book", texts.toEndOfPage).size();
+
+    for (const std::size_t maxSize : {bookPage, bookPage - 1}) {
+        SCOPED_TRACE("book, MaxSize " + std::to_string(maxSize));
+        reporter = {};
+        settings.maxSize = static_cast<int>(maxSize);
+        entry(0, "fit.fb2");
+        ASSERT_EQ(run(PhoneModel::C550), GenerationOutcome::Done);
+        if (maxSize == bookPage) {
+            EXPECT_EQ(body(0).size(), bookPage);
+            EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.filesGenerated});
+        } else {
+            EXPECT_LT(body(0).size(), maxSize);
+            ASSERT_EQ(reporter.lines.size(), 2u);
+            EXPECT_TRUE(reporter.lines[0].starts_with(w1251("Элемент 1: книга длиннее одной страницы")));
+        }
+    }
+    for (const std::size_t maxSize : {textPage, textPage - 1}) {
+        SCOPED_TRACE("text, MaxSize " + std::to_string(maxSize));
+        reporter = {};
+        settings.maxSize = static_cast<int>(maxSize);
+        entry(0, "fit.txt");
+        if (maxSize == textPage) {
+            ASSERT_EQ(run(PhoneModel::C550, true), GenerationOutcome::Done);
+            EXPECT_EQ(body(0).size(), textPage);
+        } else {
+            EXPECT_EQ(run(PhoneModel::C550, true), GenerationOutcome::Refused);
+            ASSERT_EQ(reporter.boxes.size(), 1u);
+            EXPECT_NE(reporter.boxes[0].text.find(w1251("занимает " + std::to_string(textPage) + " байт")),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST_F(BookGeneration, ParagraphLongerThanThePageIsCutAtABlank)
 {
     settings.maxSize = 10000;

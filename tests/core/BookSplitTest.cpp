@@ -102,6 +102,28 @@ TEST(BookSplit, ByChapterTitlesLinksAndContents)
                   std::string(kPartFooter));
 }
 
+// Sections titled three levels deep: a chapter that opens with the titles of
+// its book and part is named after its own.
+TEST(BookSplit, ByChapterEachPartCarriesItsInnermostTitle)
+{
+    const std::vector<std::string> expected = {"Глава 1", "Глава 2", "Часть 2", "Глава 3", "Глава 4"};
+    for (const char *book : {"nested3.fb2", "nested3.epub"}) {
+        SCOPED_TRACE(book);
+        quorvit::test::TempWorkingFolder dir;
+        RecordingReporter reporter;
+        const auto result = runSplit(reporter, (kBooks / book).string(), true);
+        ASSERT_EQ(result.status, splitting::SplitStatus::Done);
+        ASSERT_EQ(result.parts, 5);
+        std::vector<std::string> titles;
+        for (int k = 1; k <= 5; ++k) {
+            const std::string part = readFile("temp/nested3/1/part" + std::to_string(k) + ".htm");
+            const std::size_t start = part.find("<title>") + 7;
+            titles.push_back(part.substr(start, part.find("</title>") - start));
+        }
+        EXPECT_EQ(titles, expected);
+    }
+}
+
 // A chapter longer than a part is cut as a text is, within the chapter; no
 // part holds two chapters; links stay within a directory.
 TEST(BookSplit, LongChaptersAcrossDirectories)

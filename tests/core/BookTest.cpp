@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Books, BookText,
                                          BookCase{"Fb2Zipped", "cp1251.fb2.zip", "cp1251.txt"},
                                          BookCase{"Fb2NestedUtf8", "nested-utf8.fb2", "nested-utf8.txt"},
                                          BookCase{"Epub2", "epub2.epub", "epub2.txt"},
-                                         BookCase{"Epub3", "epub3.epub", "epub3.txt"}),
+                                         BookCase{"Epub3", "epub3.epub", "epub3.txt"},
+                                         BookCase{"Fb2ThreeLevels", "nested3.fb2", "nested3-fb2.txt"},
+                                         BookCase{"EpubThreeLevelsH1ToH6", "nested3.epub", "nested3-epub.txt"}),
                          [](const testing::TestParamInfo<BookCase> &param) { return param.param.name; });
 
 TEST(BookRead, TakesTitleAndAuthorsFromTheMetadata)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,7 +24,12 @@ using quorvit::settings::SettingsFile;
 namespace {
 
 constexpr int kKeys = 4;
-constexpr int kKills = 20;
+// Kills go on until enough of them have landed inside a write: load on the
+// machine makes the test longer, never its verdict. Bounded all the same.
+constexpr int kMinKills = 20;
+constexpr int kMinMidWrite = 5;
+constexpr int kMaxKills = 200;
+constexpr auto kMaxTime = std::chrono::seconds(20);
 
 std::string keyName(int k)
 {
@@ -73,7 +79,11 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> delayUs(0, 3000);
     int midWrite = 0; // kills that left a temporary file: they landed inside a write
-    for (int kill = 1; kill <= kKills; ++kill) {
+    int kill = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while ((kill < kMinKills || midWrite < kMinMidWrite) && kill < kMaxKills &&
+           std::chrono::steady_clock::now() - start < kMaxTime) {
+        ++kill;
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
@@ -115,10 +125,12 @@ TEST_F(CrashSafeSettingsTest, KilledWriterLeavesOldOrNewValueOfEveryKey)
         // Whatever the killed writer left is cleaned by the next write.
         ASSERT_FALSE(file.writeText("Options", "Check", std::to_string(kill)));
         EXPECT_EQ(strays(m_dir.path()), std::vector<std::string>{});
+        if (HasFailure())
+            return; // more kills would only repeat the fault
     }
-    // Kills that all fell between two writes would have proved nothing; the
-    // lock and the read before each write take a good part of the time.
-    EXPECT_GE(midWrite, kKills / 4) << midWrite << " of " << kKills << " kills landed inside a write";
+    // Kills that all fell between two writes would have proved nothing.
+    EXPECT_GE(midWrite, kMinMidWrite) << midWrite << " of " << kill << " kills landed inside a write";
+    std::printf("%d of %d kills landed inside a write\n", midWrite, kill);
 }
 
 // Two writers of different keys at the same moment: the read, change and

@@ -173,6 +173,43 @@ TEST(EncodingDetector, DecidesByMarkPatternValidityOrDetector)
     EXPECT_NE(detect("ab \xC0\xAF").encoding, SourceEncoding::Utf8);
 }
 
+// UTF-16 without a mark at the edges of its pattern: the shortest text taken
+// for it, and nine in ten high bytes 0x00 or 0x04 against a little less.
+TEST(EncodingDetector, Utf16WithoutMarkAtItsEdges)
+{
+    // `units` code units of which `cyrillic` are "а" (high byte 0x04), the rest
+    // "—" (U+2014, neither byte 0x00 or 0x04).
+    const auto units = [](std::size_t count, std::size_t cyrillic, bool bigEndian) {
+        std::string bytes;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += i < cyrillic ? (bigEndian ? std::string("\x04\x30", 2) : std::string("\x30\x04", 2))
+                                  : (bigEndian ? std::string("\x20\x14", 2) : std::string("\x14\x20", 2));
+        return bytes;
+    };
+    const Detection little{SourceEncoding::Utf16Le, EncodingBasis::Utf16Pattern};
+    const Detection big{SourceEncoding::Utf16Be, EncodingBasis::Utf16Pattern};
+    const Detection ascii{SourceEncoding::Windows1251, EncodingBasis::PlainAscii};
+    struct Case {
+        const char *name;
+        std::string bytes;
+        Detection expected;
+    };
+    const std::vector<Case> cases{
+        {"two letters", units(2, 2, false), little}, // the shortest text taken for UTF-16
+        {"two letters big-endian", units(2, 2, true), big},
+        {"one letter", units(1, 1, false), ascii}, // too short to tell
+        {"90 of 100", units(100, 90, false), little},
+        {"90 of 100 big-endian", units(100, 90, true), big},
+        {"89 of 100", units(100, 89, false), ascii},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Detection found = detect(c.bytes);
+        EXPECT_EQ(found.encoding, c.expected.encoding);
+        EXPECT_EQ(found.basis, c.expected.basis);
+    }
+}
+
 TEST(EncodingDetector, StopsReadingOnceTheSampleDecides)
 {
     const std::string russian = readFile(kCorpus / "utf-8" / "sobranie.txt");
