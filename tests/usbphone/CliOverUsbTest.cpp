@@ -355,3 +355,40 @@ TEST_F(CliOverUsbFaults, RemovalTakesTheIndexFirst)
     EXPECT_EQ(files.at("/a/l_p0"), set.at("/a/l_p0"));
     EXPECT_EQ(files.at("/a/l_p1"), set.at("/a/l_p1"));
 }
+
+// Whatever goes wrong during a removal, no page goes while the index that
+// names it stays, and the run ends within seconds.
+TEST_F(CliOverUsbFaults, ARemovalNeverLeavesAnIndexWithoutItsPages)
+{
+    using Fault = FakeP2kPhone::Fault;
+    const Fault faults[] = {
+        {Fault::Short, "delete /a/no_rec"},         {Fault::WrongId, "delete /a/l_p0"},
+        {Fault::Status, "delete /a/l_p1", 1, 0x0B}, {Fault::SlowPoll, "delete /a/l_in", 1, 0, 2},
+        {Fault::Status, "search", 1, 0x01},         {Fault::Gone, "search /a/l_p1"},
+    };
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.on + " " + std::to_string(fault.kind));
+        UmockdevPhone phone;
+        phone.plugP2k();
+        {
+            const auto lock = phone.lock();
+            phone.phone().files = set;
+            phone.phone().faults = {fault};
+        }
+        const CliRun removal = cli({"delete", "--model", "c650", "--phone", "usb"}, 25s);
+        EXPECT_LT(removal.took, 15s);
+        const auto lock = phone.lock();
+        const auto &files = phone.phone().files;
+        for (const std::string page : {"/a/l_p0", "/a/l_p1"}) {
+            if (!files.count(page)) {
+                EXPECT_FALSE(files.count("/a/l_in")) << page << "\n" << removal.out;
+            }
+        }
+        // What is said about each file of the set matches the phone.
+        for (const auto &[path, bytes] : set) {
+            if (hasLine(removal.out, "File " + path + " deleted from phone.")) {
+                EXPECT_FALSE(files.count(path)) << path << "\n" << removal.out;
+            }
+        }
+    }
+}
