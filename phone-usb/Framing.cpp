@@ -208,6 +208,36 @@ std::optional<std::uint8_t> fileStatus(const Reply &reply)
     return reply.kindByte;
 }
 
+std::optional<Bytes> searchPayload(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 >= path.size())
+        return std::nullopt;
+    for (const char c : path) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        // Only ASCII has one sure UTF-16 form; a pattern sign would match more.
+        if (byte < 0x20 || byte >= 0x80 || c == '*' || c == '?')
+            return std::nullopt;
+    }
+    Bytes out = subCommand(FileOp::Search);
+    const Bytes folder = utf16be(path.substr(0, slash + 1));
+    const Bytes name = utf16be(path.substr(slash + 1));
+    out.insert(out.end(), folder.begin(), folder.end());
+    putU16(out, kVolumeSeparator);
+    out.insert(out.end(), name.begin(), name.end());
+    if (out.size() > kSearchPayloadSize)
+        return std::nullopt;
+    out.resize(kSearchPayloadSize, 0);
+    return out;
+}
+
+std::optional<std::uint16_t> foundCount(const Reply &reply)
+{
+    if (replyKind(reply.kindByte) != ReplyKind::Data || reply.data.size() < 2)
+        return std::nullopt;
+    return getU16(reply.data, 0);
+}
+
 std::optional<std::uint32_t> freeBytes(const Reply &reply)
 {
     if (replyKind(reply.kindByte) != ReplyKind::Data || reply.data.size() < 4)

@@ -44,6 +44,11 @@ Bytes volumesPayload();
 // 00 00, the volume's name in UTF-16BE ("/a"), 00 00, zeros up to the fixed size.
 Bytes freeSpacePayload(std::string_view volume);
 
+// The search for one file: its folder and name, U+FFFE between them, in
+// UTF-16BE. Nothing for a path without a name or with bytes outside
+// printable ASCII, whose UTF-16 form is not sure.
+std::optional<Bytes> searchPayload(std::string_view phonePath);
+
 // The pieces a write is sent in, none longer than kMaxChunk; none for no data.
 std::vector<ByteView> chunks(ByteView data);
 
@@ -88,6 +93,9 @@ std::optional<Reply> decodeReply(ByteView message);
 bool fileCommandSucceeded(const Reply &reply);
 // The phone's status byte when a file command failed, for reports.
 std::optional<std::uint8_t> fileStatus(const Reply &reply);
+
+// The u16 count of files found at the start of a search reply's data (PC).
+std::optional<std::uint16_t> foundCount(const Reply &reply);
 
 // The u32 free bytes at the start of the data (PC, GM).
 std::optional<std::uint32_t> freeBytes(const Reply &reply);

@@ -80,6 +80,8 @@ class LibusbHandle : public UsbHandle {
                 const bool bulk = (endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) == LIBUSB_TRANSFER_TYPE_BULK;
                 if (out && bulk && !info.bulkOut)
                     info.bulkOut = endpoint.bEndpointAddress;
+                if (!out && bulk && !info.bulkIn)
+                    info.bulkIn = endpoint.bEndpointAddress;
             }
             found.push_back(info);
         }
@@ -109,6 +111,15 @@ class LibusbHandle : public UsbHandle {
         const int rc = libusb_bulk_transfer(m_handle, endpoint, copy.data(), static_cast<int>(copy.size()), &sent,
                                             milliseconds(timeout));
         return {fromLibusb(rc), static_cast<std::size_t>(sent > 0 ? sent : 0)};
+    }
+
+    TransferResult bulkRead(std::uint8_t endpoint, std::span<std::uint8_t> data,
+                            std::chrono::milliseconds timeout) override
+    {
+        int got = 0;
+        const int rc = libusb_bulk_transfer(m_handle, endpoint, data.data(), static_cast<int>(data.size()), &got,
+                                            milliseconds(timeout));
+        return {fromLibusb(rc), static_cast<std::size_t>(got > 0 ? got : 0)};
     }
 
   private:

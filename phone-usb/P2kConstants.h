@@ -63,6 +63,18 @@ inline constexpr std::uint8_t kCdcDataClass = 0x0A;
 // so the bare CR is what both have in common.
 inline constexpr std::string_view kSwitchCommand = "AT+MODE=8\r";
 
+// Before the switch, as the tools that go through the tty do (PC): DTR and
+// RTS raised, which many CDC modems wait for before they take data (the tty
+// raises them on open), then echo off. CDC's SET_CONTROL_LINE_STATE goes to
+// the modem's communication interface.
+inline constexpr std::uint8_t kCdcCommunicationClass = 0x02;
+inline constexpr std::uint8_t kCdcRequestTypeOut = 0x21; // class, to the interface
+inline constexpr std::uint8_t kCdcSetControlLineState = 0x22;
+inline constexpr std::uint16_t kCdcDtrAndRts = 0x0003;
+inline constexpr std::string_view kEchoOffCommand = "ATE0\r";
+inline constexpr std::string_view kModemOk = "OK";
+inline constexpr std::string_view kModemError = "ERROR";
+
 // ---- Endpoint 0 (PC, GM; EZ handles the same requests) -------------------------
 
 inline constexpr std::uint8_t kRequestTypeOut = 0x41; // vendor, to the interface
@@ -91,6 +103,7 @@ enum class FileOp : std::uint32_t {
     Write = 0x02,
     Close = 0x04,
     Delete = 0x05,
+    Search = 0x07,
     Volumes = 0x0A,
     FreeSpace = 0x0B,
 };
@@ -104,6 +117,14 @@ inline constexpr std::size_t kFreeSpacePayloadSize = 256;
 
 // Volume names are UTF-16BE, separated by U+FFFE (PC, GM).
 inline constexpr char16_t kVolumeSeparator = 0xFFFE;
+
+// The search for files: the folder and the name pattern in UTF-16BE with
+// U+FFFE between them ("/a/" FFFE "*"), padded to the same fixed size as
+// the free-space question; the reply's data starts with a u16 count of the
+// files found (PC). Asked before a delete, so that a name the phone does not
+// hold is told apart from a delete that failed: the phone answers both with
+// an error status (GM).
+inline constexpr std::size_t kSearchPayloadSize = 256;
 
 // Phone paths carry the volume (/a/l_p0); the C350's set has bare names
 // (lcd_in), which go to the phone's one built-in volume. No source says where
@@ -124,14 +145,23 @@ inline constexpr bool kDeleteBeforeCreate = true;
 
 // ---- Time-outs ------------------------------------------------------------------
 
-// One control transfer: PC 1 s, GM 3 s.
+// One control transfer: PC 1 s, GM 3 s. A poll that times out is asked
+// again while the command's deadline runs: a phone that writes its flash
+// holds the poll for longer than one transfer.
 inline constexpr milliseconds kTransferTimeout{1000};
-// Waiting for a reply to be queued: PC and GM both give up after 5 s.
-inline constexpr milliseconds kReplyDeadline{5000};
+// Waiting for a reply: PC and GM give up after 5 s; a phone busy with its
+// flash is given twice as long.
+inline constexpr milliseconds kReplyDeadline{10000};
+// A reply whose id is at most this many commands behind is one that came
+// after its command had been given up; any other id is an error at once.
+inline constexpr std::uint16_t kLateReplyWindow = 16;
 // Between two polls: PC 0.1 ms, GM 1 ms.
 inline constexpr milliseconds kPollInterval{1};
 // The bulk write of the switch command (PC: 5 s).
 inline constexpr milliseconds kSwitchWriteTimeout{2000};
+// The modem's answer to each AT command: PC waits up to 5 s; a modem answers
+// at once or not at all, and a phone being polled must not stall for long.
+inline constexpr milliseconds kModemAnswerWait{1000};
 // The phone leaves the bus and comes back in P2K mode: PC waits 1 s + 5 s, GM
 // up to 10 s, FT 8 s. The longest.
 inline constexpr milliseconds kSwitchDeadline{10000};

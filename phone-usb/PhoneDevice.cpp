@@ -43,6 +43,15 @@ const UsbInterfaceInfo *dataInterface(const std::vector<UsbInterfaceInfo> &inter
     return nullptr;
 }
 
+const UsbInterfaceInfo *communicationInterface(const std::vector<UsbInterfaceInfo> &interfaces)
+{
+    for (const UsbInterfaceInfo &info : interfaces) {
+        if (info.interfaceClass == kCdcCommunicationClass)
+            return &info;
+    }
+    return nullptr;
+}
+
 ConnectProblem openProblem(UsbStatus status, ConnectProblem otherwise)
 {
     switch (status) {
@@ -150,23 +159,40 @@ bool PhoneDevice::sendSwitch(const UsbDeviceRef &device, ConnectReport &report)
         report.usbStatus = opened.status;
         return false;
     }
-    const auto interfaces = opened.handle->interfaces();
+    UsbHandle &handle = *opened.handle;
+    const auto interfaces = handle.interfaces();
     const UsbInterfaceInfo *info = dataInterface(interfaces);
     if (!info) {
         report.problem = ConnectProblem::SwitchFailed;
         return false;
     }
-    const UsbStatus claimed = opened.handle->claim(info->number);
+    // DTR and RTS first; a modem that ignores the request may still switch.
+    const UsbInterfaceInfo *modem = communicationInterface(interfaces);
+    if (modem && handle.claim(modem->number) == UsbStatus::Ok) {
+        report.modemInterface = modem->number;
+        const ControlSetup lines{kCdcRequestTypeOut, kCdcSetControlLineState, kCdcDtrAndRts, modem->number};
+        report.linesRaised = handle.control(lines, {}, kTransferTimeout).status == UsbStatus::Ok;
+    }
+    const auto releaseModem = [&] {
+        if (report.modemInterface)
+            handle.release(*report.modemInterface);
+    };
+    const UsbStatus claimed = handle.claim(info->number);
     if (claimed != UsbStatus::Ok) {
+        releaseModem();
         report.problem = openProblem(claimed, ConnectProblem::SwitchFailed);
         report.usbStatus = claimed;
         return false;
     }
-    const std::span<const std::uint8_t> command(reinterpret_cast<const std::uint8_t *>(kSwitchCommand.data()),
-                                                kSwitchCommand.size());
-    const TransferResult written = opened.handle->bulkWrite(*info->bulkOut, command, m_timing.switchWriteTimeout);
-    opened.handle->release(info->number);
-    if (written.status != UsbStatus::Ok || written.length != command.size()) {
+    send(handle, *info, kEchoOffCommand);
+    report.echoOffAnswered = info->bulkIn && answeredOk(handle, *info->bulkIn);
+    const TransferResult written = send(handle, *info, kSwitchCommand);
+    const bool sent = written.status == UsbStatus::Ok && written.length == kSwitchCommand.size();
+    // The phone may answer before it leaves the bus, or just leave.
+    report.switchAnswered = sent && info->bulkIn && answeredOk(handle, *info->bulkIn);
+    handle.release(info->number);
+    releaseModem();
+    if (!sent) {
         report.problem = ConnectProblem::SwitchFailed;
         report.usbStatus = written.status;
         return false;
@@ -174,6 +200,31 @@ bool PhoneDevice::sendSwitch(const UsbDeviceRef &device, ConnectReport &report)
     m_lastSwitch = m_clock.now();
     report.switched = true;
     return true;
+}
+
+TransferResult PhoneDevice::send(UsbHandle &handle, const UsbInterfaceInfo &data, std::string_view command)
+{
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t *>(command.data()), command.size());
+    return handle.bulkWrite(*data.bulkOut, bytes, m_timing.switchWriteTimeout);
+}
+
+bool PhoneDevice::answeredOk(UsbHandle &handle, std::uint8_t endpoint)
+{
+    std::string answer;
+    const auto deadline = m_clock.now() + m_timing.modemAnswerWait;
+    while (m_clock.now() < deadline) {
+        std::uint8_t chunk[64];
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_clock.now());
+        const TransferResult read = handle.bulkRead(endpoint, chunk, std::max(left, std::chrono::milliseconds(1)));
+        if (read.status != UsbStatus::Ok)
+            return false;
+        answer.append(reinterpret_cast<const char *>(chunk), read.length);
+        if (answer.find(kModemOk) != std::string::npos)
+            return true;
+        if (answer.find(kModemError) != std::string::npos)
+            return false;
+    }
+    return false;
 }
 
 bool PhoneDevice::waitForP2k(ConnectReport &report)

@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvit::usbphone {
 
 struct DeviceTiming {
     std::chrono::milliseconds switchWriteTimeout = kSwitchWriteTimeout;
+    std::chrono::milliseconds modemAnswerWait = kModemAnswerWait;
     std::chrono::milliseconds switchDeadline = kSwitchDeadline;
     std::chrono::milliseconds rescanInterval = kRescanInterval;
     std::chrono::milliseconds settleAfterSwitch = kSettleAfterSwitch;
@@ -41,8 +43,13 @@ struct ConnectReport {
     std::optional<UsbDeviceRef> device; // the phone seen, in whatever mode
     std::optional<PhoneMode> mode;
     std::optional<std::uint8_t> interfaceNumber;
-    bool switched = false;               // AT+MODE=8 was sent during this connect
-    UsbStatus usbStatus = UsbStatus::Ok; // the USB call that failed, if one did
+    bool switched = false; // AT+MODE=8 was sent during this connect
+    // The steps of the switch the modem answered.
+    std::optional<std::uint8_t> modemInterface; // the communication interface DTR and RTS went to
+    bool linesRaised = false;                   // SET_CONTROL_LINE_STATE was taken
+    bool echoOffAnswered = false;               // OK to ATE0
+    bool switchAnswered = false;                // OK to AT+MODE=8 before the phone left the bus
+    UsbStatus usbStatus = UsbStatus::Ok;        // the USB call that failed, if one did
 };
 
 // Finds the phone by id, switches it out of AT mode, claims its test-command
@@ -73,7 +80,12 @@ class PhoneDevice {
     };
     std::optional<Found> find(ConnectReport &report);
     bool claimP2k(const UsbDeviceRef &device, ConnectReport &report);
+    // DTR and RTS on the modem's interface, ATE0, then AT+MODE=8 on its data
+    // interface, each answer awaited for a moment.
     bool sendSwitch(const UsbDeviceRef &device, ConnectReport &report);
+    TransferResult send(UsbHandle &handle, const UsbInterfaceInfo &data, std::string_view command);
+    // Whether the modem answers OK within the wait.
+    bool answeredOk(UsbHandle &handle, std::uint8_t endpoint);
     bool waitForP2k(ConnectReport &report);
 
     UsbBus &m_bus;

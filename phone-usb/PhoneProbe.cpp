@@ -104,8 +104,19 @@ ProbeReport probePhone(UsbBus &bus, Clock &clock)
 
     PhoneDevice device(bus, clock);
     const ConnectReport connected = device.connect(true);
-    if (connected.switched)
-        lines.push_back("Sent AT+MODE=8 to switch the phone to P2K mode.");
+    // Which step of the switch the modem answered.
+    if (connected.modemInterface) {
+        const std::string number = std::to_string(*connected.modemInterface);
+        lines.push_back(connected.linesRaised ? "Raised DTR and RTS on the modem's interface " + number + "."
+                                              : "The modem's interface " + number + " refused DTR and RTS.");
+    }
+    if (connected.switched) {
+        lines.push_back(connected.echoOffAnswered ? "The modem answered ATE0 with OK."
+                                                  : "The modem did not answer ATE0 within " +
+                                                        std::to_string(kModemAnswerWait.count()) + " ms.");
+        lines.push_back(std::string("Sent AT+MODE=8 to switch the phone to P2K mode.") +
+                        (connected.switchAnswered ? " It answered OK." : " No answer to it."));
+    }
     if (connected.problem != ConnectProblem::None) {
         explain(connected, lines);
         return report;

@@ -1,5 +1,7 @@
 #include "Transport.h"
 
+#include <algorithm>
+
 namespace quorvit::usbphone {
 
 namespace {
@@ -38,10 +40,16 @@ Transport::Transport(ControlPort &port, Clock &clock, std::uint16_t interfaceNum
 }
 
 LinkError Transport::transfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
-                              std::span<std::uint8_t> data, std::size_t &length)
+                              std::span<std::uint8_t> data, std::size_t &length,
+                              std::optional<std::chrono::steady_clock::time_point> deadline)
 {
-    const TransferResult result =
-        m_port.control({requestType, request, value, m_interface}, data, m_timing.transferTimeout);
+    auto timeout = m_timing.transferTimeout;
+    if (deadline) {
+        // No transfer outlives the command's deadline.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - m_clock.now());
+        timeout = std::clamp(left, std::chrono::milliseconds(1), timeout);
+    }
+    const TransferResult result = m_port.control({requestType, request, value, m_interface}, data, timeout);
     if (result.status == UsbStatus::NoDevice)
         m_unplugged = true;
     length = result.length;
@@ -52,7 +60,7 @@ LinkError Transport::ping()
 {
     std::uint8_t poll[kPollLength] = {};
     std::size_t length = 0;
-    return transfer(kRequestTypeIn, kRequestPoll, 0, poll, length);
+    return transfer(kRequestTypeIn, kRequestPoll, 0, poll, length, std::nullopt);
 }
 
 Exchange Transport::exchange(std::uint16_t opcode, ByteView payload)
@@ -64,25 +72,26 @@ Exchange Transport::exchange(std::uint16_t opcode, ByteView payload)
         result.error = LinkError::TooLarge;
         return result;
     }
+    const auto deadline = m_clock.now() + m_timing.replyDeadline;
     std::size_t length = 0;
-    result.error = transfer(kRequestTypeOut, kRequestCommand, 0, *frame, length);
+    result.error = transfer(kRequestTypeOut, kRequestCommand, 0, *frame, length, deadline);
     if (result.error != LinkError::None)
         return result;
 
-    // A reply to another command is one that came after its command had been
-    // given up: it is dropped, so that one slow answer does not put every
-    // later reply one behind.
-    bool sawOtherId = false;
-    const auto deadline = m_clock.now() + m_timing.replyDeadline;
     while (true) {
         std::uint8_t poll[kPollLength] = {};
-        result.error = transfer(kRequestTypeIn, kRequestPoll, 0, poll, length);
+        result.error = transfer(kRequestTypeIn, kRequestPoll, 0, poll, length, deadline);
+        // A phone writing its flash may hold a poll past one transfer's
+        // time-out: asked again until the command's deadline. An unplug or
+        // a refusal ends the command at once.
+        if (result.error == LinkError::Timeout && m_clock.now() < deadline)
+            continue;
         if (result.error != LinkError::None)
             return result;
         const auto size = firstQueuedSize(ByteView(poll, length));
         if (!size) {
             if (m_clock.now() >= deadline) {
-                result.error = sawOtherId ? LinkError::WrongId : LinkError::Timeout;
+                result.error = LinkError::Timeout;
                 return result;
             }
             m_clock.sleep(m_timing.pollInterval);
@@ -90,7 +99,7 @@ Exchange Transport::exchange(std::uint16_t opcode, ByteView payload)
         }
 
         Bytes answer(readLength(*size));
-        result.error = transfer(kRequestTypeIn, kRequestRead, kMessagesPerRead, answer, length);
+        result.error = transfer(kRequestTypeIn, kRequestRead, kMessagesPerRead, answer, length, deadline);
         if (result.error != LinkError::None)
             return result;
         const auto message = firstMessage(ByteView(answer.data(), length));
@@ -103,9 +112,16 @@ Exchange Transport::exchange(std::uint16_t opcode, ByteView payload)
             result.reply = *reply;
             return result;
         }
-        sawOtherId = true;
-        if (m_clock.now() >= deadline) {
+        // A reply to a command given up a little earlier came late: it is
+        // dropped, so that one slow answer does not put every later reply
+        // one behind. Any other id is no answer to anything sent.
+        const auto behind = static_cast<std::uint16_t>((id - reply->id) & kIdMask);
+        if (behind == 0 || behind > kLateReplyWindow) {
             result.error = LinkError::WrongId;
+            return result;
+        }
+        if (m_clock.now() >= deadline) {
+            result.error = LinkError::Timeout;
             return result;
         }
     }

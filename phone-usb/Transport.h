@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace quorvit::usbphone {
 
@@ -21,7 +22,7 @@ enum class LinkError {
     Timeout,   // a transfer timed out, or no reply came in time
     Stall,     // the phone refused a request on endpoint 0
     NoDevice,  // unplugged
-    WrongId,   // only replies to other commands came
+    WrongId,   // a reply to no command that was sent
     Malformed, // a reply that does not parse
     TooLarge,  // the command does not fit a frame
     Io,        // anything else the USB stack reported
@@ -35,7 +36,7 @@ struct Exchange {
 };
 
 // Commands and replies over endpoint 0, one command in flight: send, poll
-// until a reply is queued, read it.
+// until a reply is queued, read it; all of it within the reply deadline.
 class Transport {
   public:
     Transport(ControlPort &port, Clock &clock, std::uint16_t interfaceNumber, TransportTiming timing = {});
@@ -51,7 +52,8 @@ class Transport {
 
   private:
     LinkError transfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
-                       std::span<std::uint8_t> data, std::size_t &length);
+                       std::span<std::uint8_t> data, std::size_t &length,
+                       std::optional<std::chrono::steady_clock::time_point> deadline);
 
     ControlPort &m_port;
     Clock &m_clock;

@@ -26,6 +26,7 @@ struct UsbInterfaceInfo {
     std::uint8_t interfaceClass = 0;
     std::string name;                    // the interface string; empty when it has none or it cannot be read
     std::optional<std::uint8_t> bulkOut; // the first bulk OUT endpoint
+    std::optional<std::uint8_t> bulkIn;  // the first bulk IN endpoint
 };
 
 // An open device. Closing it releases what was claimed.
@@ -37,6 +38,8 @@ class UsbHandle : public ControlPort {
     virtual void release(std::uint8_t interfaceNumber) = 0;
     virtual TransferResult bulkWrite(std::uint8_t endpoint, std::span<const std::uint8_t> data,
                                      std::chrono::milliseconds timeout) = 0;
+    virtual TransferResult bulkRead(std::uint8_t endpoint, std::span<std::uint8_t> data,
+                                    std::chrono::milliseconds timeout) = 0;
 };
 
 struct DeviceList {

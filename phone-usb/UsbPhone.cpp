@@ -14,6 +14,8 @@ void UsbPhone::dropConnection()
     m_transport.reset();
     m_device.disconnect();
     m_fileOpen = false;
+    m_strayOpen = false;
+    m_noSearch = false;
 }
 
 bool UsbPhone::ensureConnected(bool waitForSwitch)
@@ -36,6 +38,8 @@ std::optional<Reply> UsbPhone::fileCommand(const Bytes &payload)
         m_lastError = LinkError::NoDevice;
         return std::nullopt;
     }
+    if (m_strayOpen && payload != closePayload())
+        closeStrayFile();
     Exchange exchange = m_transport->exchange(kFileOpcode, payload);
     m_lastError = exchange.error;
     if (m_transport->unplugged())
@@ -43,6 +47,15 @@ std::optional<Reply> UsbPhone::fileCommand(const Bytes &payload)
     if (exchange.error != LinkError::None)
         return std::nullopt;
     return exchange.reply;
+}
+
+void UsbPhone::closeStrayFile()
+{
+    m_strayOpen = false;
+    Exchange exchange = m_transport->exchange(kFileOpcode, closePayload());
+    // Any answer will do: either the file is closed now or none was open.
+    if (exchange.error != LinkError::None && !m_transport->unplugged())
+        m_strayOpen = true;
 }
 
 bool UsbPhone::fileCommandOk(const Bytes &payload)
@@ -90,7 +103,14 @@ std::int32_t UsbPhone::create(const char *path, std::int32_t attributes)
         return -1;
     if (kDeleteBeforeCreate)
         fileCommand(deletePayload(*full));
-    if (!fileCommandOk(openPayload(*full, static_cast<std::uint32_t>(attributes))))
+    const auto reply = fileCommand(openPayload(*full, static_cast<std::uint32_t>(attributes)));
+    if (!reply) {
+        // The phone may have opened it and its answer got lost.
+        m_strayOpen = m_transport != nullptr;
+        return -1;
+    }
+    m_lastStatus = fileStatus(*reply);
+    if (!fileCommandSucceeded(*reply))
         return -1;
     m_fileOpen = true;
     return 0;
@@ -111,10 +131,33 @@ std::int32_t UsbPhone::write(const void *data, std::uint32_t count)
 
 std::int32_t UsbPhone::close()
 {
-    if (!m_fileOpen)
+    if (!m_fileOpen && !m_strayOpen)
         return -1;
+    const bool wasOpen = m_fileOpen;
     m_fileOpen = false;
-    return fileCommandOk(closePayload()) ? 0 : -1;
+    m_strayOpen = false;
+    const auto reply = fileCommand(closePayload());
+    if (!reply) {
+        // Not known to be closed: closed again before the next command.
+        m_strayOpen = m_transport != nullptr;
+        return -1;
+    }
+    m_lastStatus = fileStatus(*reply);
+    return wasOpen && fileCommandSucceeded(*reply) ? 0 : -1;
+}
+
+std::optional<bool> UsbPhone::exists(const std::string &phonePath)
+{
+    const auto payload = searchPayload(phonePath);
+    if (!payload || m_noSearch)
+        return std::nullopt;
+    const auto reply = fileCommand(*payload);
+    const auto count = reply ? foundCount(*reply) : std::nullopt;
+    if (!count) {
+        m_noSearch = m_transport != nullptr;
+        return std::nullopt;
+    }
+    return *count > 0;
 }
 
 std::int32_t UsbPhone::remove(const char *path)
@@ -123,6 +166,13 @@ std::int32_t UsbPhone::remove(const char *path)
         return -1;
     const auto full = phonePath(path);
     if (!full)
+        return -1;
+    // A missing file and a failed delete get the same error status: the
+    // phone is asked first whether it holds the name.
+    const auto there = exists(*full);
+    if (there == false)
+        return kNoSuchFile;
+    if (!there && m_transport == nullptr)
         return -1;
     return fileCommandOk(deletePayload(*full)) ? 0 : -1;
 }

@@ -18,9 +18,13 @@ struct Timing {
     DeviceTiming device;
 };
 
+// What remove answers for a name the phone does not hold, as the virtual
+// phone does.
+inline constexpr std::int32_t kNoSuchFile = 2;
+
 // The phone access library's seven calls over a P2K phone, with the same
-// results as the virtual phone: 1 = connected, 0 = done, -1 = failed. One
-// current file, as the callers expect.
+// results as the virtual phone: 1 = connected, 0 = done, -1 = failed,
+// kNoSuchFile = nothing to delete. One current file, as the callers expect.
 class UsbPhone {
   public:
     UsbPhone(UsbBus &bus, Clock &clock, Timing timing = {});
@@ -49,6 +53,11 @@ class UsbPhone {
     bool ensureConnected(bool waitForSwitch);
     std::optional<Reply> fileCommand(const Bytes &payload);
     bool fileCommandOk(const Bytes &payload);
+    // Whether the phone holds the file; nothing when it cannot be asked.
+    std::optional<bool> exists(const std::string &phonePath);
+    // Closes what the phone may still hold open after an open or a close
+    // whose answer was lost.
+    void closeStrayFile();
     void dropConnection();
 
     PhoneDevice m_device;
@@ -56,6 +65,11 @@ class UsbPhone {
     Timing m_timing;
     std::unique_ptr<Transport> m_transport;
     bool m_fileOpen = false;
+    // An open or close went out and its answer did not come back: the phone
+    // may hold a file open, and takes no other open until it is closed.
+    bool m_strayOpen = false;
+    // The phone did not answer a search: not asked again on this connection.
+    bool m_noSearch = false;
     LinkError m_lastError = LinkError::None;
     std::optional<std::uint8_t> m_lastStatus;
 };

@@ -155,6 +155,14 @@ std::string freeMemoryLine(MessageLanguage language, std::int32_t freeSpace)
 
 } // namespace
 
+std::int64_t PhoneLink::setSize(const std::vector<SetFile> &set)
+{
+    std::int64_t size = 0;
+    for (const SetFile &file : set)
+        size += file.size;
+    return size;
+}
+
 std::string kilobytes(std::int32_t bytes)
 {
     return std::to_string(bytes / 1024);
@@ -304,13 +312,23 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     // Everything is checked before the old set is removed, so that a bad set
     // never leaves the phone empty.
     const auto set = checkedSet(model, language, reporter);
-    if (!set || !setFits(*set, language, reporter))
+    if (!set)
+        return false;
+    const Fit fit = setFits(*set, language, reporter);
+    if (fit == Fit::No)
         return false;
 
     removeFiles(language, reporter);
+    if (m_stopped)
+        return false;
+    // What the old set held was not known: the free space is known now.
+    if (fit == Fit::AfterRemoval && !fitsAfterRemoval(*set, language, reporter))
+        return false;
+    m_writtenThisRun.clear();
     std::size_t uploaded = 0;
     std::int64_t bytes = 0;
     std::size_t tried = 0;
+    std::optional<std::string> failed;
     for (std::size_t i = 0; i < set->size(); ++i) {
         const SetFile &file = (*set)[i];
         if (m_stopped)
@@ -323,23 +341,63 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
             return false;
         }
         ++tried;
-        const UploadOutcome outcome = uploadFile(m_uploadDirectory, file.name, language, reporter);
-        if (outcome == UploadOutcome::Uploaded) {
-            ++uploaded;
-            bytes += file.size;
-        }
-        if (outcome == UploadOutcome::ReadFailed)
+        if (uploadFile(m_uploadDirectory, file.name, language, reporter) != UploadOutcome::Uploaded) {
+            // Nothing after a failure: the index must never name a page
+            // that is not whole.
+            failed = file.name;
             break;
+        }
+        ++uploaded;
+        bytes += file.size;
     }
     if (m_stopped)
         return false;
+    if (failed)
+        takeBackWrittenFiles(*failed, language, reporter);
     if (progress)
         progress(UploadProgress{tried, set->size(), {}});
-    reporter.console(
-        fill(localized(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
-                                                       {"{bytes}", std::to_string(bytes)},
-                                                       {"{failures}", std::to_string(set->size() - uploaded)}}));
-    return uploaded == set->size();
+    if (failed)
+        return false;
+    reporter.console(fill(localized(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
+                                                                    {"{bytes}", std::to_string(bytes)},
+                                                                    {"{failures}", std::to_string(0)}}));
+    return true;
+}
+
+void PhoneLink::takeBackWrittenFiles(const std::string &failedFile, MessageLanguage language, Reporter &reporter)
+{
+    const bool answers = status() == 1;
+    std::vector<std::int32_t> results(m_writtenThisRun.size(), -1);
+    // The index went last, so it is taken back first.
+    for (std::size_t i = m_writtenThisRun.size(); answers && i-- > 0;) {
+        if (m_stopped)
+            return;
+        results[i] = m_library->deleteFile(m_writtenThisRun[i].path.c_str());
+    }
+    std::string removed, left;
+    const auto add = [](std::string &list, const std::string &path) { list += (list.empty() ? "" : ", ") + path; };
+    for (std::size_t i = 0; i < m_writtenThisRun.size(); ++i) {
+        const WrittenFile &file = m_writtenThisRun[i];
+        if (results[i] == 0 || results[i] == kNoSuchFile) {
+            m_knownOnPhone[file.path] = 0;
+            if (results[i] == 0)
+                add(removed, file.path);
+            continue;
+        }
+        m_knownOnPhone.erase(file.path);
+        // A name whose create failed may be something this upload never wrote.
+        if (file.created)
+            add(left, file.path);
+    }
+    m_writtenThisRun.clear();
+    std::string line = fill(localized(language, msg::UploadFailed), {{"{name}", failedFile}});
+    if (!removed.empty())
+        line += fill(localized(language, msg::WrittenRemoved), {{"{paths}", removed}});
+    if (left.empty())
+        line += localized(language, msg::NothingWrittenLeft);
+    else
+        line += fill(localized(language, answers ? msg::WrittenLeft : msg::WrittenLeftNoPhone), {{"{paths}", left}});
+    reporter.console(line);
 }
 
 std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel model, MessageLanguage language,
@@ -448,11 +506,9 @@ std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel 
     return set;
 }
 
-bool PhoneLink::setFits(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter)
+PhoneLink::Fit PhoneLink::setFits(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter)
 {
-    std::int64_t needed = 0;
-    for (const SetFile &file : set)
-        needed += file.size;
+    const std::int64_t needed = setSize(set);
     // The library tells no file's size: what the removal frees is known only
     // for the files this program put there or found missing.
     std::int64_t freed = 0;
@@ -467,12 +523,30 @@ bool PhoneLink::setFits(const std::vector<SetFile> &set, MessageLanguage languag
     m_freeSpace = m_library->volumeInfo(m_volumeInfo.data());
     const std::int64_t available = std::int64_t{m_freeSpace} + freed;
     if (needed <= available)
-        return true;
-    std::string message = fill(localized(language, msg::SetTooLarge),
-                               {{"{needed}", std::to_string(needed)}, {"{free}", std::to_string(available)}});
+        return Fit::Yes;
+    // Whether an old set is there, and how large, only the removal tells.
     if (!allKnown)
-        message += localized(language, msg::OldSetUnknown);
-    message += localized(language, msg::NothingChanged);
+        return Fit::AfterRemoval;
+    const std::string message = fill(localized(language, msg::SetTooLarge),
+                                     {{"{needed}", std::to_string(needed)}, {"{free}", std::to_string(available)}}) +
+                                localized(language, msg::NothingChanged);
+    standardError(reporter, message, BoxOwner::MainWindow);
+    if (!m_stopped)
+        reporter.console(message);
+    return Fit::No;
+}
+
+bool PhoneLink::fitsAfterRemoval(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter)
+{
+    // A phone gone meanwhile is the first file's to report.
+    if (status() != 1)
+        return true;
+    const std::int64_t needed = setSize(set);
+    m_freeSpace = m_library->volumeInfo(m_volumeInfo.data());
+    if (needed <= m_freeSpace)
+        return true;
+    const std::string message = fill(localized(language, msg::SetTooLargeAfterRemoval),
+                                     {{"{needed}", std::to_string(needed)}, {"{free}", std::to_string(m_freeSpace)}});
     standardError(reporter, message, BoxOwner::MainWindow);
     if (!m_stopped)
         reporter.console(message);
@@ -503,22 +577,30 @@ PhoneLink::UploadOutcome PhoneLink::uploadFile(const std::filesystem::path &dire
         return UploadOutcome::Failed;
     }
 
-    bool uploaded = false;
     const std::string phonePath = m_phonePathPrefix + fileName;
     m_knownOnPhone.erase(phonePath);
+    // Even a failed create may have left a file behind.
+    m_writtenThisRun.push_back({phonePath, false});
     if (m_library->createFile(phonePath.c_str(), 0) == -1) {
         phoneError(reporter, language, msg::CreateError, msg::CreateError, m_stopped);
-    } else if (m_library->writeFile(m_uploadBuffer.data(), static_cast<std::uint32_t>(size)) == 0) {
-        reporter.console(localized(language, msg::UploadedPrefix) + fileName +
-                         localized(language, msg::UploadedSuffix));
-        m_knownOnPhone[phonePath] = size;
-        uploaded = true;
-    } else {
-        reporter.console(localized(language, msg::WriteErrorPrefix) + fileName);
+        // The library keeps the file of the last create current.
+        m_library->closeFile();
+        return UploadOutcome::Failed;
     }
-    // Closed in both cases: the library keeps the file of the last create current.
-    m_library->closeFile();
-    return uploaded ? UploadOutcome::Uploaded : UploadOutcome::Failed;
+    m_writtenThisRun.back().created = true;
+    if (m_library->writeFile(m_uploadBuffer.data(), static_cast<std::uint32_t>(size)) != 0) {
+        reporter.console(localized(language, msg::WriteErrorPrefix) + fileName);
+        m_library->closeFile();
+        return UploadOutcome::Failed;
+    }
+    // Whole only once the phone has taken the close.
+    if (m_library->closeFile() != 0) {
+        reporter.console(localized(language, msg::CloseErrorPrefix) + fileName);
+        return UploadOutcome::Failed;
+    }
+    reporter.console(localized(language, msg::UploadedPrefix) + fileName + localized(language, msg::UploadedSuffix));
+    m_knownOnPhone[phonePath] = size;
+    return UploadOutcome::Uploaded;
 }
 
 bool PhoneLink::readUploadFile(const std::filesystem::path &path)

@@ -52,16 +52,23 @@ class PhoneLink {
     // Uploads the model's set from the upload folder, after removing any
     // earlier set. The set is checked whole before the phone is touched: the
     // list, every file it names, its pages and index, and its size against
-    // the free space the phone will have after the removal. Pages go first,
-    // the index last, and one summary line ends the upload. Returns true
-    // when every file of the set reached the phone. Does nothing (and
-    // returns false) inside a running upload or removal. progress, when
-    // given, hears before each file; stopped there, the upload says on the
-    // console what went and what did not (the index goes last, so the
-    // phone never holds an index of pages it lacks) and returns false.
+    // the free space the phone will have after the removal (measured after
+    // the removal when the old set's size is not known). Pages go first,
+    // the index last. A file counts as uploaded once the phone has taken its
+    // close; the first file that fails ends the upload before the index, and
+    // the files this upload wrote are removed again where the phone still
+    // answers, so that the phone holds the set whole or not at all. One line
+    // ends the upload: the summary, or what failed and what is left on the
+    // phone. Returns true when every file of the set reached the phone. Does
+    // nothing (and returns false) inside a running upload or removal.
+    // progress, when given, hears before each file; stopped there, the
+    // upload says on the console what went and what did not (the index goes
+    // last, so the phone never holds an index of pages it lacks) and returns
+    // false.
     bool upload(PhoneModel model, MessageLanguage language, Reporter &reporter,
                 const UploadProgressCallback &progress = {});
-    // Removes a set of the model from the phone. Returns true when the removal ran.
+    // Removes a set of the model from the phone, the index first. Returns
+    // true when the removal ran.
     bool removeSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
 
     // The program is ending: a running upload or removal stops before its
@@ -87,6 +94,7 @@ class PhoneLink {
 
   private:
     enum class UploadOutcome { Uploaded, Failed, ReadFailed };
+    enum class Fit { Yes, No, AfterRemoval };
     struct SetFile {
         std::string name;
         std::int64_t size = 0;
@@ -107,8 +115,15 @@ class PhoneLink {
     // problem has been reported and nothing is returned.
     std::optional<std::vector<SetFile>> checkedSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
     // Whether the set fits into the free space the phone will have once the
-    // removal list is gone; a refusal has been reported when not.
-    bool setFits(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter);
+    // removal list is gone; a refusal has been reported when not. Whether it
+    // fits is known only after the removal when the old set's size is not.
+    Fit setFits(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter);
+    // The same against the free space once the removal has run.
+    bool fitsAfterRemoval(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter);
+    // After a failed file: removes what this upload wrote and says what is
+    // left on the phone.
+    void takeBackWrittenFiles(const std::string &failedFile, MessageLanguage language, Reporter &reporter);
+    static std::int64_t setSize(const std::vector<SetFile> &set);
 
     PhoneLibrary *m_library;
     std::string m_libraryProblem;
@@ -119,6 +134,12 @@ class PhoneLink {
     // uploaded there, 0 where a removal found nothing. Forgotten when the
     // phone goes, since another phone may come.
     std::map<std::string, std::int64_t> m_knownOnPhone;
+    // Phone paths the running upload has tried to create, in order.
+    struct WrittenFile {
+        std::string path;
+        bool created = false;
+    };
+    std::vector<WrittenFile> m_writtenThisRun;
     std::filesystem::path m_uploadDirectory = "upload";
     std::string m_phonePathPrefix;
     std::int32_t m_freeSpace = 0;

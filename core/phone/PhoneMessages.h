@@ -19,6 +19,9 @@ inline constexpr Bilingual NoSpace{"Недостаточно свободног�
                                    "Not enough space in phone memory!"};
 inline constexpr Bilingual CreateError{"Ошибка создания файла!", "File create error!"};
 inline constexpr Bilingual WriteErrorPrefix{"Ошибка записи файла ", "Error write file "};
+// The phone did not take the close of a written file.
+inline constexpr Bilingual CloseErrorPrefix{"Телефон не подтвердил запись файла ",
+                                            "The phone did not confirm the write of the file "};
 // "Free phone memory: " + kilobytes + " Kb"
 inline constexpr Bilingual FreeMemoryPrefix{"В памяти телефона свободно: ", "Free phone memory: "};
 inline constexpr Bilingual KbSuffix{" Кб", " Kb"};
@@ -40,6 +43,23 @@ inline constexpr Bilingual NotOnPhone{"Нет в телефоне (удалят�
 // The last line of an upload that ran.
 inline constexpr Bilingual UploadSummary{"Загружено файлов: {files}, {bytes} байт; ошибок: {failures}.",
                                          "Files uploaded: {files}, {bytes} bytes; failures: {failures}."};
+// The last line of an upload a file of which failed: the failure, then
+// what became of the files it wrote.
+inline constexpr Bilingual UploadFailed{
+    "Загрузка не удалась: файл {name} не попал в телефон целиком, поэтому индекс набора не записан.",
+    "Upload failed: {name} did not reach the phone whole, so the set's index was not written."};
+inline constexpr Bilingual WrittenRemoved{" Записанное этой загрузкой снова удалено: {paths}.",
+                                          " Removed again what this upload wrote: {paths}."};
+inline constexpr Bilingual NothingWrittenLeft{" Из записанного этой загрузкой в телефоне ничего не осталось.",
+                                              " Nothing this upload wrote is left on the phone."};
+inline constexpr Bilingual WrittenLeft{
+    " В телефоне остались файлы, которые не называет ни один индекс: {paths}; удалите их кнопкой «Удалить».",
+    " Left on the phone, named by no index: {paths}; remove them with Delete."};
+inline constexpr Bilingual WrittenLeftNoPhone{
+    " Телефон не отвечает; в нём остались файлы, которые не называет ни один индекс: {paths}. Удалите их кнопкой "
+    "«Удалить», когда телефон снова будет подключён.",
+    " The phone does not answer; left on it, named by no index: {paths}. Remove them with Delete once the phone is "
+    "connected again."};
 inline constexpr Bilingual UploadCancelled{
     "Загрузка отменена: загружено файлов: {files}, {bytes} байт; не загружено: {left}.",
     "Upload cancelled: files uploaded: {files}, {bytes} bytes; not uploaded: {left}."};
@@ -81,10 +101,13 @@ inline constexpr Bilingual IndexMismatch{
 inline constexpr Bilingual SetTooLarge{
     "Набору нужно {needed} байт, а после удаления старого набора в телефоне будет свободно {free} байт.",
     "The set needs {needed} bytes, but the phone will have {free} bytes free once the old set is removed."};
-// Follows SetTooLarge when the sizes of the old set's files are not known.
-inline constexpr Bilingual OldSetUnknown{
-    " Размер файлов, которые уже есть в телефоне, неизвестен: сначала удалите старый набор (Удалить).",
-    " The size of the files already on the phone is not known: remove the old set first (Delete)."};
+// When the old set's size was not known, the set is measured again once the
+// removal has run.
+inline constexpr Bilingual SetTooLargeAfterRemoval{
+    "Набору нужно {needed} байт, а в телефоне без старого набора свободно {free} байт. Ни один файл набора не "
+    "записан.",
+    "The set needs {needed} bytes, but the phone has {free} bytes free without the old set. No file of the set was "
+    "written."};
 inline constexpr Bilingual LineNotPlainFile{"«{name}» из строки {line} файла списка {list} не является обычным файлом.",
                                             "\"{name}\" of line {line} of the list file {list} is not a plain file."};
 inline constexpr Bilingual LineUnreadable{"Не удалось прочитать файл «{name}» из строки {line} файла списка {list}.",

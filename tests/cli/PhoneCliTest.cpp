@@ -90,7 +90,7 @@ TEST_F(PhoneCli, WithoutModelTheSetGeneratedLastIsMeant)
 
     const CliRun removal = cli("delete");
     EXPECT_EQ(removal.status, 0) << removal.err;
-    EXPECT_EQ(linesOf(removal.out).front(), "File /a/l_p0 deleted from phone.");
+    EXPECT_EQ(linesOf(removal.out).front(), "File /a/l_in deleted from phone.") << "the index first";
     EXPECT_TRUE(fs::is_empty(m_dir / "phone" / "a"));
 
     // A C350 set generated after it is the one meant next, even beside an

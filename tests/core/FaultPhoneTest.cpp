@@ -154,7 +154,7 @@ class FaultPhoneTest : public ::testing::Test {
 
 PhoneLibrary *FaultPhoneTest::s_library = nullptr;
 
-TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
+TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesStopsBeforeTheIndex)
 {
     writeSet();
     // Unplugged by renaming its folder once the second file is closed.
@@ -166,10 +166,13 @@ TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
 
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p0")));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
-    ASSERT_EQ(reporter.boxes.size(), 2u); // no_rec and l_in
-    for (const auto &box : reporter.boxes)
-        expectPhoneBox(box, phone::msg::ConnectBox);
-    EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), localized(En, phone::msg::ConnectLine)), 2);
+    ASSERT_EQ(reporter.boxes.size(), 1u); // no_rec; nothing is tried after it
+    expectPhoneBox(reporter.boxes[0], phone::msg::ConnectBox);
+    EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), localized(En, phone::msg::ConnectLine)), 1);
+    EXPECT_EQ(reporter.lines.back(),
+              "Upload failed: no_rec did not reach the phone whole, so the set's index was not written. The phone "
+              "does not answer; left on it, named by no index: /a/l_p0, /a/l_p1. Remove them with Delete once the "
+              "phone is connected again.");
 
     // The pages went first: no index names a page the phone lacks.
     const std::map<std::string, std::string> expected{
@@ -177,7 +180,7 @@ TEST_F(FaultPhoneTest, UnpluggedBetweenTwoFilesReportsEveryRemainingFile)
     EXPECT_EQ(filesBelow("phone-away"), expected);
 }
 
-TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
+TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTakesTheSetBack)
 {
     writeSet();
     writeFile("phone/a/no_rec/inside", "folder content");
@@ -191,39 +194,57 @@ TEST_F(FaultPhoneTest, FolderInPlaceOfAFileGivesCreateErrorAndTheNextFileGoesOn)
     EXPECT_TRUE(has(reporter.lines, localized(En, phone::msg::CreateError)));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p0")));
     EXPECT_TRUE(has(reporter.lines, uploaded("l_p1")));
-    EXPECT_TRUE(has(reporter.lines, uploaded("l_in")));
+    EXPECT_FALSE(has(reporter.lines, uploaded("l_in")));
     EXPECT_TRUE(has(reporter.lines, "File delete error: /a/no_rec"));
+    // The folder is no file of this upload: it is not named as left behind.
+    EXPECT_EQ(reporter.lines.back(), "Upload failed: no_rec did not reach the phone whole, so the set's index was not "
+                                     "written. Removed again what this upload wrote: /a/l_p0, /a/l_p1. Nothing this "
+                                     "upload wrote is left on the phone.");
     const std::map<std::string, std::string> expected{
-        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')},  {"a/l_in", index()}, {"a/l_p0", page0()},
-        {"a/l_p1", page1()},        {"a/no_rec/inside", "folder content"}};
+        {"a/notes.txt", "keep me"}, {"ringtone", std::string(300, 'r')}, {"a/no_rec/inside", "folder content"}};
     EXPECT_EQ(filesBelow("phone"), expected);
 }
 
-// A set too large for the phone changes nothing. The library tells no file's
-// size, so an old set this program did not put there counts for nothing
-// until a removal has found out; after Delete the same set goes up.
-TEST_F(FaultPhoneTest, SetTooLargeForThePhoneChangesNothingUntilTheOldSetIsGone)
+// The library tells no file's size: whether a set fits when an old set this
+// program did not put there is on the phone, only its removal tells. The
+// set is measured again after it; once the link knows the phone holds no old
+// set, a set too large changes nothing.
+TEST_F(FaultPhoneTest, SetTooLargeForThePhoneIsMeasuredAgainWithoutTheOldSet)
 {
     const std::int64_t needed = writeSet(2000);
     writeFile("phone/a/l_p0", std::string(1500, 'o'));
     const std::int64_t used = 7 + 300 + 1500;
-    ::setenv("P2KAPI_CAPACITY", std::to_string(used + needed - 1).c_str(), 1);
+    ::setenv("P2KAPI_CAPACITY", std::to_string(used + needed - 1 - 1500).c_str(), 1);
     PhoneLink link(s_library);
     link.start();
     RecordingReporter reporter;
-    const auto before = filesBelow("phone");
+    EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
+    const std::string afterRemoval = "The set needs " + std::to_string(needed) + " bytes, but the phone has " +
+                                     std::to_string(needed - 1) +
+                                     " bytes free without the old set. No file of the set was written.";
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text, afterRemoval);
+    const std::map<std::string, std::string> withoutTheOldSet{{"a/notes.txt", "keep me"},
+                                                              {"ringtone", std::string(300, 'r')}};
+    EXPECT_EQ(filesBelow("phone"), withoutTheOldSet);
+
+    // Known now: the phone holds no old set, and nothing is touched.
+    reporter = {};
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].text, "The set needs " + std::to_string(needed) + " bytes, but the phone will have " +
                                           std::to_string(needed - 1) +
-                                          " bytes free once the old set is removed. The size of the files already on "
-                                          "the phone is not known: remove the old set first (Delete). The upload did "
-                                          "not start; nothing on the phone was changed.");
-    EXPECT_EQ(filesBelow("phone"), before);
+                                          " bytes free once the old set is removed. The upload did not start; "
+                                          "nothing on the phone was changed.");
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{reporter.boxes[0].text});
 
-    ASSERT_TRUE(link.removeSet(PhoneModel::C550, En, reporter));
+    // Room for it once the old set is gone: one run removes it and uploads.
+    writeFile("phone/a/l_p0", std::string(1500, 'o'));
+    ::setenv("P2KAPI_CAPACITY", std::to_string(used + needed - 1).c_str(), 1);
+    PhoneLink again(s_library);
+    again.start();
     reporter = {};
-    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+    EXPECT_TRUE(again.upload(PhoneModel::C550, En, reporter));
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_EQ(reporter.lines.back(), "Files uploaded: 4, " + std::to_string(needed) + " bytes; failures: 0.");
     EXPECT_EQ(bytesOf("phone/a/l_p0"), page0(2000));

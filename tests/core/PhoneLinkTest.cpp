@@ -34,7 +34,7 @@ std::string languageName(MessageLanguage language)
 }
 
 // The removal's console lines: one per name deleted or failed, in list
-// order, then one line for every name the phone did not hold.
+// order (the index first), then one line for every name the phone did not hold.
 std::vector<std::string> removalLines(const std::string &prefix, MessageLanguage language,
                                       const std::set<std::string> &deleted = {},
                                       const std::set<std::string> &failed = {})
@@ -42,7 +42,7 @@ std::vector<std::string> removalLines(const std::string &prefix, MessageLanguage
     std::vector<std::string> lines;
     std::string missing;
     for (const char *name :
-         {"l_p0", "l_p1", "l_p2", "l_p3", "l_p4", "l_p5", "l_p6", "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"}) {
+         {"lcd_in", "l_in", "no_rec", "l_p0", "l_p1", "l_p2", "l_p3", "l_p4", "l_p5", "l_p6", "l_p7", "l_p8", "l_p9"}) {
         const std::string path = prefix + name;
         if (deleted.count(name))
             lines.push_back(language == En ? "File " + path + " deleted from phone."
@@ -253,8 +253,9 @@ TEST_P(PhoneRemoval, NamesThePhoneDoesNotHoldAreOneLine)
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{prefix + "l_p1", "x"}, {"/b/l_p1", "z"}}));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
-    EXPECT_EQ(phone.fileCalls().front(), "File_Delete " + prefix + "l_p0");
-    EXPECT_EQ(phone.fileCalls().back(), "File_Delete " + prefix + "no_rec");
+    // The index goes first: at no moment does it name a page already gone.
+    EXPECT_EQ(phone.fileCalls().front(), "File_Delete " + prefix + "lcd_in");
+    EXPECT_EQ(phone.fileCalls().back(), "File_Delete " + prefix + "l_p9");
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelsAndLanguages, PhoneRemoval,
@@ -274,12 +275,12 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     link.removeSet(PhoneModel::C550, En, english);
     phone.files = {{"/a/l_p0", "x"}};
     link.removeSet(PhoneModel::C550, Ru, russian);
-    const std::string missing = "/a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, /a/l_p7, /a/l_p8, /a/l_p9, "
-                                "/a/lcd_in, /a/no_rec";
-    EXPECT_EQ(english.lines, (std::vector<std::string>{"File /a/l_p0 deleted from phone.", "File delete error: /a/l_in",
+    const std::string missing = "/a/lcd_in, /a/no_rec, /a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, "
+                                "/a/l_p7, /a/l_p8, /a/l_p9";
+    EXPECT_EQ(english.lines, (std::vector<std::string>{"File delete error: /a/l_in", "File /a/l_p0 deleted from phone.",
                                                        "Not on the phone (nothing to delete): " + missing}));
     EXPECT_EQ(russian.lines,
-              (std::vector<std::string>{w1251("Файл /a/l_p0 успешно удален."), w1251("Ошибка удаления файла /a/l_in!"),
+              (std::vector<std::string>{w1251("Ошибка удаления файла /a/l_in!"), w1251("Файл /a/l_p0 успешно удален."),
                                         w1251("Нет в телефоне (удалять нечего): ") + missing}));
 }
 
@@ -541,8 +542,9 @@ TEST_F(PhoneUpload, ListThatIsAFolderOrALinkIsRefused)
 struct SpaceCase {
     const char *name;
     std::int32_t freeSpace;
-    bool oldSetUploadedHere; // the link knows what the removal frees
-    const char *english;     // the refusal, or null when the set goes up
+    bool oldSetUploadedHere;     // the link knows what the removal frees
+    const char *english;         // the refusal, or null when the set goes up
+    std::size_t oldFileSize = 0; // an old /a/l_p0 this link knows nothing of
 };
 
 class PhoneUploadSpace : public PhoneUpload, public ::testing::WithParamInterface<SpaceCase> {};
@@ -562,6 +564,8 @@ TEST_P(PhoneUploadSpace, SetMustFitAfterTheRemoval)
     const std::int64_t needed = test::writeUploadSet(upload(), PhoneModel::C550, {std::string(1000, 'n')});
     ASSERT_EQ(needed, 1038);
     ASSERT_EQ(oldSet, c.oldSetUploadedHere ? 738 : 0);
+    if (c.oldFileSize)
+        phone.files = {{"/a/l_p0", std::string(c.oldFileSize, 'o')}};
     phone.freeSpace = c.freeSpace;
     const auto before = phone.files;
     // What a removal deletes is free again.
@@ -577,28 +581,45 @@ TEST_P(PhoneUploadSpace, SetMustFitAfterTheRemoval)
         return;
     }
     EXPECT_FALSE(uploaded);
-    const std::string message = std::string(c.english) + " The upload did not start; nothing on the phone was changed.";
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-    EXPECT_EQ(reporter.boxes[0].text, message);
-    EXPECT_EQ(reporter.lines, std::vector<std::string>{message});
-    EXPECT_EQ(phone.fileCalls(), std::vector<std::string>{"File_VolInfo"});
-    EXPECT_EQ(phone.files, before);
+    EXPECT_EQ(reporter.boxes[0].text, c.english);
+    EXPECT_EQ(reporter.lines.back(), c.english);
+    if (c.oldSetUploadedHere) {
+        EXPECT_EQ(phone.fileCalls(), std::vector<std::string>{"File_VolInfo"});
+        EXPECT_EQ(phone.files, before);
+        return;
+    }
+    // Whether an old set was there only the removal could tell: measured
+    // again after it, and nothing of the set written.
+    EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
+    EXPECT_EQ(countCalls(phone, "File_Create"), 0u);
+    EXPECT_EQ(phone.fileCalls().back(), "File_VolInfo");
+    EXPECT_TRUE(phone.files.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhoneUploadSpace,
     ::testing::Values(
-        SpaceCase{"FitsExactly", 1038, false, nullptr},
-        SpaceCase{"OneByteShort", 1037, false,
-                  "The set needs 1038 bytes, but the phone will have 1037 bytes free once the old set is removed. The "
-                  "size of the files already on the phone is not known: remove the old set first (Delete)."},
+        SpaceCase{"FitsExactly", 1038, false, nullptr, 0},
+        SpaceCase{"OneByteShortOnAnEmptyPhone", 1037, false,
+                  "The set needs 1038 bytes, but the phone has 1037 bytes free without the old set. No file of the "
+                  "set was written.",
+                  0},
         SpaceCase{"NegativeFreeSpace", -1, false,
-                  "The set needs 1038 bytes, but the phone will have -1 bytes free once the old set is removed. The "
-                  "size of the files already on the phone is not known: remove the old set first (Delete)."},
-        SpaceCase{"FitsInWhatTheOldSetFrees", 300, true, nullptr},
+                  "The set needs 1038 bytes, but the phone has -1 bytes free without the old set. No file of the set "
+                  "was written.",
+                  0},
+        SpaceCase{"FitsOnceAnUnknownOldSetIsGone", 600, false, nullptr, 500},
+        SpaceCase{"TooLargeEvenWithAnUnknownOldSetGone", 537, false,
+                  "The set needs 1038 bytes, but the phone has 1037 bytes free without the old set. No file of the "
+                  "set was written.",
+                  500},
+        SpaceCase{"FitsInWhatTheOldSetFrees", 300, true, nullptr, 0},
         SpaceCase{"TooLargeEvenWithTheOldSetGone", 299, true,
-                  "The set needs 1038 bytes, but the phone will have 1037 bytes free once the old set is removed."}),
+                  "The set needs 1038 bytes, but the phone will have 1037 bytes free once the old set is removed. The "
+                  "upload did not start; nothing on the phone was changed.",
+                  0}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PhoneUpload, SpaceRefusalInRussian)
@@ -608,15 +629,14 @@ TEST_F(PhoneUpload, SpaceRefusalInRussian)
     EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].text,
-              w1251("Набору нужно 150 байт, а после удаления старого набора в телефоне будет свободно 10 байт. "
-                    "Размер файлов, которые уже есть в телефоне, неизвестен: сначала удалите старый набор (Удалить). "
-                    "Загрузка не начата, в телефоне ничего не изменено."));
+              w1251("Набору нужно 150 байт, а в телефоне без старого набора свободно 10 байт. Ни один файл набора не "
+                    "записан."));
 }
 
 TEST_F(PhoneUpload, EachFileMustStillFitTheFreeSpaceAsReported)
 {
     // Something else fills the phone while the set goes up.
-    write("c550.lst", "fits\r\nlarger\r\nsmall\r\n");
+    write("c550.lst", "small\r\nfits\r\nlarger\r\n");
     write("fits", std::string(5000, 'f'));
     write("larger", std::string(5001, 'l'));
     write("small", "");
@@ -626,19 +646,21 @@ TEST_F(PhoneUpload, EachFileMustStillFitTheFreeSpaceAsReported)
             phone.freeSpace = 5000;
     };
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
-    EXPECT_EQ(tail(reporter.lines, 1),
-              (std::vector<std::string>{"Free phone memory: 4 Kb", "File fits uploaded", "Free phone memory: 4 Kb",
-                                        "Not enough space in phone memory!", "Free phone memory: 4 Kb",
-                                        "File small uploaded", "Files uploaded: 2, 5000 bytes; failures: 1."}));
+    EXPECT_EQ(
+        tail(reporter.lines, 1),
+        (std::vector<std::string>{"Free phone memory: 4 Kb", "File small uploaded", "Free phone memory: 4 Kb",
+                                  "File fits uploaded", "Free phone memory: 4 Kb", "Not enough space in phone memory!",
+                                  "Upload failed: larger did not reach the phone whole, so the set's index was "
+                                  "not written. Removed again what this upload wrote: /a/small, /a/fits. "
+                                  "Nothing this upload wrote is left on the phone."}));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, "Not enough space in phone memory!");
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
     EXPECT_EQ(countCalls(phone, "File_Create /a/larger"), 0u);
-    EXPECT_EQ(phone.files["/a/fits"].size(), 5000u);
+    EXPECT_TRUE(phone.files.empty());
     // An empty file is written with a count of 0.
-    EXPECT_EQ(tail(phone.fileCalls(), phone.fileCalls().size() - 3),
-              (std::vector<std::string>{"File_Create /a/small 0", "File_Write 0", "File_Close"}));
+    EXPECT_EQ(countCalls(phone, "File_Write 0"), 1u);
 }
 
 TEST_F(PhoneUpload, LargestFileTheCountCanHoldIsWrittenWhole)
@@ -649,29 +671,30 @@ TEST_F(PhoneUpload, LargestFileTheCountCanHoldIsWrittenWhole)
     EXPECT_EQ(phone.files["/a/l_p0"].size(), 65535u);
 }
 
-TEST_F(PhoneUpload, CreateFailureIsClosedAndTheNextFileGoesOn)
+TEST_F(PhoneUpload, CreateFailureIsClosedAndEndsTheUploadBeforeTheIndex)
 {
     const std::int64_t total = test::writeUploadSet(upload(), PhoneModel::C550, {"p"});
     write("c550.lst", "l_in\r\nl_p0\r\n");
     phone.failCreate = {"/a/l_p0"};
     EXPECT_FALSE(link.upload(PhoneModel::C550, Ru, reporter));
+    // The name is asked for again in case the failed create left something.
     EXPECT_EQ(tail(phone.fileCalls(), 14),
-              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_p0 0", "File_Close", "File_VolInfo",
-                                        "File_Create /a/l_in 0", "File_Write 12", "File_Close"}));
+              (std::vector<std::string>{"File_VolInfo", "File_Create /a/l_p0 0", "File_Close", "File_Delete /a/l_p0"}));
+    EXPECT_TRUE(phone.files.empty());
     const std::string createError = w1251("Ошибка создания файла!");
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Error!");
     EXPECT_EQ(reporter.boxes[0].text, createError);
     EXPECT_EQ(reporter.boxes[0].owner, BoxOwner::None);
-    EXPECT_EQ(
-        tail(reporter.lines, 1),
-        (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
-                                  w1251("В памяти телефона свободно: 1757 Кб"), w1251("Файл l_in успешно загружен"),
-                                  w1251("Загружено файлов: 1, 12 байт; ошибок: 1.")}));
+    EXPECT_EQ(tail(reporter.lines, 1),
+              (std::vector<std::string>{w1251("В памяти телефона свободно: 1757 Кб"), createError,
+                                        w1251("Загрузка не удалась: файл l_p0 не попал в телефон целиком, поэтому "
+                                              "индекс набора не записан. Из записанного этой загрузкой в телефоне "
+                                              "ничего не осталось.")}));
     EXPECT_EQ(total, 1 + 26 + 12);
 }
 
-TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)
+TEST_F(PhoneUpload, WriteFailureIsAConsoleLineAndTheCutFileIsRemoved)
 {
     test::writeUploadSet(upload(), PhoneModel::C550, {"p"});
     write("c550.lst", "l_in\r\nl_p0\r\n");
@@ -680,16 +703,53 @@ TEST_F(PhoneUpload, WriteFailureIsAConsoleLineOnly)
         RecordingReporter lines;
         EXPECT_FALSE(link.upload(PhoneModel::C550, language, lines));
         EXPECT_TRUE(lines.boxes.empty());
-        ASSERT_GE(lines.lines.size(), 5u);
+        ASSERT_GE(lines.lines.size(), 3u);
         const auto last = [&](std::size_t back) { return lines.lines[lines.lines.size() - back]; };
-        EXPECT_EQ(last(4), language == En ? "Error write file l_p0" : w1251("Ошибка записи файла l_p0"));
-        EXPECT_EQ(last(2), language == En ? "File l_in uploaded" : w1251("Файл l_in успешно загружен"));
-        EXPECT_EQ(last(1), language == En ? "Files uploaded: 1, 12 bytes; failures: 1."
-                                          : w1251("Загружено файлов: 1, 12 байт; ошибок: 1."));
+        EXPECT_EQ(last(2), language == En ? "Error write file l_p0" : w1251("Ошибка записи файла l_p0"));
+        EXPECT_EQ(last(1), language == En
+                               ? "Upload failed: l_p0 did not reach the phone whole, so the set's index was not "
+                                 "written. Removed again what this upload wrote: /a/l_p0. Nothing this upload wrote "
+                                 "is left on the phone."
+                               : w1251("Загрузка не удалась: файл l_p0 не попал в телефон целиком, поэтому индекс "
+                                       "набора не записан. Записанное этой загрузкой снова удалено: /a/l_p0. Из "
+                                       "записанного этой загрузкой в телефоне ничего не осталось."));
+        EXPECT_TRUE(phone.files.empty());
     }
 }
 
-TEST_F(PhoneUpload, PhoneUnpluggedMidSetLeavesPagesWithoutAnIndex)
+// A file counts as uploaded only once the phone has taken its close; a
+// removal that fails leaves the file named as left on the phone.
+TEST_F(PhoneUpload, RefusedCloseFailsTheFileAndWhatStaysIsNamed)
+{
+    test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
+    struct RefusingClose : ScriptedPhone {
+        std::int32_t closeFile() override
+        {
+            ScriptedPhone::closeFile();
+            return ++closes == 2 ? -1 : 0;
+        }
+        int closes = 0;
+    } refusing;
+    PhoneLink other(&refusing);
+    other.setUploadDirectory(upload());
+    refusing.afterCall = [&](const std::string &call) {
+        // The old set's removal must not hit the failing name.
+        if (call == "File_Delete /a/l_p9")
+            refusing.failDelete = {"/a/l_p0"};
+    };
+    EXPECT_FALSE(other.upload(PhoneModel::C550, En, reporter));
+    EXPECT_EQ(tail(reporter.lines, 2),
+              (std::vector<std::string>{"File l_p0 uploaded", "Free phone memory: 1757 Kb",
+                                        "The phone did not confirm the write of the file l_p1",
+                                        "Upload failed: l_p1 did not reach the phone whole, so the set's index was "
+                                        "not written. Removed again what this upload wrote: /a/l_p1. Left on the "
+                                        "phone, named by no index: /a/l_p0; remove them with Delete."}));
+    EXPECT_EQ(countCalls(refusing, "File_Create"), 2u);
+    EXPECT_EQ(refusing.files.count("/a/l_p0"), 1u);
+    EXPECT_EQ(refusing.files.count("/a/l_in"), 0u);
+}
+
+TEST_F(PhoneUpload, PhoneUnpluggedMidSetStopsBeforeTheIndexAndSaysWhatIsLeft)
 {
     test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
     int closes = 0;
@@ -699,9 +759,12 @@ TEST_F(PhoneUpload, PhoneUnpluggedMidSetLeavesPagesWithoutAnIndex)
     };
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(tail(reporter.lines, 5),
-              (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
-                                        "Files uploaded: 2, " + std::to_string(2 * 25 + 7) + " bytes; failures: 2."}));
-    ASSERT_EQ(reporter.boxes.size(), 2u);
+              (std::vector<std::string>{"Can not connect to phone!",
+                                        "Upload failed: no_rec did not reach the phone whole, so the set's index was "
+                                        "not written. The phone does not answer; left on it, named by no index: "
+                                        "/a/l_p0, /a/l_p1. Remove them with Delete once the phone is connected "
+                                        "again."}));
+    ASSERT_EQ(reporter.boxes.size(), 1u);
     for (const auto &box : reporter.boxes) {
         EXPECT_EQ(box.title, "Error!");
         EXPECT_EQ(box.text, "Can not connect to phone! Plese connect phone and try again!");
@@ -720,10 +783,12 @@ TEST_F(PhoneUpload, ConnectionErrorInRussian)
             phone.status = 0;
     };
     EXPECT_FALSE(link.upload(PhoneModel::C350, Ru, reporter));
-    ASSERT_EQ(reporter.boxes.size(), 3u);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].text,
               w1251("Невозможно присоединиться к телефону! Пожалуйста подключите телефон и повторите попытку!"));
-    EXPECT_EQ(reporter.lines.back(), w1251("Загружено файлов: 0, 0 байт; ошибок: 3."));
+    EXPECT_EQ(reporter.lines.back(),
+              w1251("Загрузка не удалась: файл l_p0 не попал в телефон целиком, поэтому индекс набора не записан. Из "
+                    "записанного этой загрузкой в телефоне ничего не осталось."));
     EXPECT_EQ(reporter.lines[reporter.lines.size() - 2], w1251("Невозможно присоединиться к телефону!"));
 }
 
@@ -740,8 +805,10 @@ TEST_F(PhoneUpload, FileGoneAfterTheCheckStopsTheLoop)
     EXPECT_EQ(reporter.boxes[0].text,
               "The file " + (upload() / "l_p1").generic_string() + " cannot be read. The upload stopped.");
     EXPECT_EQ(countCalls(phone, "File_Create"), 1u);
-    EXPECT_EQ(phone.files.count("/a/l_p0"), 1u);
-    EXPECT_EQ(reporter.lines.back(), "Files uploaded: 1, 29 bytes; failures: 3.");
+    EXPECT_EQ(phone.files.count("/a/l_p0"), 0u);
+    EXPECT_EQ(reporter.lines.back(), "Upload failed: l_p1 did not reach the phone whole, so the set's index was not "
+                                     "written. Removed again what this upload wrote: /a/l_p0. Nothing this upload "
+                                     "wrote is left on the phone.");
 }
 
 TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)
@@ -754,9 +821,10 @@ TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)
     };
     EXPECT_FALSE(link.upload(PhoneModel::C350, En, reporter));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 0u);
-    EXPECT_EQ(reporter.lines,
-              (std::vector<std::string>{"Can not connect to phone!", "Can not connect to phone!",
-                                        "Can not connect to phone!", "Files uploaded: 0, 0 bytes; failures: 3."}));
+    EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Can not connect to phone!",
+                                                        "Upload failed: l_p0 did not reach the phone whole, so the "
+                                                        "set's index was not written. Nothing this upload wrote is "
+                                                        "left on the phone."}));
 }
 
 TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)
@@ -773,9 +841,11 @@ TEST_F(PhoneUpload, NoSecondActionStartsWhileABoxIsOpen)
     };
     EXPECT_FALSE(link.upload(PhoneModel::C550, En, reporter));
     EXPECT_EQ(nested, (std::vector<bool>{false, false}));
-    EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
+    // The removal, and the failed name asked for again: none of the C350's.
+    EXPECT_EQ(countCalls(phone, "File_Delete"), 14u);
+    EXPECT_EQ(countCalls(phone, "File_Delete /a/"), 14u);
     EXPECT_EQ(link.phonePathPrefix(), "/a/");
-    EXPECT_EQ(phone.files.count("/a/l_in"), 1u);
+    EXPECT_EQ(phone.files.count("/a/l_in"), 0u);
     EXPECT_FALSE(link.busy());
     // Once finished, the next action runs.
     EXPECT_TRUE(link.removeSet(PhoneModel::C550, En, reporter));
@@ -795,7 +865,7 @@ class PhoneUploadStop : public PhoneUpload, public ::testing::WithParamInterface
 TEST_P(PhoneUploadStop, NothingMoreAfterTheStop)
 {
     test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
-    phone.failCreate = {"/a/l_p0"}; // its box is where the user can end the program
+    phone.failCreate = {"/a/l_in"}; // its box is where the user can end the program
     phone.afterCall = [&](const std::string &call) {
         if (call == GetParam().stopAfter)
             link.stop();
@@ -813,8 +883,8 @@ TEST_P(PhoneUploadStop, NothingMoreAfterTheStop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, PhoneUploadStop,
-                         ::testing::Values(StopCase{"DuringTheRemoval", "File_Delete /a/l_p2", 3, 0},
-                                           StopCase{"InTheCreateErrorBox", "File_Create /a/l_p0 0", 13, 1},
+                         ::testing::Values(StopCase{"DuringTheRemoval", "File_Delete /a/l_p2", 6, 0},
+                                           StopCase{"InTheCreateErrorBox", "File_Create /a/l_in 0", 13, 4},
                                            StopCase{"AfterAFile", "File_Write 28", 13, 2}),
                          [](const auto &p) { return std::string(p.param.name); });
 

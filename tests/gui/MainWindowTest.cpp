@@ -1021,20 +1021,22 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     QCOMPARE(consoleLines(w).at(consoleLines(w).size() - 2), ru("Файл l_in успешно загружен"));
     QCOMPARE(consoleLines(w).last(), ru("Загружено файлов: 3, 68 байт; ошибок: 0."));
 
-    // Delete removes the fixed list: a line for each name deleted, one for
-    // the names the phone did not hold.
+    // Delete removes the fixed list, the index first: a line for each name
+    // deleted, one for the names the phone did not hold.
     const int before = consoleLines(w).size();
     QTest::mouseClick(w.deleteButton, Qt::LeftButton);
     const QStringList lines = consoleLines(w);
     QCOMPARE(lines.size(), before + 4);
-    QCOMPARE(lines.at(before), ru("Файл /a/l_p0 успешно удален."));
-    QCOMPARE(lines.at(before + 2), ru("Файл /a/no_rec успешно удален."));
-    QVERIFY(lines.at(before + 3).startsWith(ru("Нет в телефоне (удалять нечего): /a/l_p1, ")));
+    QCOMPARE(lines.at(before), ru("Файл /a/l_in успешно удален."));
+    QCOMPARE(lines.at(before + 1), ru("Файл /a/no_rec успешно удален."));
+    QCOMPARE(lines.at(before + 2), ru("Файл /a/l_p0 успешно удален."));
+    QVERIFY(lines.at(before + 3).startsWith(ru("Нет в телефоне (удалять нечего): /a/lcd_in, /a/l_p1, ")));
     QVERIFY(w.phone.files.empty());
 }
 
 // A box of the upload leaves the window usable. A mistake made meanwhile
-// (here: a split of a missing file) has its own box and the upload goes on;
+// (here: a split of a missing file) has its own box and the upload ends as
+// it would have (the failed file stops it before the index);
 // File -> Exit while it waits ends the upload: nothing more reaches the
 // phone, no more lines follow, none starts again.
 void MainWindowTest::mistakeOrExitDuringAnUploadBox()
@@ -1093,8 +1095,12 @@ void MainWindowTest::mistakeOrExitDuringAnUploadBox()
         const auto creates = std::count_if(phone.calls.begin(), phone.calls.end(),
                                            [](const std::string &call) { return call.rfind("File_Create", 0) == 0; });
         if (!c.endsTheUpload) {
-            QCOMPARE(creates, 4);
-            QCOMPARE(phone.files.size(), std::size_t(3));
+            QCOMPARE(creates, 1);
+            QVERIFY(phone.files.empty());
+            QVERIFY(console->toPlainText()
+                        .split(u'\n', Qt::SkipEmptyParts)
+                        .last()
+                        .startsWith(ru("Загрузка не удалась: файл l_p0 не попал в телефон целиком")));
             QVERIFY(windows.split->isVisible());
             continue;
         }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -93,8 +95,23 @@ class CliOverUsb : public ::testing::Test {
     UmockdevPhone bus;
 };
 
-const char *const kRemovalNames[] = {"l_p0", "l_p1", "l_p2", "l_p3",   "l_p4", "l_p5",  "l_p6",
-                                     "l_p7", "l_p8", "l_p9", "lcd_in", "l_in", "no_rec"};
+// The index first: at no moment does it name a page that is gone.
+const char *const kRemovalNames[] = {"lcd_in", "l_in", "no_rec", "l_p0", "l_p1", "l_p2", "l_p3",
+                                     "l_p4",   "l_p5", "l_p6",   "l_p7", "l_p8", "l_p9"};
+
+// Every name of the removal list below /a/, in its order, that the phone did not hold.
+std::string notOnThePhone(const std::vector<std::string> &held = {})
+{
+    std::string line = "Not on the phone (nothing to delete): ";
+    bool first = true;
+    for (const std::string name : kRemovalNames) {
+        if (std::find(held.begin(), held.end(), name) != held.end())
+            continue;
+        line += (first ? "/a/" : ", /a/") + name;
+        first = false;
+    }
+    return line;
+}
 
 } // namespace
 
@@ -115,12 +132,11 @@ TEST_F(CliOverUsb, UploadAndDeleteAGeneratedSet)
     const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"});
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.err, "");
-    // The whole set is measured against the free space first.
-    std::vector<std::string> expectedLines, expectedCommands{"free /a"};
-    for (const char *name : kRemovalNames) {
-        expectedLines.push_back(std::string("File delete error: /a/") + name);
-        expectedCommands.push_back(std::string("delete /a/") + name);
-    }
+    // The whole set is measured against the free space first; the phone is
+    // asked for each name of the removal list, and holds none of them.
+    std::vector<std::string> expectedLines{notOnThePhone()}, expectedCommands{"free /a"};
+    for (const char *name : kRemovalNames)
+        expectedCommands.push_back(std::string("search /a/") + name);
     // Pages first, the index last.
     std::size_t used = 0;
     for (const std::string name : {"l_p0", "l_p1", "no_rec", "l_in"}) {
@@ -152,15 +168,19 @@ TEST_F(CliOverUsb, UploadAndDeleteAGeneratedSet)
     EXPECT_EQ(removal.status, 0) << removal.err;
     std::vector<std::string> removedLines, removalCommands;
     for (const std::string name : kRemovalNames) {
-        const bool held = name == "l_p0" || name == "l_p1" || name == "l_in" || name == "no_rec";
-        removedLines.push_back(held ? "File /a/" + name + " deleted from phone." : "File delete error: /a/" + name);
+        removalCommands.push_back("search /a/" + name);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            continue;
+        removedLines.push_back("File /a/" + name + " deleted from phone.");
         removalCommands.push_back("delete /a/" + name);
     }
+    removedLines.push_back(notOnThePhone(names));
     EXPECT_EQ(linesOf(removal.out), removedLines);
     const auto lock = bus.lock();
     EXPECT_TRUE(bus.phone().files.empty());
     const auto all = bus.phone().commandNames();
-    EXPECT_EQ(std::vector<std::string>(all.end() - 13, all.end()), removalCommands);
+    EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<std::ptrdiff_t>(removalCommands.size()), all.end()),
+              removalCommands);
 }
 
 TEST_F(CliOverUsb, NoPhoneIsNotConnectedWithoutHanging)
@@ -198,9 +218,177 @@ TEST_F(CliOverUsb, ProbeSwitchesAPhoneInAtMode)
     const CliRun found = cli({"phone", "probe"});
     EXPECT_EQ(found.status, 0) << found.out << found.err;
     const auto lines = linesOf(found.out);
-    ASSERT_GE(lines.size(), 3u) << found.out;
+    ASSERT_GE(lines.size(), 5u) << found.out;
     EXPECT_EQ(lines[0], "Found 22b8:4902 (bus 1, address 3): Motorola C380/C650 in modem (AT) mode.");
-    EXPECT_EQ(lines[1], "Sent AT+MODE=8 to switch the phone to P2K mode.");
-    EXPECT_EQ(lines[2], "Claimed interface 8 of 22b8:4901 (bus 1, address 9).");
-    EXPECT_EQ(bus.bulkWrites(), std::vector<std::string>{"AT+MODE=8\r"});
+    EXPECT_EQ(lines[1], "Raised DTR and RTS on the modem's interface 0.");
+    EXPECT_EQ(lines[2], "The modem answered ATE0 with OK.");
+    EXPECT_EQ(lines[3], "Sent AT+MODE=8 to switch the phone to P2K mode. No answer to it.");
+    EXPECT_EQ(lines[4], "Claimed interface 8 of 22b8:4901 (bus 1, address 9).");
+    EXPECT_EQ(bus.bulkWrites(), (std::vector<std::string>{"ATE0\r", "AT+MODE=8\r"}));
+    EXPECT_EQ(bus.lineStates(), std::vector<std::string>{"3 on 0"});
+}
+
+namespace {
+
+// A C650 set of two pages as generate writes it: uploaded as l_p0, l_p1,
+// no_rec, l_in. The first page takes three chunks, the second two.
+class CliOverUsbFaults : public CliOverUsb {
+  protected:
+    void SetUp() override
+    {
+        CliOverUsb::SetUp();
+        writeFile("first.txt", std::string(2500, 'a'));
+        writeFile("second.txt", std::string(1500, 'b'));
+        const CliRun generate = cli({"generate", "--model", "c650", "--file", "first.txt", "--file", "second.txt"});
+        ASSERT_EQ(generate.status, 0) << generate.err;
+        for (const std::string name : {"l_in", "no_rec", "l_p0", "l_p1"}) {
+            const std::string bytes = readAll(work / "upload" / name);
+            set["/a/" + name] = Bytes(bytes.begin(), bytes.end());
+        }
+    }
+
+    static bool hasLine(const std::string &out, const std::string &line)
+    {
+        const auto lines = linesOf(out);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::map<std::string, Bytes> set; // the phone path and the bytes of each file
+};
+
+} // namespace
+
+// Whatever goes wrong with a page, the index never names a page that is not
+// whole, no file is called uploaded that is not whole, and every run ends
+// within seconds: the phone is left with the set whole or without it.
+TEST_F(CliOverUsbFaults, AFailedFileEndsTheUploadBeforeTheIndex)
+{
+    using Fault = FakeP2kPhone::Fault;
+    struct Case {
+        const char *name;
+        Fault fault;
+        const char *failing;    // the file the upload stops at
+        bool phoneStays = true; // still answers, so the upload takes back what it wrote
+    };
+    const Case cases[] = {
+        {"unplugged after three writes", {Fault::Gone, "write", 4}, "l_p1", false},
+        {"a reply that never comes", {Fault::Silent, "write", 2}, "l_p0"},
+        {"a short reply", {Fault::Short, "write", 4}, "l_p1"},
+        {"a wrong sequence number", {Fault::WrongId, "write", 5}, "l_p1"},
+        {"open refused", {Fault::Status, "open /a/l_p1", 1, 0x0B}, "l_p1"},
+        {"write refused", {Fault::Status, "write", 3, 0x01}, "l_p0"},
+        {"close refused", {Fault::Status, "close", 3, 0x01}, "no_rec"},
+        {"a lost answer to an open", {Fault::Short, "open /a/no_rec", 1}, "no_rec"},
+        {"the disk fills up", {Fault::Full, "write", 4}, "l_p1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UmockdevPhone phone;
+        phone.plugP2k();
+        {
+            const auto lock = phone.lock();
+            phone.phone().faults = {c.fault};
+        }
+        const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"}, 25s);
+        EXPECT_EQ(upload.status, 1) << upload.out << upload.err;
+        EXPECT_LT(upload.took, 15s);
+        std::printf("%s: %lld ms\n", c.name, static_cast<long long>(upload.took.count()));
+        const std::string failing = c.failing;
+        EXPECT_FALSE(hasLine(upload.out, "File " + failing + " uploaded")) << upload.out;
+        EXPECT_FALSE(hasLine(upload.out, "File l_in uploaded")) << upload.out;
+        const auto lines = linesOf(upload.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("Upload failed: " + failing + " did not reach the phone whole", 0), 0u)
+            << upload.out;
+
+        const auto lock = phone.lock();
+        const auto &files = phone.phone().files;
+        EXPECT_FALSE(files.count("/a/l_in")) << "the index never goes up";
+        if (c.phoneStays) {
+            EXPECT_TRUE(files.empty()) << upload.out;
+            EXPECT_NE(lines.back().find("Nothing this upload wrote is left on the phone."), std::string::npos);
+        } else {
+            // What stays is said, and only the page being written is cut.
+            EXPECT_NE(lines.back().find("left on it, named by no index: /a/l_p0, /a/l_p1."), std::string::npos)
+                << lines.back();
+            EXPECT_EQ(files.at("/a/l_p0"), set.at("/a/l_p0"));
+            EXPECT_NE(files.at("/a/l_p1"), set.at("/a/l_p1"));
+        }
+    }
+}
+
+// A phone that holds a poll while it writes its flash is waited for.
+TEST_F(CliOverUsbFaults, ASlowPhoneIsWaitedFor)
+{
+    {
+        const auto lock = bus.lock();
+        bus.phone().faults = {{FakeP2kPhone::Fault::SlowPoll, "write", 2, 0, 2}};
+    }
+    bus.plugP2k();
+    const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"}, 25s);
+    EXPECT_EQ(upload.status, 0) << upload.out << upload.err;
+    std::printf("two polls held for a transfer time-out each: %lld ms\n", static_cast<long long>(upload.took.count()));
+    const auto lock = bus.lock();
+    EXPECT_EQ(bus.phone().files, set);
+}
+
+// The index goes before the pages: a phone pulled during the removal keeps
+// pages without an index, never an index without its pages.
+TEST_F(CliOverUsbFaults, RemovalTakesTheIndexFirst)
+{
+    {
+        const auto lock = bus.lock();
+        bus.phone().files = set;
+        bus.phone().faults = {{FakeP2kPhone::Fault::Gone, "delete", 3}};
+    }
+    bus.plugP2k();
+    const CliRun removal = cli({"delete", "--model", "c650", "--phone", "usb"}, 25s);
+    EXPECT_LT(removal.took, 10s);
+    const auto lines = linesOf(removal.out);
+    ASSERT_GE(lines.size(), 3u) << removal.out;
+    EXPECT_EQ(lines[0], "File /a/l_in deleted from phone.");
+    EXPECT_EQ(lines[1], "File /a/no_rec deleted from phone.");
+    EXPECT_EQ(lines[2], "File delete error: /a/l_p0");
+    const auto lock = bus.lock();
+    const auto &files = bus.phone().files;
+    EXPECT_FALSE(files.count("/a/l_in"));
+    EXPECT_EQ(files.at("/a/l_p0"), set.at("/a/l_p0"));
+    EXPECT_EQ(files.at("/a/l_p1"), set.at("/a/l_p1"));
+}
+
+// Whatever goes wrong during a removal, no page goes while the index that
+// names it stays, and the run ends within seconds.
+TEST_F(CliOverUsbFaults, ARemovalNeverLeavesAnIndexWithoutItsPages)
+{
+    using Fault = FakeP2kPhone::Fault;
+    const Fault faults[] = {
+        {Fault::Short, "delete /a/no_rec"},         {Fault::WrongId, "delete /a/l_p0"},
+        {Fault::Status, "delete /a/l_p1", 1, 0x0B}, {Fault::SlowPoll, "delete /a/l_in", 1, 0, 2},
+        {Fault::Status, "search", 1, 0x01},         {Fault::Gone, "search /a/l_p1"},
+    };
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.on + " " + std::to_string(fault.kind));
+        UmockdevPhone phone;
+        phone.plugP2k();
+        {
+            const auto lock = phone.lock();
+            phone.phone().files = set;
+            phone.phone().faults = {fault};
+        }
+        const CliRun removal = cli({"delete", "--model", "c650", "--phone", "usb"}, 25s);
+        EXPECT_LT(removal.took, 15s);
+        const auto lock = phone.lock();
+        const auto &files = phone.phone().files;
+        for (const std::string page : {"/a/l_p0", "/a/l_p1"}) {
+            if (!files.count(page)) {
+                EXPECT_FALSE(files.count("/a/l_in")) << page << "\n" << removal.out;
+            }
+        }
+        // What is said about each file of the set matches the phone.
+        for (const auto &[path, bytes] : set) {
+            if (hasLine(removal.out, "File " + path + " deleted from phone.")) {
+                EXPECT_FALSE(files.count(path)) << path << "\n" << removal.out;
+            }
+        }
+    }
 }

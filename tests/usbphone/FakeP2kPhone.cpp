@@ -33,9 +33,19 @@ std::string utf16Name(const Bytes &raw, std::size_t from)
         const unsigned c = static_cast<unsigned>(raw[at] << 8 | raw[at + 1]);
         if (c == 0)
             break;
-        name += static_cast<char>(c);
+        // The search's folder and pattern are split by U+FFFE.
+        name += c == 0xFFFE ? '|' : static_cast<char>(c);
     }
     return name;
+}
+
+// "/a/|l_p0" -> "/a/l_p0"
+std::string searchedPath(const Bytes &raw)
+{
+    std::string pattern = utf16Name(raw, 12);
+    if (const auto bar = pattern.find('|'); bar != std::string::npos)
+        pattern.erase(bar, 1);
+    return pattern;
 }
 
 } // namespace
@@ -49,10 +59,25 @@ std::string FakeP2kPhone::Command::name() const
     case 0x02: return "write " + std::to_string(u32(raw, 12));
     case 0x04: return "close";
     case 0x05: return "delete " + text(raw, 12);
+    case 0x07: return "search " + searchedPath(raw);
     case 0x0A: return "volumes";
     case 0x0B: return "free " + utf16Name(raw, 14);
     default: return "file command " + std::to_string(sub);
     }
+}
+
+const FakeP2kPhone::Fault *FakeP2kPhone::faultFor(const Command &command) const
+{
+    for (const Fault &fault : faults) {
+        if (!command.name().starts_with(fault.on))
+            continue;
+        std::size_t seen = 1; // this one
+        for (const Command &earlier : received)
+            seen += earlier.name().starts_with(fault.on) ? 1 : 0;
+        if (seen == fault.nth)
+            return &fault;
+    }
+    return nullptr;
 }
 
 std::vector<std::string> FakeP2kPhone::commandNames() const
@@ -115,6 +140,17 @@ Bytes FakeP2kPhone::answerTo(const Command &c)
         return replyMessage(c.id, 0x80, status(wasOpen));
     }
     case 0x05: return replyMessage(c.id, 0x80, status(files.erase(text(c.raw, 12)) == 1));
+    case 0x07: { // search: how many files have the name ("*" for all of a folder)
+        const std::string path = searchedPath(c.raw);
+        std::size_t found = 0;
+        for (const auto &[name, bytes] : files) {
+            const bool all = path.ends_with("/*") && name.starts_with(path.substr(0, path.size() - 1));
+            found += all || name == path ? 1 : 0;
+        }
+        Bytes data;
+        put16(data, static_cast<unsigned>(found));
+        return replyMessage(c.id, 0x80, data);
+    }
     case 0x0A: {
         Bytes data;
         for (std::size_t i = 0; i < volumeList.size(); ++i) {
@@ -166,21 +202,38 @@ FakeP2kPhone::Answer FakeP2kPhone::control(std::uint8_t requestType, std::uint8_
         command.id = u16(out, 0);
         command.opcode = u16(out, 2);
         command.sub = out.size() >= 12 ? u32(out, 8) : 0;
+        const Fault *fault = faultFor(command);
+        if (fault && fault->kind == Fault::Gone) {
+            gone = true;
+            return {Answer::Gone, {}};
+        }
         received.push_back(command);
         if (neverAnswers)
             return {};
         if (staleReplyBefore == number)
             m_queue.push_back(replyMessage(static_cast<std::uint16_t>(command.id - 1), 0x80, {0}));
-        Bytes reply = answerTo(command);
-        if (wrongIdsOnly)
+        if (fault && fault->kind == Fault::Full)
+            capacity = usedBytes();
+        Bytes reply =
+            fault && fault->kind == Fault::Status ? replyMessage(command.id, 0x80, {fault->status}) : answerTo(command);
+        if (wrongIdsOnly || (fault && fault->kind == Fault::WrongId))
             reply = replyMessage(static_cast<std::uint16_t>(command.id + 7), 0x80, {0});
-        m_queue.push_back(reply);
+        if (fault && fault->kind == Fault::Short)
+            reply.pop_back();
+        if (fault && fault->kind == Fault::SlowPoll)
+            m_slowPollsLeft = fault->slowPolls;
+        if (!fault || fault->kind != Fault::Silent)
+            m_queue.push_back(reply);
         m_notReadyLeft = notReadyPolls;
         return {};
     }
 
     if (requestType == 0xC1 && request == 0) {
         ++polls;
+        if (m_slowPollsLeft > 0) {
+            --m_slowPollsLeft;
+            return {Answer::Timeout, {}};
+        }
         Answer answer;
         if (m_queue.empty() || m_notReadyLeft > 0) {
             if (m_notReadyLeft > 0)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvit::testing {
@@ -24,7 +25,7 @@ class FakeP2kPhone {
         std::uint16_t opcode = 0;
         std::uint32_t sub = 0; // the file sub-command
         Bytes raw;             // the whole frame
-        // "open /a/l_p0 0", "write 1024", "close", "delete /a/l_p0", "volumes", "free /a"
+        // "open /a/l_p0 0", "write 1024", "close", "delete /a/l_p0", "search /a/l_p0", "volumes", "free /a"
         std::string name() const;
     };
 
@@ -49,6 +50,30 @@ class FakeP2kPhone {
     std::vector<Command> received;
     std::size_t polls = 0;
 
+    // A misbehaviour on request: it strikes the nth command whose name
+    // starts with on ("write", "open /a/l_p1", "" for any).
+    struct Fault {
+        enum Kind {
+            Gone,     // unplugged as this command would go out: it never arrives
+            Silent,   // taken and carried out; its reply never comes
+            Short,    // carried out; its reply comes cut short
+            WrongId,  // carried out; its reply carries another command's id
+            Status,   // refused with this status byte, nothing done
+            Full,     // the disk is full from this command on
+            SlowPoll, // carried out; the next slowPolls polls time out first
+        } kind = Gone;
+        std::string on;
+        std::size_t nth = 1;
+        std::uint8_t status = 1;
+        std::size_t slowPolls = 0;
+
+        Fault(Kind what, std::string command, std::size_t count = 1, std::uint8_t answer = 1, std::size_t held = 0)
+            : kind(what), on(std::move(command)), nth(count), status(answer), slowPolls(held)
+        {
+        }
+    };
+    std::vector<Fault> faults;
+
     // Faults.
     std::size_t notReadyPolls = 0;                 // "nothing queued" answers before each reply
     bool neverAnswers = false;                     // commands are taken, no reply ever comes
@@ -66,8 +91,11 @@ class FakeP2kPhone {
     Bytes replyMessage(std::uint16_t id, std::uint8_t kind, const Bytes &data) const;
     std::uint32_t usedBytes() const;
 
+    const Fault *faultFor(const Command &command) const;
+
     std::vector<Bytes> m_queue;
     std::size_t m_notReadyLeft = 0;
+    std::size_t m_slowPollsLeft = 0;
     std::optional<std::string> m_open;
     std::size_t m_position = 0;
 };

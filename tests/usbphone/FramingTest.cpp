@@ -212,6 +212,24 @@ TEST(Framing, FreeBytesAreBigEndian)
     EXPECT_FALSE(freeBytes(Reply{1, 0x50, bytes({0, 0, 0, 1})}));
 }
 
+// The search asks for one name: nothing that would match others, nothing
+// whose UTF-16 form is not sure.
+TEST(Framing, SearchAsksForOneNameInItsFolder)
+{
+    const auto search = searchPayload("/c/x");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->size(), kSearchPayloadSize);
+    EXPECT_EQ(Bytes(search->begin(), search->begin() + 16),
+              bytes({0, 0, 0, 7, 0, '/', 0, 'c', 0, '/', 0xFF, 0xFE, 0, 'x', 0, 0}));
+    const std::vector<std::string> refused = {
+        "/a/", "l_p0", "/a/l_p*", "/a/l_p?", "/a/\xF4\xE0\xE9\xEB", "/a/a\tb", "/a/" + std::string(130, 'x')};
+    for (const std::string &path : refused)
+        EXPECT_FALSE(searchPayload(path)) << path;
+    EXPECT_EQ(foundCount(Reply{1, 0x80, bytes({0x01, 0x02, 0})}), 0x0102);
+    EXPECT_FALSE(foundCount(Reply{1, 0x80, bytes({0})}));
+    EXPECT_FALSE(foundCount(Reply{1, 0x50, bytes({0, 1})}));
+}
+
 TEST(Framing, VolumeNamesAreUtf16SeparatedByFffe)
 {
     struct Case {

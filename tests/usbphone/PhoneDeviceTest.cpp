@@ -42,9 +42,9 @@ TEST_F(PhoneDeviceTest, ClaimsTheTestCommandInterfaceByName)
 {
     auto named = p2kPhone(phone);
     // Its number differs from the usual 8: the name decides.
-    named->interfaces = {{0, 0x02, "Motorola Communication Interface", std::nullopt},
-                         {5, 0xFF, "Motorola Test Command", std::nullopt},
-                         {8, 0xFF, "Something Else", std::nullopt}};
+    named->interfaces = {{0, 0x02, "Motorola Communication Interface", std::nullopt, std::nullopt},
+                         {5, 0xFF, "Motorola Test Command", std::nullopt, std::nullopt},
+                         {8, 0xFF, "Something Else", std::nullopt, std::nullopt}};
     bus.plug(named);
     const ConnectReport report = device.connect(false);
     EXPECT_EQ(report.problem, ConnectProblem::None);
@@ -110,7 +110,7 @@ TEST_F(PhoneDeviceTest, SaysWhyNoPhoneCouldBeReached)
         {"AT mode without a data interface",
          [](ScriptedBus &b, FakeP2kPhone &) {
              auto d = atPhone();
-             d->interfaces = {{0, 0x02, "Motorola Communication Interface", std::nullopt}};
+             d->interfaces = {{0, 0x02, "Motorola Communication Interface", std::nullopt, std::nullopt}};
              b.plug(d);
          },
          ConnectProblem::SwitchFailed},
@@ -132,9 +132,19 @@ TEST_F(PhoneDeviceTest, SwitchesAnAtPhoneAndWaitsForItsReturn)
     const ConnectReport report = device.connect(true);
     EXPECT_EQ(report.problem, ConnectProblem::None);
     EXPECT_TRUE(report.switched);
-    EXPECT_EQ(bus.claims, (std::vector<std::string>{"4902:1", "4901:8"}));
-    EXPECT_EQ(bus.bulkWrites, std::vector<std::string>{"4902:2:AT+MODE=8\r"});
-    EXPECT_EQ(bus.releases, std::vector<std::string>{"4902:1"});
+    // DTR and RTS on the modem's interface, echo off, then the switch.
+    EXPECT_EQ(bus.claims, (std::vector<std::string>{"4902:0", "4902:1", "4901:8"}));
+    ASSERT_FALSE(bus.setups.empty());
+    EXPECT_EQ(bus.setups[0].requestType, 0x21);
+    EXPECT_EQ(bus.setups[0].request, 0x22);
+    EXPECT_EQ(bus.setups[0].value, 0x0003);
+    EXPECT_EQ(bus.setups[0].index, 0);
+    EXPECT_EQ(bus.bulkWrites, (std::vector<std::string>{"4902:2:ATE0\r", "4902:2:AT+MODE=8\r"}));
+    EXPECT_EQ(bus.releases, (std::vector<std::string>{"4902:1", "4902:0"}));
+    EXPECT_EQ(report.modemInterface, 0);
+    EXPECT_TRUE(report.linesRaised);
+    EXPECT_TRUE(report.echoOffAnswered);
+    EXPECT_FALSE(report.switchAnswered) << "it left the bus without a word";
     // Four looks at the bus, then the pause before claiming.
     EXPECT_EQ(clock.slept, 4 * kRescanInterval + kSettleAfterSwitch);
 }
@@ -154,19 +164,35 @@ TEST_F(PhoneDeviceTest, WithoutWaitingTheSwitchIsSentOnceAndFoundLater)
     EXPECT_EQ(clock.slept, 0ms);
     EXPECT_EQ(device.connect(false).problem, ConnectProblem::NoPhone); // gone from the bus meanwhile
     EXPECT_EQ(device.connect(false).problem, ConnectProblem::None);
-    EXPECT_EQ(bus.bulkWrites.size(), 1u);
+    EXPECT_EQ(bus.bulkWrites.size(), 2u); // ATE0 and AT+MODE=8, once
 }
 
 TEST_F(PhoneDeviceTest, APhoneThatIgnoresTheSwitchIsAskedAgainOnlyLater)
 {
-    bus.plug(atPhone(0x3802)); // a C350 that stays in AT mode
-    EXPECT_EQ(device.connect(false).problem, ConnectProblem::Switching);
+    auto c350 = atPhone(0x3802); // a C350 that stays in AT mode, and says so
+    c350->modemAnswers["AT+MODE=8\r"] = "\r\nOK\r\n";
+    bus.plug(c350);
+    const ConnectReport first = device.connect(false);
+    EXPECT_EQ(first.problem, ConnectProblem::Switching);
+    EXPECT_TRUE(first.switchAnswered);
     clock.sleep(kSwitchRetryAfter - 1ms);
     EXPECT_EQ(device.connect(false).problem, ConnectProblem::Switching);
-    EXPECT_EQ(bus.bulkWrites.size(), 1u);
+    EXPECT_EQ(bus.bulkWrites.size(), 2u);
     clock.sleep(1ms);
     device.connect(false);
-    EXPECT_EQ(bus.bulkWrites, (std::vector<std::string>{"3802:2:AT+MODE=8\r", "3802:2:AT+MODE=8\r"}));
+    EXPECT_EQ(bus.bulkWrites,
+              (std::vector<std::string>{"3802:2:ATE0\r", "3802:2:AT+MODE=8\r", "3802:2:ATE0\r", "3802:2:AT+MODE=8\r"}));
+}
+
+TEST_F(PhoneDeviceTest, AModemThatDoesNotAnswerIsToldToSwitchAllTheSame)
+{
+    auto silent = atPhone();
+    silent->modemAnswers.clear();
+    bus.plug(silent);
+    const ConnectReport report = device.connect(false);
+    EXPECT_EQ(report.problem, ConnectProblem::Switching);
+    EXPECT_FALSE(report.echoOffAnswered);
+    EXPECT_EQ(bus.bulkWrites, (std::vector<std::string>{"4902:2:ATE0\r", "4902:2:AT+MODE=8\r"}));
 }
 
 TEST_F(PhoneDeviceTest, APhoneInP2kModeIsTakenBeforeOneInAtMode)

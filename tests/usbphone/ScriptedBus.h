@@ -9,7 +9,9 @@
 #include "Clock.h"
 #include "UsbBus.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +51,10 @@ inline TransferResult toTransfer(const FakeP2kPhone::Answer &answer, const Contr
 }
 
 // Endpoint 0 of the fake phone, with every setup kept.
+// A time-out takes its time on the clock, when one is given.
 class ScriptedPort : public ControlPort {
   public:
-    explicit ScriptedPort(FakeP2kPhone &phone) : m_phone(phone) {}
+    explicit ScriptedPort(FakeP2kPhone &phone, Clock *clock = nullptr) : m_phone(phone), m_clock(clock) {}
     TransferResult control(const ControlSetup &setup, std::span<std::uint8_t> data,
                            std::chrono::milliseconds timeout) override
     {
@@ -60,6 +63,8 @@ class ScriptedPort : public ControlPort {
         const bool in = (setup.requestType & 0x80) != 0;
         const auto answer = m_phone.control(setup.requestType, setup.request, setup.value, setup.index,
                                             in ? std::span<const std::uint8_t>() : data, in ? data.size() : 0);
+        if (answer.kind == FakeP2kPhone::Answer::Timeout && m_clock)
+            m_clock->sleep(timeout);
         return toTransfer(answer, setup, data);
     }
     std::vector<ControlSetup> setups;
@@ -67,6 +72,7 @@ class ScriptedPort : public ControlPort {
 
   private:
     FakeP2kPhone &m_phone;
+    Clock *m_clock;
 };
 
 // One device on the scripted bus.
@@ -78,18 +84,22 @@ struct ScriptedDevice {
     UsbStatus claimStatus = UsbStatus::Ok;
     // Run when something is written by bulk transfer (the AT side).
     std::function<void(const std::string &)> onBulkWrite;
+    // What the modem answers to a command written by bulk transfer; read back by bulk.
+    std::map<std::string, std::string> modemAnswers{{"ATE0\r", "\r\nOK\r\n"}};
+    std::string unread;
 };
 
 inline std::vector<UsbInterfaceInfo> p2kInterfaces(bool named = true)
 {
-    return {{0, 0x02, named ? "Motorola Communication Interface" : "", std::nullopt},
-            {1, 0x0A, named ? "Motorola Data Interface" : "", 0x02},
-            {8, 0xFF, named ? "Motorola Test Command" : "", std::nullopt}};
+    return {{0, 0x02, named ? "Motorola Communication Interface" : "", std::nullopt, std::nullopt},
+            {1, 0x0A, named ? "Motorola Data Interface" : "", 0x02, std::nullopt},
+            {8, 0xFF, named ? "Motorola Test Command" : "", std::nullopt, std::nullopt}};
 }
 
 inline std::vector<UsbInterfaceInfo> atInterfaces()
 {
-    return {{0, 0x02, "Motorola Communication Interface", std::nullopt}, {1, 0x0A, "Motorola Data Interface", 0x02}};
+    return {{0, 0x02, "Motorola Communication Interface", std::nullopt, std::nullopt},
+            {1, 0x0A, "Motorola Data Interface", 0x02, 0x82}};
 }
 
 class ScriptedBus : public UsbBus {
@@ -123,6 +133,7 @@ class ScriptedBus : public UsbBus {
     void unplugAll() { present.clear(); }
 
     UsbStatus listStatus = UsbStatus::Ok;
+    Clock *clock = nullptr; // where time-outs take their time
     std::vector<std::shared_ptr<ScriptedDevice>> present;
     std::function<void(int)> onList; // called with the number of lists so far
     int lists = 0;
@@ -138,15 +149,20 @@ class ScriptedBus : public UsbBus {
         Handle(ScriptedBus &bus, std::shared_ptr<ScriptedDevice> device) : m_bus(bus), m_device(std::move(device)) {}
 
         TransferResult control(const ControlSetup &setup, std::span<std::uint8_t> data,
-                               std::chrono::milliseconds) override
+                               std::chrono::milliseconds timeout) override
         {
             m_bus.setups.push_back(setup);
+            // The modem takes DTR and RTS on its communication interface.
+            if (!m_device->phone && setup.requestType == 0x21 && setup.request == 0x22)
+                return {UsbStatus::Ok, 0};
             if (!m_device->phone)
                 return {UsbStatus::Stall, 0};
             const bool in = (setup.requestType & 0x80) != 0;
             const auto answer =
                 m_device->phone->control(setup.requestType, setup.request, setup.value, setup.index,
                                          in ? std::span<const std::uint8_t>() : data, in ? data.size() : 0);
+            if (answer.kind == FakeP2kPhone::Answer::Timeout && m_bus.clock)
+                m_bus.clock->sleep(timeout);
             return toTransfer(answer, setup, data);
         }
         std::vector<UsbInterfaceInfo> interfaces() override { return m_device->interfaces; }
@@ -161,9 +177,20 @@ class ScriptedBus : public UsbBus {
         {
             const std::string text(data.begin(), data.end());
             m_bus.bulkWrites.push_back(hex(m_device->ref.product) + ":" + std::to_string(endpoint) + ":" + text);
+            if (const auto answer = m_device->modemAnswers.find(text); answer != m_device->modemAnswers.end())
+                m_device->unread += answer->second;
             if (m_device->onBulkWrite)
                 m_device->onBulkWrite(text);
             return {UsbStatus::Ok, data.size()};
+        }
+        TransferResult bulkRead(std::uint8_t, std::span<std::uint8_t> data, std::chrono::milliseconds) override
+        {
+            if (m_device->unread.empty())
+                return {UsbStatus::Timeout, 0};
+            const std::size_t length = std::min(data.size(), m_device->unread.size());
+            std::copy_n(m_device->unread.begin(), length, data.begin());
+            m_device->unread.erase(0, length);
+            return {UsbStatus::Ok, length};
         }
 
       private:

@@ -12,8 +12,8 @@ namespace {
 class TransportTest : public ::testing::Test {
   protected:
     FakeP2kPhone phone;
-    ScriptedPort port{phone};
     FakeClock clock;
+    ScriptedPort port{phone, &clock};
     Transport transport{port, clock, 8};
 
     Exchange close() { return transport.exchange(kFileOpcode, closePayload()); }
@@ -98,11 +98,73 @@ TEST_F(TransportTest, ALateReplyToAnEarlierCommandIsDropped)
     EXPECT_EQ(done.reply.id, 1);
 }
 
-TEST_F(TransportTest, RepliesWithOtherIdsOnlyFailAtTheDeadline)
+TEST_F(TransportTest, AReplyToNoCommandSentFailsAtOnce)
 {
     phone.wrongIdsOnly = true;
     EXPECT_EQ(close().error, LinkError::WrongId);
-    EXPECT_GE(clock.slept, kReplyDeadline);
+    EXPECT_EQ(clock.slept, std::chrono::milliseconds(0));
+    // A late reply to the command given up is dropped before the next one's.
+    phone.wrongIdsOnly = false;
+    phone.staleReplyBefore = phone.received.size();
+    EXPECT_EQ(close().error, LinkError::None);
+}
+
+TEST_F(TransportTest, ASlowPollIsAskedAgainWithinTheDeadline)
+{
+    using std::chrono::milliseconds;
+    // Held for three transfer time-outs: the phone writes its flash.
+    phone.faults = {{FakeP2kPhone::Fault::SlowPoll, "close", 1, 0, 3}};
+    const Exchange slow = close();
+    EXPECT_EQ(slow.error, LinkError::None);
+    EXPECT_EQ(clock.slept, 3 * kTransferTimeout);
+
+    // Held for longer than the deadline: no transfer outlives it.
+    clock.slept = milliseconds(0);
+    port.timeouts.clear();
+    phone.faults = {{FakeP2kPhone::Fault::SlowPoll, "close", 2, 0, 100}};
+    EXPECT_EQ(close().error, LinkError::Timeout);
+    EXPECT_EQ(clock.slept, kReplyDeadline);
+    milliseconds total{0};
+    for (std::size_t i = 1; i < port.timeouts.size(); ++i) // after the send
+        total += port.timeouts[i];
+    EXPECT_EQ(total, kReplyDeadline);
+
+    // An unplug while polling ends the command at once.
+    clock.slept = milliseconds(0);
+    struct GoneOnPoll : ControlPort {
+        TransferResult control(const ControlSetup &setup, std::span<std::uint8_t>, std::chrono::milliseconds) override
+        {
+            return {setup.request == kRequestPoll ? UsbStatus::NoDevice : UsbStatus::Ok, 0};
+        }
+    } goneOnPoll;
+    Transport unplugged(goneOnPoll, clock, 8);
+    EXPECT_EQ(unplugged.exchange(kFileOpcode, closePayload()).error, LinkError::NoDevice);
+    EXPECT_EQ(clock.slept, milliseconds(0));
+}
+
+TEST_F(TransportTest, AOneOffFaultFailsOnlyItsCommand)
+{
+    struct Case {
+        FakeP2kPhone::Fault::Kind kind;
+        LinkError error;
+        std::chrono::milliseconds took;
+    };
+    const Case cases[] = {
+        {FakeP2kPhone::Fault::WrongId, LinkError::WrongId, std::chrono::milliseconds(0)},
+        {FakeP2kPhone::Fault::Short, LinkError::Malformed, std::chrono::milliseconds(0)},
+        {FakeP2kPhone::Fault::Silent, LinkError::Timeout, kReplyDeadline},
+    };
+    for (const Case &c : cases) {
+        FakeP2kPhone faulty;
+        FakeClock time;
+        ScriptedPort faultyPort(faulty, &time);
+        Transport link(faultyPort, time, 8);
+        faulty.faults = {{c.kind, "close", 1}};
+        EXPECT_EQ(link.exchange(kFileOpcode, closePayload()).error, c.error) << c.kind;
+        EXPECT_GE(time.slept, c.took) << c.kind;
+        EXPECT_LT(time.slept, c.took + std::chrono::milliseconds(10)) << c.kind;
+        EXPECT_EQ(link.exchange(kFileOpcode, closePayload()).error, LinkError::None) << c.kind;
+    }
 }
 
 TEST_F(TransportTest, PingIsAPollAndNoticesAnUnplug)

@@ -167,13 +167,15 @@ void UmockdevPhone::add(const std::string &devnode, Device device, const std::st
 void UmockdevPhone::plugP2k(std::uint8_t address)
 {
     const std::string sysPath = "/devices/usb1/1-" + std::to_string(address);
-    add(nodeName(address), Device{sysPath, true, false, {}, {}}, description(sysPath, address, p2kDescriptors()));
+    add(nodeName(address), Device{sysPath, true, false, {}, {}, false, {}},
+        description(sysPath, address, p2kDescriptors()));
 }
 
 void UmockdevPhone::plugAt(std::uint8_t address)
 {
     const std::string sysPath = "/devices/usb1/1-" + std::to_string(address);
-    add(nodeName(address), Device{sysPath, false, false, {}, {}}, description(sysPath, address, atDescriptors()));
+    add(nodeName(address), Device{sysPath, false, false, {}, {}, false, {}},
+        description(sysPath, address, atDescriptors()));
 }
 
 void UmockdevPhone::unplug()
@@ -182,9 +184,10 @@ void UmockdevPhone::unplug()
     {
         std::lock_guard guard(m_mutex);
         for (auto &[node, device] : m_devices) {
-            if (!device.gone)
+            if (!device.removed)
                 paths.push_back(device.sysPath);
             device.gone = true;
+            device.removed = true;
         }
         m_phone.gone = true;
     }
@@ -205,6 +208,10 @@ void UmockdevPhone::switchToP2k(std::string atNode)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     umockdev_testbed_uevent(m_testbed, ("/sys" + atPath).c_str(), "remove");
     umockdev_testbed_remove_device(m_testbed, ("/sys" + atPath).c_str());
+    {
+        std::lock_guard guard(m_mutex);
+        m_devices[atNode].removed = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     plugP2k(9);
     umockdev_testbed_uevent(m_testbed, "/sys/devices/usb1/1-9", "add");
@@ -231,6 +238,12 @@ std::vector<std::string> UmockdevPhone::bulkWrites() const
     return m_bulkWrites;
 }
 
+std::vector<std::string> UmockdevPhone::lineStates() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lineStates;
+}
+
 std::vector<std::string> UmockdevPhone::oddities() const
 {
     std::lock_guard guard(m_mutex);
@@ -252,10 +265,19 @@ void UmockdevPhone::submit(UMockdevIoctlClient *client, Device &device)
     Urb done{urbData, 0, 0};
     bool answered = true;
 
-    if (urb->type == USBDEVFS_URB_TYPE_BULK && !device.p2k && (urb->endpoint & 0x80) == 0) {
+    if (urb->type == USBDEVFS_URB_TYPE_BULK && !device.p2k && (urb->endpoint & 0x80) != 0) {
+        // The modem's answers; none yet: the host waits until its time-out.
+        const std::size_t n = std::min(device.modemOut.size(), static_cast<std::size_t>(urb->buffer_length));
+        std::copy_n(device.modemOut.begin(), n, buffer->data);
+        device.modemOut.erase(0, n);
+        done.actualLength = static_cast<int>(n);
+        answered = n > 0;
+    } else if (urb->type == USBDEVFS_URB_TYPE_BULK && !device.p2k && (urb->endpoint & 0x80) == 0) {
         const std::string text(buffer->data, buffer->data + urb->buffer_length);
         m_bulkWrites.push_back(text);
         done.actualLength = urb->buffer_length;
+        if (text == "ATE0\r")
+            device.modemOut += "\r\nOK\r\n";
         if (text == "AT+MODE=8\r") {
             device.gone = true;
             for (auto &[node, other] : m_devices) {
@@ -285,10 +307,16 @@ void UmockdevPhone::submit(UMockdevIoctlClient *client, Device &device)
             case FakeP2kPhone::Answer::Ok: in = answer.data; break;
             case FakeP2kPhone::Answer::Stall: done.status = -EPIPE; break;
             case FakeP2kPhone::Answer::Timeout: answered = false; break;
-            case FakeP2kPhone::Answer::Gone: done.status = -ENODEV; break;
+            case FakeP2kPhone::Answer::Gone:
+                // Pulled on request: from now on nothing answers.
+                done.status = -ENODEV;
+                device.gone = true;
+                break;
             }
             if ((type & 0x80) == 0 && done.status == 0)
                 done.actualLength = static_cast<int>(room);
+        } else if (type == 0x21 && request == 0x22) {
+            m_lineStates.push_back(std::to_string(value) + " on " + std::to_string(index));
         } else {
             m_oddities.push_back("control request to an AT-mode phone");
             done.status = -EPIPE;

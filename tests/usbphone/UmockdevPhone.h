@@ -48,7 +48,8 @@ class UmockdevPhone {
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
 
     std::vector<std::string> claims() const;     // "8", "1"
-    std::vector<std::string> bulkWrites() const; // "AT+MODE=8\r"
+    std::vector<std::string> bulkWrites() const; // "ATE0\r", "AT+MODE=8\r"
+    std::vector<std::string> lineStates() const; // "3 on 0": SET_CONTROL_LINE_STATE's value and interface
     // Requests the handler could not make sense of, for failure messages.
     std::vector<std::string> oddities() const;
 
@@ -64,6 +65,8 @@ class UmockdevPhone {
         bool gone = false;
         std::deque<Urb> done;
         std::deque<Urb> pending; // never answered: libusb discards them at its time-out
+        bool removed = false;    // off the emulated bus
+        std::string modemOut;    // what the modem has said and the host has not read
     };
 
     static int handleIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
@@ -80,7 +83,7 @@ class UmockdevPhone {
     bool m_backInP2k = false;
     FakeP2kPhone m_phone;
     std::map<std::string, Device> m_devices; // by device node
-    std::vector<std::string> m_claims, m_bulkWrites, m_oddities;
+    std::vector<std::string> m_claims, m_bulkWrites, m_lineStates, m_oddities;
     std::thread m_switcher;
 };
 

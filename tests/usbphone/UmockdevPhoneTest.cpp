@@ -94,7 +94,7 @@ TEST_F(UmockdevDriver, WritesVolInfoAndDeletesASetThroughLibusb)
     }
     EXPECT_EQ(driver.volInfo(volumeInfo), 1800000 - 300 - 1 - 2100 - 1024);
     EXPECT_EQ(driver.remove("/a/l_p1"), 0);
-    EXPECT_EQ(driver.remove("/a/l_p9"), -1);
+    EXPECT_EQ(driver.remove("/a/l_p9"), 2) << "not there";
 
     const auto lock = bus.lock();
     const FakeP2kPhone &phone = bus.phone();
@@ -110,7 +110,7 @@ TEST_F(UmockdevDriver, WritesVolInfoAndDeletesASetThroughLibusb)
                   "delete /a/no_rec", "open /a/no_rec 0", "write 1",        "close",     "delete /a/l_p0",
                   "open /a/l_p0 0",   "write 1024",       "write 1024",     "write 52",  "close",
                   "delete /a/l_p1",   "open /a/l_p1 0",   "write 1024",     "close",     "free /a",
-                  "delete /a/l_p1",   "delete /a/l_p9"}));
+                  "search /a/l_p1",   "delete /a/l_p1",   "search /a/l_p9"}));
     // Ids run from 1, one up per command, and the bytes are those of the frames.
     for (std::size_t i = 0; i < phone.received.size(); ++i)
         EXPECT_EQ(phone.received[i].id, i + 1);
@@ -186,11 +186,13 @@ TEST_F(UmockdevDriver, SwitchesAPhoneInAtModeFirst)
     bus.plugAt();
     Driver driver;
     driver.init(0);
-    EXPECT_EQ(bus.bulkWrites(), std::vector<std::string>{"AT+MODE=8\r"});
+    // DTR and RTS raised on the modem's interface, echo off, then the switch.
+    EXPECT_EQ(bus.lineStates(), std::vector<std::string>{"3 on 0"});
+    EXPECT_EQ(bus.bulkWrites(), (std::vector<std::string>{"ATE0\r", "AT+MODE=8\r"}));
     EXPECT_TRUE(bus.waitForSwitch(5s));
     ASSERT_EQ(driver.status(), 1);
-    EXPECT_EQ(bus.claims(), (std::vector<std::string>{"1", "8"}));
-    EXPECT_EQ(driver.remove("/a/l_p0"), -1);
+    EXPECT_EQ(bus.claims(), (std::vector<std::string>{"0", "1", "8"}));
+    EXPECT_EQ(driver.remove("/a/l_p0"), 2);
     const auto lock = bus.lock();
-    EXPECT_EQ(bus.phone().commandNames(), std::vector<std::string>{"delete /a/l_p0"});
+    EXPECT_EQ(bus.phone().commandNames(), std::vector<std::string>{"search /a/l_p0"});
 }

@@ -15,6 +15,7 @@ class UsbPhoneTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        bus.clock = &clock;
         bus.plug(p2kPhone(fake));
         phone.init();
     }
@@ -72,9 +73,72 @@ TEST_F(UsbPhoneTest, BareNamesGoToTheDefaultVolume)
 TEST_F(UsbPhoneTest, DeleteSaysWhetherTheFileWasThere)
 {
     fake.files["/a/no_rec"] = {1, 2};
+    fake.files["/a/l_p0"] = {3};
     EXPECT_EQ(phone.remove("/a/no_rec"), 0);
-    EXPECT_EQ(phone.remove("/a/no_rec"), -1);
-    EXPECT_TRUE(phone.lastStatus().has_value());
+    EXPECT_EQ(phone.remove("/a/no_rec"), kNoSuchFile);
+    EXPECT_EQ(fake.commandNames(),
+              (std::vector<std::string>{"search /a/no_rec", "delete /a/no_rec", "search /a/no_rec"}));
+    // The search's bytes: the folder, U+FFFE and the name in UTF-16BE, padded.
+    const Bytes &search = fake.received[2].raw;
+    ASSERT_EQ(search.size(), 8u + kSearchPayloadSize);
+    EXPECT_EQ(Bytes(search.begin() + 2, search.begin() + 34),
+              (Bytes{0x00, 0x4A, 0x01, 0x00, 0x00, 0x00, 0, 0,   0, 7,   0, '/', 0, 'a', 0, '/',
+                     0xFF, 0xFE, 0,    'n',  0,    'o',  0, '_', 0, 'r', 0, 'e', 0, 'c', 0, 0}));
+
+    // A file there whose delete is refused is a failure, not a missing name.
+    fake.faults = {{FakeP2kPhone::Fault::Status, "delete", 2, 0x0B}};
+    EXPECT_EQ(phone.remove("/a/l_p0"), -1);
+    EXPECT_EQ(phone.lastStatus(), 0x0B);
+
+    // A phone that does not answer the search: the delete's answer stands,
+    // and the search is not asked again.
+    fake.failSub[0x07] = 0x01;
+    fake.failSub[0x05] = 0x01;
+    fake.received.clear();
+    EXPECT_EQ(phone.remove("/a/l_p9"), -1);
+    EXPECT_EQ(phone.remove("/a/l_p8"), -1);
+    EXPECT_EQ(fake.commandNames(), (std::vector<std::string>{"search /a/l_p9", "delete /a/l_p9", "delete /a/l_p8"}));
+}
+
+TEST_F(UsbPhoneTest, AnOpenOrCloseWithoutAnswerIsClosedBeforeTheNextCommand)
+{
+    for (const auto kind : {FakeP2kPhone::Fault::Silent, FakeP2kPhone::Fault::Short, FakeP2kPhone::Fault::WrongId}) {
+        FakeP2kPhone quiet;
+        ScriptedBus other;
+        other.clock = &clock;
+        other.plug(p2kPhone(quiet));
+        UsbPhone driver(other, clock);
+        driver.init();
+        // The phone opened the file; its answer got lost.
+        quiet.faults = {{kind, "open", 1}};
+        EXPECT_EQ(driver.create("/a/l_p0", 0), -1) << kind;
+        EXPECT_EQ(driver.remove("/a/l_p0"), 0) << kind;
+        EXPECT_EQ(quiet.commandNames(), (std::vector<std::string>{"delete /a/l_p0", "open /a/l_p0 0", "close",
+                                                                  "search /a/l_p0", "delete /a/l_p0"}))
+            << kind;
+
+        // A close whose answer got lost is not forgotten either.
+        quiet.received.clear();
+        quiet.faults = {{kind, "close", 1}};
+        ASSERT_EQ(driver.create("/a/l_p1", 0), 0) << kind;
+        EXPECT_EQ(driver.write("x", 1), 0) << kind;
+        EXPECT_EQ(driver.close(), -1) << kind;
+        ASSERT_EQ(driver.create("/a/l_p2", 0), 0) << kind;
+        EXPECT_EQ(driver.close(), 0) << kind;
+        EXPECT_EQ(quiet.commandNames(),
+                  (std::vector<std::string>{"delete /a/l_p1", "open /a/l_p1 0", "write 1", "close", "close",
+                                            "delete /a/l_p2", "open /a/l_p2 0", "close"}))
+            << kind;
+    }
+}
+
+TEST_F(UsbPhoneTest, ACloseThePhoneRefusesFails)
+{
+    fake.faults = {{FakeP2kPhone::Fault::Status, "close", 1, 0x0C}};
+    ASSERT_EQ(phone.create("/a/l_p0", 0), 0);
+    EXPECT_EQ(phone.write("x", 1), 0);
+    EXPECT_EQ(phone.close(), -1);
+    EXPECT_EQ(phone.lastStatus(), 0x0C);
 }
 
 TEST_F(UsbPhoneTest, BadArgumentsSendNothing)
@@ -157,8 +221,8 @@ TEST_F(UsbPhoneTest, StatusFollowsPlugAndUnplug)
     FakeP2kPhone again;
     bus.plug(p2kPhone(again, 7));
     EXPECT_EQ(phone.status(), 1);
-    EXPECT_EQ(phone.remove("/a/l_p0"), -1);
-    EXPECT_EQ(again.commandNames(), std::vector<std::string>{"delete /a/l_p0"});
+    EXPECT_EQ(phone.remove("/a/l_p0"), kNoSuchFile);
+    EXPECT_EQ(again.commandNames(), std::vector<std::string>{"search /a/l_p0"});
 }
 
 TEST_F(UsbPhoneTest, NoPhoneAnswersEverythingAtOnce)
