@@ -79,11 +79,14 @@ struct BookInfo {
     std::string author; // authors joined by ", "
 };
 
-// Characters that Windows-1251 cannot hold. Each became "?", or nothing when
-// it was a mark over the letter before it or an invisible character, and
-// similar ones (dashes, spaces) their Windows-1251 look-alike.
+// Characters that Windows-1251 cannot hold. Invisible ones and marks over a
+// letter were left out, the others written in their nearest readable form
+// ("e" for "é", "<=" for "≤"), or as "?" where nothing fits.
 struct Unmappable {
-    std::uint64_t count = 0;
+    std::uint64_t count = 0; // all of them
+    std::uint64_t dropped = 0;
+    std::uint64_t transliterated = 0;
+    std::uint64_t replaced = 0;
     std::vector<char32_t> examples; // distinct code points, in order of appearance, at most kMaxExamples
     bool moreKinds = false;         // there were other code points than the examples
     std::string firstChapter;       // title of the chapter of the first one (Windows-1251)
@@ -112,12 +115,28 @@ struct BookError {
     std::uint64_t size = 0; // MemberTooLarge: the size the member declares
 };
 
+// What was read otherwise than the book says, so that the user knows.
+struct BookWarning {
+    enum class Kind {
+        Recovered,          // member was not well-formed and was read as far as it could be
+        ContentsUnresolved, // most entries of the contents lead to no file of the book
+    };
+    Kind kind = Kind::Recovered;
+    std::string member;        // the archive member (or "" for a plain FB2 file)
+    std::int64_t line = 0;     // Recovered: where the first error is
+    std::string detail;        // Recovered: what libxml2 said (English, UTF-8)
+    std::int64_t entries = 0;  // ContentsUnresolved: entries of the contents
+    std::int64_t resolved = 0; // ContentsUnresolved: of them, those that lead to a file of the book
+};
+
 struct BookResult {
     std::optional<BookError> error; // set when the book could not be read to its end
     bool stopped = false;           // the sink asked to stop
     BookInfo info;
     std::int64_t chapters = 0;
     Unmappable unmappable;
+    std::vector<BookWarning> warnings; // at most kMaxWarnings
+    static constexpr std::size_t kMaxWarnings = 20;
 };
 
 // Where the book's bytes come from: a file, or bytes in memory (the fuzzers).
@@ -141,6 +160,8 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
 
 // The message of an error, Windows-1251, naming the file and what is wrong.
 std::string errorText(const BookError &error, MessageLanguage language);
+// A warning for the console, Windows-1251, naming the file.
+std::string warningText(const std::string &file, const BookWarning &warning, MessageLanguage language);
 // The report of unmappable characters, Windows-1251, or "" when there were none.
 std::string unmappableText(const std::string &file, const Unmappable &unmappable, MessageLanguage language);
 

@@ -6,6 +6,7 @@
 #include "books/ZipArchive.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 namespace quorvit::books::detail {
@@ -74,7 +75,7 @@ void capture(std::string &into, std::string_view text)
 }
 
 // How an XHTML element ends.
-enum class Action { None, EndLine, CloseStyle, EndTitle, Skip };
+enum class Action { None, EndLine, CloseStyle, EndTitle, EndPreformatted, Skip };
 
 } // namespace
 
@@ -150,12 +151,29 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
     auto member = m_archive.openMember(index, error);
     if (!member)
         return error;
-    XmlStream xml([&member](char *data, int size) { return member->read(data, size); }, path);
+    // Whole, so that a member that is not well-formed is known before any of
+    // its text is written; a member is bounded by kMaxMemberBytes.
+    std::string bytes;
+    char block[64 * 1024];
+    for (int n = 0; (n = member->read(block, sizeof block)) != 0;) {
+        if (n < 0)
+            return member->error();
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    const XmlStream::Opened opened = XmlStream::open(bytes, path);
+    if (opened.error) {
+        BookError result =
+            problem(XmlStream::isEntityLoop(opened.error->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
+                    opened.error->message);
+        result.line = opened.error->line;
+        return result;
+    }
+    if (opened.recovered)
+        m_out.warn(BookWarning{BookWarning::Kind::Recovered, path, opened.recovered->line, opened.recovered->message});
+    XmlStream &xml = *opened.stream;
     while (!m_out.stopped() && xml.next())
         if (auto failure = visit(xml))
             return failure;
-    if (member->error())
-        return member->error();
     if (const auto &xmlError = xml.error()) {
         BookError result =
             problem(XmlStream::isEntityLoop(xmlError->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
@@ -178,6 +196,7 @@ std::optional<BookError> EpubReader::read()
     for (const auto &[id, item] : m_manifest)
         if (hasToken(item.properties, "nav"))
             navPath = item.path;
+    m_tocPath = navPath;
     if (!navPath.empty()) {
         if (auto error = readNav(navPath))
             return error;
@@ -188,9 +207,30 @@ std::optional<BookError> EpubReader::read()
         for (const auto &[id, item] : m_manifest)
             if (ncxPath.empty() && item.mediaType == "application/x-dtbncx+xml")
                 ncxPath = item.path;
+        m_tocPath = ncxPath;
         if (!ncxPath.empty())
             if (auto error = readNcx(ncxPath))
                 return error;
+    }
+    // A contents whose links lead mostly nowhere (a generator that left out
+    // their folder) would make the whole book one chapter: every file of the
+    // reading order starts one instead, titled by its first heading.
+    if (!m_toc.empty()) {
+        std::set<std::string> spinePaths;
+        for (const std::string &id : m_spine)
+            if (const auto it = m_manifest.find(id); it != m_manifest.end())
+                spinePaths.insert(it->second.path);
+        const auto resolved = std::count_if(
+            m_toc.begin(), m_toc.end(), [&](const TocEntry &entry) { return spinePaths.count(entry.target.path) > 0; });
+        if (static_cast<std::size_t>(resolved) * 2 < m_toc.size()) {
+            m_out.warn(BookWarning{BookWarning::Kind::ContentsUnresolved,
+                                   m_tocPath,
+                                   0,
+                                   {},
+                                   static_cast<std::int64_t>(m_toc.size()),
+                                   static_cast<std::int64_t>(resolved)});
+            m_toc.clear();
+        }
     }
     for (std::size_t i = 0; i < m_toc.size(); ++i) {
         const Reference &target = m_toc[i].target;
@@ -500,7 +540,11 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
                     if (const auto found = idStarts->second.find(*id); found != idStarts->second.end())
                         startChapters(found->second);
             Action action = Action::None;
-            if (skipping > 0 || oneOf(name, {"head", "script", "style", "svg", "template"})) {
+            // A footnote's way back ("↩") means nothing on a page.
+            const bool backLink = name == "a" && skipping == 0 &&
+                                  (hasToken(xml.attribute("role").value_or(""), "doc-backlink") ||
+                                   hasToken(xml.attribute("type").value_or(""), "backlink"));
+            if (skipping > 0 || backLink || oneOf(name, {"head", "script", "style", "svg", "template"})) {
                 if (name == "svg" && skipping == 0)
                     m_out.text(marker);
                 action = Action::Skip;
@@ -510,11 +554,15 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
             } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
                 m_out.beginTitle();
                 action = Action::EndTitle;
-            } else if (oneOf(name, {"p",     "div", "li",     "blockquote", "pre",     "tr",      "dt",      "dd",
-                                    "ul",    "ol",  "dl",     "table",      "section", "article", "header",  "footer",
-                                    "aside", "nav", "figure", "figcaption", "address", "center",  "caption", "main"})) {
+            } else if (oneOf(name,
+                             {"p",   "div",    "li",         "blockquote", "tr",      "dt",      "dd",     "ul",
+                              "ol",  "dl",     "table",      "section",    "article", "header",  "footer", "aside",
+                              "nav", "figure", "figcaption", "address",    "center",  "caption", "main"})) {
                 m_out.endLine();
                 action = Action::EndLine;
+            } else if (name == "pre") {
+                m_out.beginPreformatted();
+                action = Action::EndPreformatted;
             } else if (name == "br") {
                 m_out.lineBreak();
             } else if (name == "hr") {
@@ -541,6 +589,8 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
                     m_out.closeStyle();
                 else if (action == Action::EndTitle)
                     m_out.endTitle();
+                else if (action == Action::EndPreformatted)
+                    m_out.endPreformatted();
             } else {
                 actions.push_back(action);
             }
@@ -559,6 +609,7 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
             case Action::EndLine: m_out.endLine(); break;
             case Action::CloseStyle: m_out.closeStyle(); break;
             case Action::EndTitle: m_out.endTitle(); break;
+            case Action::EndPreformatted: m_out.endPreformatted(); break;
             case Action::Skip: --skipping; break;
             }
             break;

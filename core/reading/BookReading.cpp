@@ -5,6 +5,7 @@
 #include "generation/GenerationRun.h"
 #include "phone/PhoneLink.h"
 #include "reading/ReadingMessages.h"
+#include "splitting/PartCaptions.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -117,6 +118,8 @@ std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direc
     entries::reset(request.lists);
     report(reporter, request.texts.resetDone);
     entries::addChosenFiles(request.lists, parts);
+    splitting::enterPartCaptions(request.lists, 0, parts,
+                                 splitting::CaptionRoom{request.model, request.settings.defaultUrl.size() + 2});
     report(reporter,
            fill(language, msg::SetEntered, {book, set, std::to_string(turned.sets), std::to_string(parts.size())}));
     if (hooks.listsFilled)
