@@ -3,6 +3,8 @@
 #include "books/BookText.h"
 #include "books/EpubReader.h"
 #include "books/Fb2Reader.h"
+#include "books/OfficeReader.h"
+#include "books/XhtmlContent.h"
 #include "books/XmlStream.h"
 #include "books/ZipArchive.h"
 #include "text/Cp1251.h"
@@ -67,26 +69,15 @@ std::optional<BookError> readFb2(std::string_view bytes, const std::string &memb
     return result;
 }
 
+std::optional<BookError> readAll(const BookInput &input, std::string &bytes);
+
 std::optional<BookError> readFb2File(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
 {
     if (input.inMemory)
         return readFb2(input.bytes, {}, out, options, info);
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(input.name.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return error(Problem::CannotOpen, std::strerror(errno));
     std::string bytes;
-    char block[64 * 1024];
-    while (const std::size_t n = std::fread(block, 1, sizeof block, file.get())) {
-        bytes.append(block, n);
-        if (bytes.size() > kMaxMemberBytes) {
-            BookError tooLarge = error(Problem::MemberTooLarge);
-            tooLarge.member = std::filesystem::path(input.name).filename().string();
-            tooLarge.size = bytes.size();
-            return tooLarge;
-        }
-    }
-    if (std::ferror(file.get()))
-        return error(Problem::CannotOpen, std::strerror(errno));
+    if (auto failure = readAll(input, bytes))
+        return failure;
     return readFb2(bytes, {}, out, options, info);
 }
 
@@ -127,6 +118,68 @@ std::optional<BookError> readEpub(const BookInput &input, BookText &out, const R
     return failure;
 }
 
+// Whole, as the HTML parser takes it; a page is bounded by kMaxMemberBytes.
+std::optional<BookError> readAll(const BookInput &input, std::string &bytes)
+{
+    if (input.inMemory) {
+        bytes = input.bytes;
+        return std::nullopt;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(input.name.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return error(Problem::CannotOpen, std::strerror(errno));
+    char block[64 * 1024];
+    while (const std::size_t n = std::fread(block, 1, sizeof block, file.get())) {
+        bytes.append(block, n);
+        if (bytes.size() > kMaxMemberBytes) {
+            BookError tooLarge = error(Problem::MemberTooLarge);
+            tooLarge.member = std::filesystem::path(input.name).filename().string();
+            tooLarge.size = bytes.size();
+            return tooLarge;
+        }
+    }
+    if (std::ferror(file.get()))
+        return error(Problem::CannotOpen, std::strerror(errno));
+    return std::nullopt;
+}
+
+// A saved web page: its headings h1 to h3 start chapters; what comes before
+// the first is a chapter titled by the page's title.
+std::optional<BookError> readHtml(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    std::string bytes;
+    if (auto failure = readAll(input, bytes))
+        return failure;
+    const auto xml = XmlStream::html(bytes, "page.html");
+    if (!xml)
+        return error(Problem::NotABook, "no HTML could be read from it");
+    detail::XhtmlContent content(out, options, {});
+    content.onHeading = [&](int level) {
+        if (level <= 3)
+            out.startChapter(level);
+    };
+    while (!out.stopped() && xml->next()) {
+        if (xml->node() == XmlStream::Node::Start && xml->localName() == "body")
+            out.startChapter(0, content.documentTitle());
+        if (auto failure = content.visit(*xml))
+            return failure;
+    }
+    info.title = BookText::plainW1251(content.documentTitle());
+    info.author = BookText::plainW1251(content.author());
+    return std::nullopt;
+}
+
+std::optional<BookError> readOffice(const BookInput &input, BookFormat format, BookText &out,
+                                    const ReadOptions &options, BookInfo &info)
+{
+    std::optional<BookError> failure;
+    auto archive = detail::ZipArchive::open(input, failure);
+    if (!archive)
+        return failure;
+    return format == BookFormat::Docx ? detail::readDocx(*archive, out, options, info)
+                                      : detail::readOdt(*archive, out, options, info);
+}
+
 std::string hex(char32_t codePoint)
 {
     char text[16];
@@ -144,7 +197,19 @@ BookFormat bookFormat(std::string_view fileName)
         return BookFormat::Fb2Zip;
     if (endsWithNoCase(fileName, ".epub"))
         return BookFormat::Epub;
+    if (endsWithNoCase(fileName, ".htm") || endsWithNoCase(fileName, ".html"))
+        return BookFormat::Html;
+    if (endsWithNoCase(fileName, ".docx"))
+        return BookFormat::Docx;
+    if (endsWithNoCase(fileName, ".odt"))
+        return BookFormat::Odt;
     return BookFormat::PlainText;
+}
+
+bool readsAsBook(std::string_view fileName, bool convertsText)
+{
+    const BookFormat format = bookFormat(fileName);
+    return format == BookFormat::Html ? convertsText : format != BookFormat::PlainText;
 }
 
 std::string Chapter::title() const
@@ -165,6 +230,9 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
     case BookFormat::Fb2: failure = readFb2File(input, out, options, result.info); break;
     case BookFormat::Fb2Zip: failure = readFb2Zip(input, out, options, result.info); break;
     case BookFormat::Epub: failure = readEpub(input, out, options, result.info); break;
+    case BookFormat::Html: failure = readHtml(input, out, options, result.info); break;
+    case BookFormat::Docx:
+    case BookFormat::Odt: failure = readOffice(input, format, out, options, result.info); break;
     }
     if (failure) {
         failure->file = input.name;

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Books as readers keep them: FB2 (plain or zipped) and EPUB 2 and 3. A book
+// Books as readers keep them: FB2 (plain or zipped), EPUB 2 and 3, saved web
+// pages (HTML) and office documents (DOCX, ODT). A book
 // is read as it streams, never as a whole tree in memory, and comes out as
 // Windows-1251 text in chapters, so that the page conversion and the split
 // take it as they take a decoded plain text.
@@ -19,10 +20,19 @@ enum class BookFormat {
     Fb2,
     Fb2Zip,
     Epub,
+    Html, // a saved web page: read as a book only where it would be converted as a text
+    Docx,
+    Odt,
 };
 
-// By the file name alone: ".fb2", ".fb2.zip" or ".zip", ".epub", any letter case.
+// By the file name alone: ".fb2", ".fb2.zip" or ".zip", ".epub", ".htm" or
+// ".html", ".docx", ".odt", any letter case.
 BookFormat bookFormat(std::string_view fileName);
+
+// Whether the file is read as a book: FB2 and EPUB always, HTML only where its
+// text is converted (the split, Generate with HTML conversion on); otherwise
+// an HTML page is copied as it is.
+bool readsAsBook(std::string_view fileName, bool convertsText);
 
 // How a book's text is written.
 enum class TextForm {

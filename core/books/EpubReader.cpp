@@ -2,6 +2,7 @@
 
 #include "books/BookMessages.h"
 #include "books/BookText.h"
+#include "books/XhtmlContent.h"
 #include "books/XmlStream.h"
 #include "books/ZipArchive.h"
 
@@ -14,11 +15,6 @@ namespace quorvit::books::detail {
 namespace {
 
 constexpr std::size_t kMaxCaptured = 1024;
-
-bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 bool hasToken(std::string_view list, std::string_view token)
 {
@@ -73,9 +69,6 @@ void capture(std::string &into, std::string_view text)
     if (into.size() < kMaxCaptured)
         into += text.substr(0, kMaxCaptured - into.size());
 }
-
-// How an XHTML element ends.
-enum class Action { None, EndLine, CloseStyle, EndTitle, EndPreformatted, Skip };
 
 } // namespace
 
@@ -522,115 +515,13 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
         return std::nullopt;
 
     const auto idStarts = m_idStarts.find(item.path);
-    std::vector<Action> actions;
-    int skipping = 0; // depth inside <head>, <script>, <style>, <svg>
-    bool inBody = false;
-    bool rootSeen = false;
-    auto error = parse(item.path, [&](XmlStream &xml) -> std::optional<BookError> {
-        switch (xml.node()) {
-        case XmlStream::Node::Start: {
-            const std::string name(xml.localName());
-            if (!rootSeen) {
-                rootSeen = true;
-                if (name != "html")
-                    return problem(Problem::NotABook, item.path, "the root element is <" + name + ">, not <html>");
-            }
-            if (idStarts != m_idStarts.end() && skipping == 0)
-                if (const auto id = xml.attribute("id"))
-                    if (const auto found = idStarts->second.find(*id); found != idStarts->second.end())
-                        startChapters(found->second);
-            Action action = Action::None;
-            // A footnote's way back ("↩") means nothing on a page.
-            const bool backLink = name == "a" && skipping == 0 &&
-                                  (hasToken(xml.attribute("role").value_or(""), "doc-backlink") ||
-                                   hasToken(xml.attribute("type").value_or(""), "backlink"));
-            if (skipping > 0 || backLink || oneOf(name, {"head", "script", "style", "svg", "template"})) {
-                if (name == "svg" && skipping == 0)
-                    m_out.text(marker);
-                action = Action::Skip;
-                ++skipping;
-            } else if (name == "body") {
-                inBody = true;
-            } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
-                m_out.beginTitle();
-                action = Action::EndTitle;
-            } else if (oneOf(name,
-                             {"p",   "div",    "li",         "blockquote", "tr",      "dt",      "dd",     "ul",
-                              "ol",  "dl",     "table",      "section",    "article", "header",  "footer", "aside",
-                              "nav", "figure", "figcaption", "address",    "center",  "caption", "main"})) {
-                m_out.endLine();
-                action = Action::EndLine;
-            } else if (name == "pre") {
-                m_out.beginPreformatted();
-                action = Action::EndPreformatted;
-            } else if (name == "br") {
-                m_out.lineBreak();
-            } else if (name == "hr") {
-                m_out.blankLine();
-            } else if (oneOf(name, {"i", "em", "cite", "dfn", "var"})) {
-                m_out.openStyle(Style::Italic);
-                action = Action::CloseStyle;
-            } else if (name == "b" || name == "strong") {
-                m_out.openStyle(Style::Bold);
-                action = Action::CloseStyle;
-            } else if (name == "td" || name == "th") {
-                m_out.text(" ");
-            } else if (name == "img") {
-                m_out.text(" ");
-                m_out.text(marker);
-                m_out.text(" ");
-            }
-            if (xml.isEmptyElement()) {
-                if (action == Action::Skip)
-                    --skipping;
-                else if (action == Action::EndLine)
-                    m_out.endLine();
-                else if (action == Action::CloseStyle)
-                    m_out.closeStyle();
-                else if (action == Action::EndTitle)
-                    m_out.endTitle();
-                else if (action == Action::EndPreformatted)
-                    m_out.endPreformatted();
-            } else {
-                actions.push_back(action);
-            }
-            break;
-        }
-        case XmlStream::Node::End: {
-            if (actions.empty())
-                break;
-            const Action action = actions.back();
-            actions.pop_back();
-            switch (action) {
-            case Action::None:
-                if (xml.localName() == "body")
-                    inBody = false;
-                break;
-            case Action::EndLine: m_out.endLine(); break;
-            case Action::CloseStyle: m_out.closeStyle(); break;
-            case Action::EndTitle: m_out.endTitle(); break;
-            case Action::EndPreformatted: m_out.endPreformatted(); break;
-            case Action::Skip: --skipping; break;
-            }
-            break;
-        }
-        case XmlStream::Node::Text:
-            if (inBody && skipping == 0)
-                m_out.text(xml.value());
-            break;
-        case XmlStream::Node::EntityReference: {
-            const auto character = XmlStream::htmlEntity(xml.localName());
-            if (!character)
-                return problem(Problem::InvalidXml, item.path,
-                               "the entity '" + std::string(xml.localName()) + "' is not one of HTML's");
-            if (inBody && skipping == 0)
-                m_out.character(*character);
-            break;
-        }
-        case XmlStream::Node::Other: break;
-        }
-        return std::nullopt;
-    });
+    XhtmlContent content(m_out, m_options, item.path);
+    if (idStarts != m_idStarts.end())
+        content.onId = [&](const std::string &id) {
+            if (const auto found = idStarts->second.find(id); found != idStarts->second.end())
+                startChapters(found->second);
+        };
+    auto error = parse(item.path, [&](XmlStream &xml) { return content.visit(xml); });
     if (error)
         return error;
     m_out.endLine();

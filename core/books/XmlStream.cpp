@@ -6,6 +6,7 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -128,6 +129,60 @@ std::unique_ptr<XmlStream> XmlStream::recovered(std::string_view bytes, const st
     }
     if (!doc)
         return nullptr;
+    std::unique_ptr<XmlStream> stream(new XmlStream());
+    stream->m_doc = doc;
+    return stream;
+}
+
+namespace {
+
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+bool declaresCharset(std::string_view bytes)
+{
+    std::string head(bytes.substr(0, 4096));
+    for (char &c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head.find("charset") != std::string::npos || head.starts_with("\xEF\xBB\xBF") ||
+           head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+}
+
+} // namespace
+
+std::unique_ptr<XmlStream> XmlStream::html(std::string_view bytes, const std::string &name)
+{
+    prepareLibxml();
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    const char *encoding = nullptr;
+    if (!declaresCharset(bytes))
+        encoding = isUtf8(bytes) ? "UTF-8" : "windows-1251";
+    htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), encoding,
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    if (!doc)
+        return nullptr;
+    if (!xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
     std::unique_ptr<XmlStream> stream(new XmlStream());
     stream->m_doc = doc;
     return stream;

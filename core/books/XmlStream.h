@@ -48,6 +48,11 @@ class XmlStream {
         std::optional<XmlStreamError> error;
     };
     static Opened open(std::string_view bytes, const std::string &name);
+    // An HTML page read with libxml2's HTML parser (in recovery mode, HTML's
+    // entities substituted, element names in lower case) and walked as a
+    // recovered document is. The page's declared charset is followed; with
+    // none, UTF-8 when the bytes are that, else Windows-1251.
+    static std::unique_ptr<XmlStream> html(std::string_view bytes, const std::string &name);
     // Walks the bytes through to their end: the error that makes them not
     // well-formed, or nothing.
     static std::optional<XmlStreamError> check(std::string_view bytes, const std::string &name);

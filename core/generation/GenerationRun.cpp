@@ -401,7 +401,7 @@ Check Run::plan(std::vector<EntryPlan> &plans)
             return Check::Refused;
         }
         // A book declares its own encoding; only a plain text is detected.
-        const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
+        const bool isBook = books::readsAsBook(entry.sourceRow, m_request.textToHtml);
         errno = 0;
         const std::optional<text::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
         if (!reading)

@@ -80,8 +80,8 @@ std::string fittedCaption(const std::string &caption, const CaptionRoom &room)
     std::string title = caption;
     std::string suffix;
     // " (2/4)": where the part is in its chapter.
-    if (const std::size_t open = caption.rfind(" ("); open != std::string::npos && caption.ends_with(')') &&
-                                                      caption.find('/', open) != std::string::npos) {
+    if (const std::size_t open = caption.rfind(" (");
+        open != std::string::npos && caption.ends_with(')') && caption.find('/', open) != std::string::npos) {
         title = caption.substr(0, open);
         suffix = caption.substr(open);
     }

@@ -579,7 +579,7 @@ std::string progressText(const SplitProgress &progress, MessageLanguage language
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
     const std::string base = baseName(request.fileName);
-    const bool book = books::bookFormat(request.fileName) != books::BookFormat::PlainText;
+    const bool book = books::readsAsBook(request.fileName, true);
     SplitResult result;
     // Checked first, so that a mistyped name writes nothing at all.
     if (!sourceExists(request.fileName)) {

@@ -82,8 +82,8 @@ std::optional<std::string> byIconv(char32_t c)
     iconv_t cd = iconv_open("CP1251//TRANSLIT", "UTF-32LE");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
-                  static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
+    char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>((c >> 16) & 0xFF),
+                  static_cast<char>((c >> 24) & 0xFF)};
     char out[32];
     char *inPtr = in;
     char *outPtr = out;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -391,6 +392,47 @@ TEST(BookRead, RecoversAMemberThatIsNotWellFormed)
     EXPECT_EQ(mismatched.warnings[0].line, 6);
 }
 
+// A saved web page: headings h1 to h3 start chapters, the page's title heads
+// what comes before them, and a page without a declared charset that is not
+// UTF-8 is Windows-1251.
+TEST(BookRead, ReadsASavedWebPage)
+{
+    DumpSink sink;
+    const BookResult result = read("saved-cp1251.html", sink);
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(sink.dump, "=== 1: [0:Страница] [1:Глава 1]\n<b>Глава 1</b>\nТекст «в кодировке» &amp; <b>жирный</b>.\n\n"
+                         "=== 2: [2:Глава 2]\n<b>Глава 2</b>\n\u00A0\u00A0a\n\u00A0\u00A0b\n");
+    EXPECT_EQ(text::toUtf8(result.info.title), "Страница");
+
+    DumpSink pandoc;
+    const BookResult made = read("pandoc.html", pandoc);
+    ASSERT_FALSE(made.error);
+    std::vector<std::string> titles;
+    for (const Chapter &chapter : pandoc.chapters)
+        titles.push_back(text::toUtf8(chapter.title()));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Заметки путника", "Дорога", "Стихи", "Код"}));
+    EXPECT_EQ(text::toUtf8(made.info.author), "Илья Дорожный");
+}
+
+// Office documents: heading styles start chapters, the metadata gives title and author.
+TEST(BookRead, ReadsOfficeDocumentsByTheirHeadings)
+{
+    for (const char *book : {"pandoc.docx", "pandoc.odt"}) {
+        DumpSink sink;
+        const BookResult result = read(book, sink);
+        ASSERT_FALSE(result.error) << errorText(*result.error, MessageLanguage::English);
+        std::vector<std::string> titles;
+        for (const Chapter &chapter : sink.chapters)
+            titles.push_back(text::toUtf8(chapter.title()));
+        const auto road = std::find(titles.begin(), titles.end(), "Дорога");
+        ASSERT_LE(road + 3, titles.end()) << book << sink.dump;
+        EXPECT_EQ(std::vector<std::string>(road, road + 3), (std::vector<std::string>{"Дорога", "Стихи", "Код"}))
+            << book;
+        EXPECT_EQ(text::toUtf8(result.info.title), "Заметки путника") << book;
+        EXPECT_EQ(text::toUtf8(result.info.author), "Илья Дорожный") << book;
+    }
+}
+
 TEST(BookRead, RefusesXmlThatIsNotAnFb2Book)
 {
     const std::string page = "<?xml version=\"1.0\"?><html><body><p>x</p></body></html>";
@@ -407,7 +449,16 @@ TEST(BookFormatOf, GoesByTheFileName)
     EXPECT_EQ(bookFormat("war.fb2.zip"), BookFormat::Fb2Zip);
     EXPECT_EQ(bookFormat("war.zip"), BookFormat::Fb2Zip);
     EXPECT_EQ(bookFormat("war.epub"), BookFormat::Epub);
+    EXPECT_EQ(bookFormat("page.HTM"), BookFormat::Html);
+    EXPECT_EQ(bookFormat("page.html"), BookFormat::Html);
+    EXPECT_EQ(bookFormat("a.DOCX"), BookFormat::Docx);
+    EXPECT_EQ(bookFormat("a.odt"), BookFormat::Odt);
     EXPECT_EQ(bookFormat("war.txt"), BookFormat::PlainText);
+    // A web page is a book only where its text would be converted.
+    EXPECT_TRUE(readsAsBook("page.html", true));
+    EXPECT_FALSE(readsAsBook("page.html", false));
+    EXPECT_TRUE(readsAsBook("war.epub", false));
+    EXPECT_FALSE(readsAsBook("war.txt", true));
     EXPECT_EQ(bookFormat("fb2"), BookFormat::PlainText);
 }
 
