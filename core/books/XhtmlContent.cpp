@@ -85,9 +85,9 @@ std::optional<BookError> XhtmlContent::visit(XmlStream &xml)
         } else if (name == "pre") {
             m_out.beginPreformatted();
             action = Action::EndPreformatted;
-        } else if (oneOf(name, {"p",     "div", "li",     "blockquote", "tr",      "dt",      "dd",
-                                "ul",    "ol",  "dl",     "table",      "section", "article", "header",  "footer",
-                                "aside", "nav", "figure", "figcaption", "address", "center",  "caption", "main"})) {
+        } else if (oneOf(name, {"p",   "div",    "li",         "blockquote", "tr",      "dt",      "dd",     "ul",
+                                "ol",  "dl",     "table",      "section",    "article", "header",  "footer", "aside",
+                                "nav", "figure", "figcaption", "address",    "center",  "caption", "main"})) {
             m_out.endLine();
             action = Action::EndLine;
         } else if (name == "br") {

@@ -246,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EntityBomb", "hostile/bomb.fb2", Problem::EntityExpansion, "",
                     "The book BOOK: XML entities expand without bound at line 1: Detected an entity reference "
                     "loop"},
+        HostileCase{"EntityBombInDocx", "hostile/bomb.docx", Problem::EntityExpansion, "word/document.xml",
+                    "The book BOOK: XML entities expand without bound in word/document.xml at line 1: Detected an "
+                    "entity reference loop"},
         HostileCase{"NoXmlAtAll", "hostile/not-xml.fb2", Problem::InvalidXml, "",
                     "The book BOOK: invalid XML at line 1: Document is empty"},
         HostileCase{"ZipWithoutFb2", "hostile/no-fb2.zip", Problem::NotABook, "",
