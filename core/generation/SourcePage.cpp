@@ -1,8 +1,11 @@
 #include "generation/SourcePage.h"
 
+#include "books/Book.h"
+#include "generation/BookPage.h"
 #include "text/SourceDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 namespace quorvit::generation {
@@ -17,11 +20,14 @@ class KeepingSink : public ByteSink {
     {
         const std::size_t room = m_keep - std::min(m_keep, m_kept.size());
         m_kept.append(data, std::min(room, size));
+        m_size += size;
     }
+    std::uint64_t size() const { return m_size; }
 
   private:
     std::string &m_kept;
     std::size_t m_keep;
+    std::uint64_t m_size = 0;
 };
 
 } // namespace
@@ -58,6 +64,19 @@ SourcePage sourcePage(const std::string &fileName, const PageBodyOptions &option
         return page;
     }
     text::Detection found{text::SourceEncoding::Windows1251, text::EncodingBasis::Chosen};
+    if (books::readsAsBook(fileName, options.textToHtml)) {
+        // As Generate writes a book's page: HTML tags inserted whatever the option says.
+        PageBodyOptions bookOptions = options;
+        bookOptions.textToHtml = true;
+        page.reading = readingOf(false, found);
+        KeepingSink sink(page.body, keep);
+        if (const auto error = writeBookPage(fileName, bookOptions, UINT64_MAX, sink)) {
+            page.status = SourcePage::Status::Refused;
+            page.problem = books::errorText(*error, language);
+        }
+        page.size = sink.size();
+        return page;
+    }
     if (options.textToHtml) {
         const auto resolved = text::resolveFileEncoding(choice, fileName);
         if (!resolved) {

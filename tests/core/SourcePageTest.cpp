@@ -80,3 +80,35 @@ TEST(SourcePage, TellsWhyASourceCannotBeRead)
             << name;
     }
 }
+
+// A book, a web page with HTML conversion on, and an office document show the
+// page Generate writes of them: the book's text with HTML tags inserted.
+TEST(SourcePage, OfABookIsItsPage)
+{
+    const fs::path books = fs::path(QUORVIT_TEST_DATA) / "books";
+    for (const bool html : {false, true}) {
+        const PageBodyOptions options{PhoneModel::C550, html, w1251("Книга"), w1251("в конец >")};
+        for (const char *book : {"pandoc.fb2", "pandoc.docx"}) {
+            const SourcePage page = sourcePage((books / book).string(), options, text::SourceEncoding::Auto,
+                                               std::nullopt, MessageLanguage::English, 1 << 20);
+            EXPECT_EQ(page.status, SourcePage::Status::Done) << book;
+            EXPECT_NE(page.body.find("Strasse"), std::string::npos) << book;
+            EXPECT_NE(page.body.find("<title>"), std::string::npos) << book;
+            EXPECT_EQ(page.size, page.body.size()) << book;
+        }
+    }
+    // A web page is a book only with HTML conversion on; without, its bytes are the page.
+    const fs::path page = books / "pandoc.html";
+    const SourcePage copied = sourcePage(page.string(), PageBodyOptions{PhoneModel::C550, false, "", ""},
+                                         text::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 1 << 20);
+    EXPECT_NE(copied.body.find("<!DOCTYPE html>"), std::string::npos);
+    const SourcePage read = sourcePage(page.string(), PageBodyOptions{PhoneModel::C550, true, "", ""},
+                                       text::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 1 << 20);
+    EXPECT_EQ(read.status, SourcePage::Status::Done);
+    EXPECT_EQ(read.body.find("<!DOCTYPE html>"), std::string::npos);
+
+    const SourcePage bomb = sourcePage((books / "hostile/bomb.fb2").string(), PageBodyOptions{},
+                                       text::SourceEncoding::Auto, std::nullopt, MessageLanguage::English, 1 << 20);
+    EXPECT_EQ(bomb.status, SourcePage::Status::Refused);
+    EXPECT_NE(bomb.problem.find("entities expand"), std::string::npos);
+}
