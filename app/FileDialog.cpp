@@ -27,13 +27,13 @@ QString fileFilter(MessageLanguage language, Filter kinds)
 {
     const auto name = [language](const Bilingual &kind) { return fromW1251(localized(language, kind)); };
     const QString texts = QStringLiteral(" (*.txt)");
-    const QString books = QStringLiteral(" (*.fb2 *.fb2.zip *.epub)");
+    const QString books = QStringLiteral(" (*.fb2 *.fb2.zip *.epub *.docx *.odt)");
     QStringList filters;
     if (kinds == Filter::SplitSources)
-        filters << name(msg::TextsAndBooks) + QStringLiteral(" (*.txt *.fb2 *.fb2.zip *.epub)");
+        filters << name(msg::TextsAndBooks) +
+                       QStringLiteral(" (*.txt *.fb2 *.fb2.zip *.epub *.docx *.odt *.htm *.html)");
     filters << name(msg::TextFiles) + texts;
-    if (kinds == Filter::EntryFiles)
-        filters << name(msg::HtmlFiles) + QStringLiteral(" (*.htm *.html)");
+    filters << name(msg::HtmlFiles) + QStringLiteral(" (*.htm *.html)");
     filters << name(msg::BookFiles) + books << name(msg::AllFiles) + QStringLiteral(" (*)");
     return filters.join(QStringLiteral(";;"));
 }

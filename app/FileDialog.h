@@ -12,7 +12,7 @@ namespace quorvit::gui::FileDialog {
 
 enum class Filter {
     EntryFiles,   // text files, HTML files, books, all files
-    SplitSources, // texts and books together, text files, books, all files
+    SplitSources, // texts, books and web pages together, text files, HTML files, books, all files
 };
 
 // The filter of a file-open dialog, its kinds named in the interface's language.

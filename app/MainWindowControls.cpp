@@ -3,13 +3,13 @@
 #include "AboutDialog.h"
 #include "AutofillDialog.h"
 #include "FileDialog.h"
+#include "FileDrops.h"
 #include "MessageBox.h"
 #include "PreviewWindow.h"
 #include "QtReporter.h"
 #include "QtText.h"
 #include "SettingsDialog.h"
 #include "SplitDialog.h"
-#include "FileDrops.h"
 #include "UploadController.h"
 #include "WindowCaptions.h"
 
@@ -77,7 +77,6 @@ template <typename T> T *named(T *object, const QString &name)
 }
 
 } // namespace
-
 
 MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
 {
@@ -310,9 +309,9 @@ void MainWindow::connectControls()
     for (const auto &[button, slot] : clicks)
         connect(button, &QPushButton::clicked, this, slot);
     connect(m_textToHtmlBox, &QCheckBox::toggled, this, [this](bool on) { m_bench->setTextToHtml(on); });
-    for (const auto &[button, model] : {std::pair{m_c350Button, PhoneModel::C350},
-                                        std::pair{m_c550Button, PhoneModel::C550},
-                                        std::pair{m_c650Button, PhoneModel::C650}}) {
+    for (const auto &[button, model] :
+         {std::pair{m_c350Button, PhoneModel::C350}, std::pair{m_c550Button, PhoneModel::C550},
+          std::pair{m_c650Button, PhoneModel::C650}}) {
         connect(button, &QRadioButton::toggled, this, [this, model](bool checked) {
             if (checked)
                 m_bench->setModel(model);
@@ -411,10 +410,10 @@ void MainWindow::setUpDesktopAccess()
     for (QPlainTextEdit *shown : {m_urlList, m_captionList, m_fileList})
         shown->setFocusPolicy(Qt::StrongFocus);
     QWidget *const order[] = {
-        m_resetButton,      m_urlEdit,           m_captionEdit,           m_fileNameEdit,    m_browseButton,
-        m_addUrlButton,     m_addCaptionButton,  m_addFileButton,         m_removeUrlButton, m_removeCaptionButton,
-        m_removeFileButton, m_urlAutofillButton, m_captionAutofillButton, m_splitButton,     m_urlList,
-        m_captionList,      m_fileList,          m_textToHtmlBox,         m_c350Button,      m_c550Button,
+        m_resetButton,      m_urlEdit,           m_captionEdit,           m_fileNameEdit,       m_browseButton,
+        m_addUrlButton,     m_addCaptionButton,  m_addFileButton,         m_removeUrlButton,    m_removeCaptionButton,
+        m_removeFileButton, m_urlAutofillButton, m_captionAutofillButton, m_splitButton,        m_urlList,
+        m_captionList,      m_fileList,          m_textToHtmlBox,         m_c350Button,         m_c550Button,
         m_c650Button,       m_generateButton,    m_uploadButton,          m_cancelUploadButton, m_deleteButton,
         m_previewButton,
     };
@@ -426,9 +425,9 @@ void MainWindow::setUpDesktopAccess()
     m_drops = new FileDrops(
         this, [this] { return m_bench->may(Action::EditEntries); },
         [this](const QStringList &files) { addChosenFiles(files); });
-    for (QWidget *field : std::initializer_list<QWidget *>{m_urlEdit, m_captionEdit, m_fileNameEdit,
-                                                           m_urlList->viewport(), m_captionList->viewport(),
-                                                           m_fileList->viewport()})
+    for (QWidget *field :
+         std::initializer_list<QWidget *>{m_urlEdit, m_captionEdit, m_fileNameEdit, m_urlList->viewport(),
+                                          m_captionList->viewport(), m_fileList->viewport()})
         m_drops->watch(field);
     m_fileList->viewport()->installEventFilter(this); // tooltips, and a click picks the row to preview
 }

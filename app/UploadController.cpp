@@ -1,7 +1,7 @@
 #include "UploadController.h"
 
-#include "WorkerReporter.h"
 #include "Workbench.h"
+#include "WorkerReporter.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -139,8 +139,7 @@ class Workbench {
     std::optional<phone::PhoneTick> poll();
 
     // The split in the same three steps; the split runs on the caller's thread.
-    std::optional<splitting::SplitRequest> beginSplit(const std::string &fileName, std::int32_t partKb,
-                                                      bool byChapter);
+    std::optional<splitting::SplitRequest> beginSplit(const std::string &fileName, std::int32_t partKb, bool byChapter);
     struct SplitEnd {
         bool partsEntered = false; // the first folder went into the file list
         bool done = false;         // the whole file was split

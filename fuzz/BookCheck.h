@@ -103,6 +103,11 @@ inline void checkBook(const std::uint8_t *data, std::size_t size, const char *na
         sink.checkEnd();
     }
     FUZZ_CHECK((result.unmappable.count == 0) == result.unmappable.examples.empty());
+    FUZZ_CHECK(result.unmappable.count ==
+               result.unmappable.dropped + result.unmappable.transliterated + result.unmappable.replaced);
+    FUZZ_CHECK(result.warnings.size() <= books::BookResult::kMaxWarnings);
+    for (const books::BookWarning &warning : result.warnings)
+        FUZZ_CHECK(books::warningText(name, warning, MessageLanguage::English).find(name) != std::string::npos);
 }
 
 } // namespace fuzzsupport

@@ -33,7 +33,7 @@ max_len() {
 # The book readers get half the time each, to keep CI's whole run short.
 run_seconds() {
     case $1 in
-        fb2 | epub) echo $(((seconds + 1) / 2)) ;;
+        fb2 | epub | html | docx | odt) echo $(((seconds + 1) / 2)) ;;
         *) echo "$seconds" ;;
     esac
 }
@@ -47,7 +47,7 @@ seed_dirs() {
         page) echo "$data/generation" ;;
         split) echo "$data/splitting" "$data/generation" ;;
         sourcedecoder) echo "$data/encodings/koi8-r" ;;
-        fb2 | epub) echo "$data/books" ;;
+        fb2 | epub | html | docx | odt) echo "$data/books" ;;
     esac
 }
 

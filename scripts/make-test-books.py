@@ -76,6 +76,7 @@ def main():
     ])
     zip_members(HOSTILE / "no-fb2.zip", [("readme.txt", b"not a book")])
     zip_members(HOSTILE / "no-container.epub", [("mimetype", b"application/epub+zip")], compress=False)
+    zip_members(HOSTILE / "bomb.docx", [("word/document.xml", (HOSTILE / "bomb.fb2").read_bytes())])
     return 0
 
 

@@ -3,6 +3,8 @@
 #include "books/BookText.h"
 #include "books/EpubReader.h"
 #include "books/Fb2Reader.h"
+#include "books/OfficeReader.h"
+#include "books/XhtmlContent.h"
 #include "books/XmlStream.h"
 #include "books/ZipArchive.h"
 #include "text/Cp1251.h"
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace quorvit::books {
@@ -37,53 +40,45 @@ BookError error(Problem problem, std::string detail = {})
     return result;
 }
 
-// One FB2 document from a byte source; sourceError tells what the source
-// itself ran into, which explains an XML error that follows from it.
-std::optional<BookError> readFb2(const XmlStream::Read &read, const std::optional<BookError> &sourceError,
-                                 const std::string &member, BookText &out, const ReadOptions &options, BookInfo &info)
+// One FB2 document, whole in memory so that one that is not well-formed is
+// known before any of its text is written; then read in recovery mode.
+std::optional<BookError> readFb2(std::string_view bytes, const std::string &member, BookText &out,
+                                 const ReadOptions &options, BookInfo &info)
 {
-    XmlStream xml(read, member.empty() ? std::string("book.fb2") : member);
+    const std::string name = member.empty() ? std::string("book.fb2") : member;
+    const XmlStream::Opened opened = XmlStream::open(bytes, name);
+    const auto xmlProblem = [&](const XmlStream::Error &xmlError) {
+        BookError result = error(
+            XmlStream::isEntityLoop(xmlError.code) ? Problem::EntityExpansion : Problem::InvalidXml, xmlError.message);
+        result.line = xmlError.line;
+        result.member = member;
+        return result;
+    };
+    if (opened.error)
+        return xmlProblem(*opened.error);
+    if (opened.recovered)
+        out.warn(BookWarning{BookWarning::Kind::Recovered, member, opened.recovered->line, opened.recovered->message});
+    XmlStream &xml = *opened.stream;
     detail::Fb2Reader reader(xml, out, options);
     std::optional<BookError> result = reader.read();
     info = reader.info();
-    if (sourceError)
-        return sourceError;
-    if (!result && xml.error()) {
-        const auto &xmlError = *xml.error();
-        result = error(XmlStream::isEntityLoop(xmlError.code) ? Problem::EntityExpansion : Problem::InvalidXml,
-                       xmlError.message);
-        result->line = xmlError.line;
-    }
+    if (!result && xml.error())
+        result = xmlProblem(*xml.error());
     if (result && result->member.empty())
         result->member = member;
     return result;
 }
 
+std::optional<BookError> readAll(const BookInput &input, std::string &bytes);
+
 std::optional<BookError> readFb2File(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
 {
-    std::optional<BookError> sourceError;
-    if (input.inMemory) {
-        std::size_t at = 0;
-        const auto read = [&](char *data, int size) {
-            const std::size_t n = std::min(input.bytes.size() - at, static_cast<std::size_t>(size));
-            std::memcpy(data, input.bytes.data() + at, n);
-            at += n;
-            return static_cast<int>(n);
-        };
-        return readFb2(read, sourceError, {}, out, options, info);
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(input.name.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return error(Problem::CannotOpen, std::strerror(errno));
-    const auto read = [&](char *data, int size) {
-        const std::size_t n = std::fread(data, 1, static_cast<std::size_t>(size), file.get());
-        if (n == 0 && std::ferror(file.get())) {
-            sourceError = error(Problem::CannotOpen, std::strerror(errno));
-            return -1;
-        }
-        return static_cast<int>(n);
-    };
-    return readFb2(read, sourceError, {}, out, options, info);
+    if (input.inMemory)
+        return readFb2(input.bytes, {}, out, options, info);
+    std::string bytes;
+    if (auto failure = readAll(input, bytes))
+        return failure;
+    return readFb2(bytes, {}, out, options, info);
 }
 
 std::optional<BookError> readFb2Zip(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
@@ -101,14 +96,14 @@ std::optional<BookError> readFb2Zip(const BookInput &input, BookText &out, const
     auto member = archive->openMember(index, failure);
     if (!member)
         return failure;
-    std::optional<BookError> sourceError;
-    const auto read = [&](char *data, int size) {
-        const int n = member->read(data, size);
+    std::string bytes;
+    char block[64 * 1024];
+    for (int n = 0; (n = member->read(block, sizeof block)) != 0;) {
         if (n < 0)
-            sourceError = member->error();
-        return n;
-    };
-    return readFb2(read, sourceError, member->name(), out, options, info);
+            return member->error();
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return readFb2(bytes, member->name(), out, options, info);
 }
 
 std::optional<BookError> readEpub(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
@@ -121,6 +116,68 @@ std::optional<BookError> readEpub(const BookInput &input, BookText &out, const R
     failure = reader.read();
     info = reader.info();
     return failure;
+}
+
+// Whole, as the HTML parser takes it; a page is bounded by kMaxMemberBytes.
+std::optional<BookError> readAll(const BookInput &input, std::string &bytes)
+{
+    if (input.inMemory) {
+        bytes = input.bytes;
+        return std::nullopt;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(input.name.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return error(Problem::CannotOpen, std::strerror(errno));
+    char block[64 * 1024];
+    while (const std::size_t n = std::fread(block, 1, sizeof block, file.get())) {
+        bytes.append(block, n);
+        if (bytes.size() > kMaxMemberBytes) {
+            BookError tooLarge = error(Problem::MemberTooLarge);
+            tooLarge.member = std::filesystem::path(input.name).filename().string();
+            tooLarge.size = bytes.size();
+            return tooLarge;
+        }
+    }
+    if (std::ferror(file.get()))
+        return error(Problem::CannotOpen, std::strerror(errno));
+    return std::nullopt;
+}
+
+// A saved web page: its headings h1 to h3 start chapters; what comes before
+// the first is a chapter titled by the page's title.
+std::optional<BookError> readHtml(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    std::string bytes;
+    if (auto failure = readAll(input, bytes))
+        return failure;
+    const auto xml = XmlStream::html(bytes, "page.html");
+    if (!xml)
+        return error(Problem::NotABook, "no HTML could be read from it");
+    detail::XhtmlContent content(out, options, {});
+    content.onHeading = [&](int level) {
+        if (level <= 3)
+            out.startChapter(level);
+    };
+    while (!out.stopped() && xml->next()) {
+        if (xml->node() == XmlStream::Node::Start && xml->localName() == "body")
+            out.startChapter(0, content.documentTitle());
+        if (auto failure = content.visit(*xml))
+            return failure;
+    }
+    info.title = BookText::plainW1251(content.documentTitle());
+    info.author = BookText::plainW1251(content.author());
+    return std::nullopt;
+}
+
+std::optional<BookError> readOffice(const BookInput &input, BookFormat format, BookText &out,
+                                    const ReadOptions &options, BookInfo &info)
+{
+    std::optional<BookError> failure;
+    auto archive = detail::ZipArchive::open(input, failure);
+    if (!archive)
+        return failure;
+    return format == BookFormat::Docx ? detail::readDocx(*archive, out, options, info)
+                                      : detail::readOdt(*archive, out, options, info);
 }
 
 std::string hex(char32_t codePoint)
@@ -140,7 +197,19 @@ BookFormat bookFormat(std::string_view fileName)
         return BookFormat::Fb2Zip;
     if (endsWithNoCase(fileName, ".epub"))
         return BookFormat::Epub;
+    if (endsWithNoCase(fileName, ".htm") || endsWithNoCase(fileName, ".html"))
+        return BookFormat::Html;
+    if (endsWithNoCase(fileName, ".docx"))
+        return BookFormat::Docx;
+    if (endsWithNoCase(fileName, ".odt"))
+        return BookFormat::Odt;
     return BookFormat::PlainText;
+}
+
+bool readsAsBook(std::string_view fileName, bool convertsText)
+{
+    const BookFormat format = bookFormat(fileName);
+    return format == BookFormat::Html ? convertsText : format != BookFormat::PlainText;
 }
 
 std::string Chapter::title() const
@@ -161,6 +230,9 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
     case BookFormat::Fb2: failure = readFb2File(input, out, options, result.info); break;
     case BookFormat::Fb2Zip: failure = readFb2Zip(input, out, options, result.info); break;
     case BookFormat::Epub: failure = readEpub(input, out, options, result.info); break;
+    case BookFormat::Html: failure = readHtml(input, out, options, result.info); break;
+    case BookFormat::Docx:
+    case BookFormat::Odt: failure = readOffice(input, format, out, options, result.info); break;
     }
     if (failure) {
         failure->file = input.name;
@@ -171,6 +243,7 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
     result.stopped = !result.error && out.stopped();
     result.chapters = out.chapters();
     result.unmappable = out.unmappable();
+    result.warnings = out.warnings();
     return result;
 }
 
@@ -249,6 +322,34 @@ std::string errorText(const BookError &error, MessageLanguage language)
     return text;
 }
 
+std::string warningText(const std::string &file, const BookWarning &warning, MessageLanguage language)
+{
+    const bool en = language == MessageLanguage::English;
+    std::string text = w1251(en ? "The book " : "Книга ") + text::fromUtf8Lossy(file) + ": ";
+    const std::string member = text::fromUtf8Lossy(warning.member);
+    switch (warning.kind) {
+    case BookWarning::Kind::Recovered:
+        text += w1251(en ? "invalid XML" : "ошибка XML");
+        if (!member.empty())
+            text += w1251(en ? " in " : " в ") + member;
+        if (warning.line > 0)
+            text += w1251(en ? " at line " : ", строка ") + std::to_string(warning.line);
+        if (!warning.detail.empty())
+            text += " (" + text::fromUtf8Lossy(warning.detail) + ")";
+        text += w1251(en ? "; read as far as it could be, some text may be missing"
+                         : "; прочитано, сколько удалось, часть текста может пропасть");
+        break;
+    case BookWarning::Kind::ContentsUnresolved:
+        text += w1251(en ? "the table of contents " : "оглавление ") + member;
+        text += w1251(en ? " leads to the book's files in " : " ведёт к файлам книги в ") +
+                std::to_string(warning.resolved) + w1251(en ? " of " : " из ") + std::to_string(warning.entries);
+        text += w1251(en ? " entries; every file of the reading order is a chapter instead"
+                         : " пунктов; главами стали файлы в порядке чтения");
+        break;
+    }
+    return text;
+}
+
 std::string unmappableText(const std::string &file, const Unmappable &unmappable, MessageLanguage language)
 {
     if (unmappable.count == 0)
@@ -256,8 +357,16 @@ std::string unmappableText(const std::string &file, const Unmappable &unmappable
     const bool en = language == MessageLanguage::English;
     std::string text = w1251(en ? "The book " : "Книга ") + text::fromUtf8Lossy(file) + ": ";
     text += w1251(en ? "characters that Windows-1251 lacks (" : "символы, которых нет в Windows-1251 (");
-    text += std::to_string(unmappable.count);
-    text += w1251(en ? ") were replaced by \"?\" or left out: " : "), заменены на \"?\" или пропущены: ");
+    text += std::to_string(unmappable.count) + "): ";
+    std::string kinds;
+    const auto kind = [&](std::uint64_t count, std::string_view ru, std::string_view english) {
+        if (count > 0)
+            kinds += (kinds.empty() ? "" : ", ") + w1251(en ? english : ru) + std::to_string(count);
+    };
+    kind(unmappable.dropped, "пропущено ", "left out ");
+    kind(unmappable.transliterated, "записано близкими буквами ", "written in their nearest form ");
+    kind(unmappable.replaced, "заменено на \"?\" ", "replaced by \"?\" ");
+    text += kinds + ": ";
     for (std::size_t i = 0; i < unmappable.examples.size(); ++i)
         text += (i ? ", " : "") + hex(unmappable.examples[i]);
     if (unmappable.moreKinds)

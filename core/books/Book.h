@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Books as readers keep them: FB2 (plain or zipped) and EPUB 2 and 3. A book
+// Books as readers keep them: FB2 (plain or zipped), EPUB 2 and 3, saved web
+// pages (HTML) and office documents (DOCX, ODT). A book
 // is read as it streams, never as a whole tree in memory, and comes out as
 // Windows-1251 text in chapters, so that the page conversion and the split
 // take it as they take a decoded plain text.
@@ -19,10 +20,19 @@ enum class BookFormat {
     Fb2,
     Fb2Zip,
     Epub,
+    Html, // a saved web page: read as a book only where it would be converted as a text
+    Docx,
+    Odt,
 };
 
-// By the file name alone: ".fb2", ".fb2.zip" or ".zip", ".epub", any letter case.
+// By the file name alone: ".fb2", ".fb2.zip" or ".zip", ".epub", ".htm" or
+// ".html", ".docx", ".odt", any letter case.
 BookFormat bookFormat(std::string_view fileName);
+
+// Whether the file is read as a book: FB2 and EPUB always, HTML only where its
+// text is converted (the split, Generate with HTML conversion on); otherwise
+// an HTML page is copied as it is.
+bool readsAsBook(std::string_view fileName, bool convertsText);
 
 // How a book's text is written.
 enum class TextForm {
@@ -79,11 +89,14 @@ struct BookInfo {
     std::string author; // authors joined by ", "
 };
 
-// Characters that Windows-1251 cannot hold. Each became "?", or nothing when
-// it was a mark over the letter before it or an invisible character, and
-// similar ones (dashes, spaces) their Windows-1251 look-alike.
+// Characters that Windows-1251 cannot hold. Invisible ones and marks over a
+// letter were left out, the others written in their nearest readable form
+// ("e" for "é", "<=" for "≤"), or as "?" where nothing fits.
 struct Unmappable {
-    std::uint64_t count = 0;
+    std::uint64_t count = 0; // all of them
+    std::uint64_t dropped = 0;
+    std::uint64_t transliterated = 0;
+    std::uint64_t replaced = 0;
     std::vector<char32_t> examples; // distinct code points, in order of appearance, at most kMaxExamples
     bool moreKinds = false;         // there were other code points than the examples
     std::string firstChapter;       // title of the chapter of the first one (Windows-1251)
@@ -112,12 +125,28 @@ struct BookError {
     std::uint64_t size = 0; // MemberTooLarge: the size the member declares
 };
 
+// What was read otherwise than the book says, so that the user knows.
+struct BookWarning {
+    enum class Kind {
+        Recovered,          // member was not well-formed and was read as far as it could be
+        ContentsUnresolved, // most entries of the contents lead to no file of the book
+    };
+    Kind kind = Kind::Recovered;
+    std::string member;        // the archive member (or "" for a plain FB2 file)
+    std::int64_t line = 0;     // Recovered: where the first error is
+    std::string detail;        // Recovered: what libxml2 said (English, UTF-8)
+    std::int64_t entries = 0;  // ContentsUnresolved: entries of the contents
+    std::int64_t resolved = 0; // ContentsUnresolved: of them, those that lead to a file of the book
+};
+
 struct BookResult {
     std::optional<BookError> error; // set when the book could not be read to its end
     bool stopped = false;           // the sink asked to stop
     BookInfo info;
     std::int64_t chapters = 0;
     Unmappable unmappable;
+    std::vector<BookWarning> warnings; // at most kMaxWarnings
+    static constexpr std::size_t kMaxWarnings = 20;
 };
 
 // Where the book's bytes come from: a file, or bytes in memory (the fuzzers).
@@ -141,6 +170,8 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
 
 // The message of an error, Windows-1251, naming the file and what is wrong.
 std::string errorText(const BookError &error, MessageLanguage language);
+// A warning for the console, Windows-1251, naming the file.
+std::string warningText(const std::string &file, const BookWarning &warning, MessageLanguage language);
 // The report of unmappable characters, Windows-1251, or "" when there were none.
 std::string unmappableText(const std::string &file, const Unmappable &unmappable, MessageLanguage language);
 

@@ -1,6 +1,7 @@
 #include "books/BookText.h"
 
 #include "text/Cp1251.h"
+#include "text/Nearest.h"
 
 #include <algorithm>
 #include <utility>
@@ -51,30 +52,6 @@ char32_t decodeUtf8(std::string_view text, std::size_t &pos)
     }
     pos += static_cast<std::size_t>(length);
     return cp;
-}
-
-// What takes the place of a character that Windows-1251 cannot hold: a
-// look-alike byte, nothing (a mark over the letter before it, or a character
-// that shows nothing), or '?'.
-std::optional<char> substitute(char32_t c)
-{
-    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF)
-        return std::nullopt;
-    switch (c) {
-    case 0x2010:
-    case 0x2011:
-    case 0x2012:
-    case 0x2043:
-    case 0x2212: return '-';
-    case 0x2015: return '\x97'; // em dash
-    case 0x202F: return '\xA0'; // narrow no-break space
-    case 0x2032: return '\'';
-    case 0x2033: return '"';
-    default: break;
-    }
-    if ((c >= 0x2000 && c <= 0x200A) || c == 0x205F || c == 0x3000)
-        return ' ';
-    return '?';
 }
 
 } // namespace
@@ -194,20 +171,76 @@ void BookText::put(char32_t c)
 {
     if (m_stopped)
         return;
+    if (m_preformatted > 0 && isXmlBlank(c)) {
+        putPreformattedBlank(c);
+        return;
+    }
+    m_skipNewline = false;
     if (isXmlBlank(c)) {
         m_pendingSpace = m_lineHasText;
         return;
     }
-    char byte = 0;
-    if (const auto mapped = text::fromUnicode(c)) {
-        byte = static_cast<char>(*mapped);
-    } else {
-        noteUnmappable(c);
-        const auto replacement = substitute(c);
-        if (!replacement)
-            return;
-        byte = *replacement;
+    const auto mapped = text::fromUnicode(c);
+    // The soft hyphen, which the code page holds, goes without a word.
+    if (mapped && text::isInvisible(c))
+        return;
+    if (mapped) {
+        putVisible(static_cast<char>(*mapped));
+        return;
     }
+    if (text::isCombiningMark(c) && composeWithLast(c))
+        return;
+    const text::Nearest form = text::nearest(c);
+    noteUnmappable(c, form.kind);
+    switch (form.kind) {
+    case text::Nearest::Kind::Dropped: return;
+    case text::Nearest::Kind::Transliterated:
+        for (const char byte : form.bytes)
+            putVisible(byte);
+        return;
+    case text::Nearest::Kind::Unknown: putVisible('?'); return;
+    }
+}
+
+// Inside preformatted text every line end is one, and blanks that a browser
+// would collapse are written as no-break spaces.
+void BookText::putPreformattedBlank(char32_t c)
+{
+    if (c == '\r')
+        return;
+    if (c == '\n') {
+        if (!std::exchange(m_skipNewline, false))
+            lineBreak();
+        return;
+    }
+    m_skipNewline = false;
+    const int count = c == '\t' ? 4 : 1;
+    for (int i = 0; i < count; ++i) {
+        const bool collapses = !m_lineHasText || m_lastWasBlank;
+        putVisible(collapses && m_options.form == TextForm::Html ? '\xA0' : ' ');
+    }
+}
+
+// "и" followed by a combining breve is the code page's "й".
+bool BookText::composeWithLast(char32_t mark)
+{
+    if (!m_lineHasText)
+        return false;
+    std::string &buffer = m_pending ? m_pending->text : m_out;
+    if (buffer.empty())
+        return false;
+    const char base = buffer.back();
+    const auto letter = text::composed(static_cast<unsigned char>(base), mark);
+    if (!letter)
+        return false;
+    buffer.back() = static_cast<char>(*letter);
+    if (std::string *heading = titleHeading(); heading && !heading->empty() && heading->back() == base)
+        heading->back() = static_cast<char>(*letter);
+    return true;
+}
+
+void BookText::putVisible(char byte)
+{
     // Text that is not a title belongs to a chapter the sink must know of first.
     if (m_pending && m_titleDepth == 0)
         flushPending();
@@ -224,6 +257,27 @@ void BookText::put(char32_t c)
     putByte(byte);
     appendHeading(byte);
     m_lineHasText = true;
+    m_lastWasBlank = byte == ' ' || byte == '\xA0';
+}
+
+void BookText::beginPreformatted(bool block)
+{
+    if (block)
+        endLine();
+    if (m_preformatted++ == 0)
+        m_skipNewline = block;
+    m_preformattedBlocks.push_back(block);
+}
+
+void BookText::endPreformatted()
+{
+    if (m_preformatted == 0)
+        return;
+    if (m_preformattedBlocks.back())
+        endLine();
+    m_preformattedBlocks.pop_back();
+    --m_preformatted;
+    m_skipNewline = false;
 }
 
 void BookText::putByte(char byte)
@@ -334,11 +388,16 @@ std::string BookText::currentTitle() const
     return m_pending ? m_pending->chapter.title() : m_currentTitle;
 }
 
-void BookText::noteUnmappable(char32_t codePoint)
+void BookText::noteUnmappable(char32_t codePoint, text::Nearest::Kind kind)
 {
     if (m_unmappable.count++ == 0) {
         m_unmappable.firstChapter = currentTitle();
         m_unmappable.firstLine = m_line - m_chapterLine + 1;
+    }
+    switch (kind) {
+    case text::Nearest::Kind::Dropped: ++m_unmappable.dropped; break;
+    case text::Nearest::Kind::Transliterated: ++m_unmappable.transliterated; break;
+    case text::Nearest::Kind::Unknown: ++m_unmappable.replaced; break;
     }
     auto &examples = m_unmappable.examples;
     if (std::find(examples.begin(), examples.end(), codePoint) != examples.end())
@@ -360,18 +419,26 @@ std::string BookText::plainW1251(std::string_view utf8, std::size_t maxBytes)
             space = !out.empty();
             continue;
         }
-        char byte = 0;
-        if (const auto mapped = text::fromUnicode(c)) {
-            byte = static_cast<char>(*mapped);
-        } else if (const auto replacement = substitute(c)) {
-            byte = *replacement;
-        } else {
+        std::string bytes;
+        if (text::isInvisible(c)) {
             continue;
+        } else if (const auto mapped = text::fromUnicode(c)) {
+            bytes = static_cast<char>(*mapped);
+        } else if (text::isCombiningMark(c)) {
+            if (!out.empty() && !space)
+                if (const auto letter = text::composed(static_cast<unsigned char>(out.back()), c))
+                    out.back() = static_cast<char>(*letter);
+            continue;
+        } else {
+            const text::Nearest form = text::nearest(c);
+            if (form.kind == text::Nearest::Kind::Dropped)
+                continue;
+            bytes = form.kind == text::Nearest::Kind::Transliterated ? form.bytes : "?";
         }
         if (space && out.size() + 1 < maxBytes)
             out += ' ';
         space = false;
-        out += byte;
+        out += bytes.substr(0, maxBytes - out.size());
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "books/Book.h"
+#include "text/Nearest.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,12 @@ class BookText {
     void openStyle(Style style);
     void closeStyle();
 
+    // Preformatted text (<pre>, code): its line ends and blanks are kept.
+    // A block starts on a line of its own, and a line end right at its start
+    // is not kept; inline code goes on in the line it is in.
+    void beginPreformatted(bool block = true);
+    void endPreformatted();
+
     // Ends the current line when it holds text.
     void endLine();
     // Ends the current line, or writes an empty one when it holds nothing.
@@ -57,6 +64,13 @@ class BookText {
     bool stopped() const { return m_stopped; }
     std::int64_t chapters() const { return m_chapters; }
     const Unmappable &unmappable() const { return m_unmappable; }
+    // The readers keep their warnings here, with the text they go with.
+    void warn(BookWarning warning)
+    {
+        if (m_warnings.size() < BookResult::kMaxWarnings)
+            m_warnings.push_back(std::move(warning));
+    }
+    const std::vector<BookWarning> &warnings() const { return m_warnings; }
 
     // UTF-8 to Windows-1251 for metadata: collapsed like text, unmappable
     // characters replaced as in the text but not counted.
@@ -72,6 +86,9 @@ class BookText {
     };
 
     void put(char32_t codePoint);
+    void putPreformattedBlank(char32_t codePoint);
+    bool composeWithLast(char32_t mark);
+    void putVisible(char byte);
     void putByte(char byte);
     void emit(std::string_view bytes);
     void closeOpenedStyles();
@@ -80,7 +97,7 @@ class BookText {
     void flushPending();
     void flushOut();
     std::string currentTitle() const;
-    void noteUnmappable(char32_t codePoint);
+    void noteUnmappable(char32_t codePoint, text::Nearest::Kind kind);
 
     BookSink &m_sink;
     const ReadOptions &m_options;
@@ -92,7 +109,11 @@ class BookText {
 
     bool m_lineHasText = false;
     bool m_pendingSpace = false;
-    bool m_lastLineEmpty = true;     // also true at a chapter's start
+    bool m_lastLineEmpty = true; // also true at a chapter's start
+    bool m_lastWasBlank = false;
+    int m_preformatted = 0;
+    std::vector<bool> m_preformattedBlocks;
+    bool m_skipNewline = false;
     std::uint64_t m_line = 1;        // of the whole text
     std::uint64_t m_chapterLine = 1; // where the current chapter began
 
@@ -104,6 +125,7 @@ class BookText {
     bool m_headingSeparator = false;
 
     Unmappable m_unmappable;
+    std::vector<BookWarning> m_warnings;
 };
 
 } // namespace quorvit::books::detail

@@ -2,10 +2,12 @@
 
 #include "books/BookMessages.h"
 #include "books/BookText.h"
+#include "books/XhtmlContent.h"
 #include "books/XmlStream.h"
 #include "books/ZipArchive.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 namespace quorvit::books::detail {
@@ -13,11 +15,6 @@ namespace quorvit::books::detail {
 namespace {
 
 constexpr std::size_t kMaxCaptured = 1024;
-
-bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 bool hasToken(std::string_view list, std::string_view token)
 {
@@ -72,9 +69,6 @@ void capture(std::string &into, std::string_view text)
     if (into.size() < kMaxCaptured)
         into += text.substr(0, kMaxCaptured - into.size());
 }
-
-// How an XHTML element ends.
-enum class Action { None, EndLine, CloseStyle, EndTitle, Skip };
 
 } // namespace
 
@@ -150,12 +144,29 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
     auto member = m_archive.openMember(index, error);
     if (!member)
         return error;
-    XmlStream xml([&member](char *data, int size) { return member->read(data, size); }, path);
+    // Whole, so that a member that is not well-formed is known before any of
+    // its text is written; a member is bounded by kMaxMemberBytes.
+    std::string bytes;
+    char block[64 * 1024];
+    for (int n = 0; (n = member->read(block, sizeof block)) != 0;) {
+        if (n < 0)
+            return member->error();
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    const XmlStream::Opened opened = XmlStream::open(bytes, path);
+    if (opened.error) {
+        BookError result =
+            problem(XmlStream::isEntityLoop(opened.error->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
+                    opened.error->message);
+        result.line = opened.error->line;
+        return result;
+    }
+    if (opened.recovered)
+        m_out.warn(BookWarning{BookWarning::Kind::Recovered, path, opened.recovered->line, opened.recovered->message});
+    XmlStream &xml = *opened.stream;
     while (!m_out.stopped() && xml.next())
         if (auto failure = visit(xml))
             return failure;
-    if (member->error())
-        return member->error();
     if (const auto &xmlError = xml.error()) {
         BookError result =
             problem(XmlStream::isEntityLoop(xmlError->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
@@ -178,6 +189,7 @@ std::optional<BookError> EpubReader::read()
     for (const auto &[id, item] : m_manifest)
         if (hasToken(item.properties, "nav"))
             navPath = item.path;
+    m_tocPath = navPath;
     if (!navPath.empty()) {
         if (auto error = readNav(navPath))
             return error;
@@ -188,9 +200,30 @@ std::optional<BookError> EpubReader::read()
         for (const auto &[id, item] : m_manifest)
             if (ncxPath.empty() && item.mediaType == "application/x-dtbncx+xml")
                 ncxPath = item.path;
+        m_tocPath = ncxPath;
         if (!ncxPath.empty())
             if (auto error = readNcx(ncxPath))
                 return error;
+    }
+    // A contents whose links lead mostly nowhere (a generator that left out
+    // their folder) would make the whole book one chapter: every file of the
+    // reading order starts one instead, titled by its first heading.
+    if (!m_toc.empty()) {
+        std::set<std::string> spinePaths;
+        for (const std::string &id : m_spine)
+            if (const auto it = m_manifest.find(id); it != m_manifest.end())
+                spinePaths.insert(it->second.path);
+        const auto resolved = std::count_if(
+            m_toc.begin(), m_toc.end(), [&](const TocEntry &entry) { return spinePaths.count(entry.target.path) > 0; });
+        if (static_cast<std::size_t>(resolved) * 2 < m_toc.size()) {
+            m_out.warn(BookWarning{BookWarning::Kind::ContentsUnresolved,
+                                   m_tocPath,
+                                   0,
+                                   {},
+                                   static_cast<std::int64_t>(m_toc.size()),
+                                   static_cast<std::int64_t>(resolved)});
+            m_toc.clear();
+        }
     }
     for (std::size_t i = 0; i < m_toc.size(); ++i) {
         const Reference &target = m_toc[i].target;
@@ -482,104 +515,13 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
         return std::nullopt;
 
     const auto idStarts = m_idStarts.find(item.path);
-    std::vector<Action> actions;
-    int skipping = 0; // depth inside <head>, <script>, <style>, <svg>
-    bool inBody = false;
-    bool rootSeen = false;
-    auto error = parse(item.path, [&](XmlStream &xml) -> std::optional<BookError> {
-        switch (xml.node()) {
-        case XmlStream::Node::Start: {
-            const std::string name(xml.localName());
-            if (!rootSeen) {
-                rootSeen = true;
-                if (name != "html")
-                    return problem(Problem::NotABook, item.path, "the root element is <" + name + ">, not <html>");
-            }
-            if (idStarts != m_idStarts.end() && skipping == 0)
-                if (const auto id = xml.attribute("id"))
-                    if (const auto found = idStarts->second.find(*id); found != idStarts->second.end())
-                        startChapters(found->second);
-            Action action = Action::None;
-            if (skipping > 0 || oneOf(name, {"head", "script", "style", "svg", "template"})) {
-                if (name == "svg" && skipping == 0)
-                    m_out.text(marker);
-                action = Action::Skip;
-                ++skipping;
-            } else if (name == "body") {
-                inBody = true;
-            } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
-                m_out.beginTitle();
-                action = Action::EndTitle;
-            } else if (oneOf(name, {"p",     "div", "li",     "blockquote", "pre",     "tr",      "dt",      "dd",
-                                    "ul",    "ol",  "dl",     "table",      "section", "article", "header",  "footer",
-                                    "aside", "nav", "figure", "figcaption", "address", "center",  "caption", "main"})) {
-                m_out.endLine();
-                action = Action::EndLine;
-            } else if (name == "br") {
-                m_out.lineBreak();
-            } else if (name == "hr") {
-                m_out.blankLine();
-            } else if (oneOf(name, {"i", "em", "cite", "dfn", "var"})) {
-                m_out.openStyle(Style::Italic);
-                action = Action::CloseStyle;
-            } else if (name == "b" || name == "strong") {
-                m_out.openStyle(Style::Bold);
-                action = Action::CloseStyle;
-            } else if (name == "td" || name == "th") {
-                m_out.text(" ");
-            } else if (name == "img") {
-                m_out.text(" ");
-                m_out.text(marker);
-                m_out.text(" ");
-            }
-            if (xml.isEmptyElement()) {
-                if (action == Action::Skip)
-                    --skipping;
-                else if (action == Action::EndLine)
-                    m_out.endLine();
-                else if (action == Action::CloseStyle)
-                    m_out.closeStyle();
-                else if (action == Action::EndTitle)
-                    m_out.endTitle();
-            } else {
-                actions.push_back(action);
-            }
-            break;
-        }
-        case XmlStream::Node::End: {
-            if (actions.empty())
-                break;
-            const Action action = actions.back();
-            actions.pop_back();
-            switch (action) {
-            case Action::None:
-                if (xml.localName() == "body")
-                    inBody = false;
-                break;
-            case Action::EndLine: m_out.endLine(); break;
-            case Action::CloseStyle: m_out.closeStyle(); break;
-            case Action::EndTitle: m_out.endTitle(); break;
-            case Action::Skip: --skipping; break;
-            }
-            break;
-        }
-        case XmlStream::Node::Text:
-            if (inBody && skipping == 0)
-                m_out.text(xml.value());
-            break;
-        case XmlStream::Node::EntityReference: {
-            const auto character = XmlStream::htmlEntity(xml.localName());
-            if (!character)
-                return problem(Problem::InvalidXml, item.path,
-                               "the entity '" + std::string(xml.localName()) + "' is not one of HTML's");
-            if (inBody && skipping == 0)
-                m_out.character(*character);
-            break;
-        }
-        case XmlStream::Node::Other: break;
-        }
-        return std::nullopt;
-    });
+    XhtmlContent content(m_out, m_options, item.path);
+    if (idStarts != m_idStarts.end())
+        content.onId = [&](const std::string &id) {
+            if (const auto found = idStarts->second.find(id); found != idStarts->second.end())
+                startChapters(found->second);
+        };
+    auto error = parse(item.path, [&](XmlStream &xml) { return content.visit(xml); });
     if (error)
         return error;
     m_out.endLine();

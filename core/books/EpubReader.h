@@ -18,8 +18,9 @@ class ZipArchive;
 // An EPUB 2 or 3 book: META-INF/container.xml names the package document,
 // whose spine gives the reading order (items marked linear="no" come last);
 // chapters start where the navigation document (EPUB 3) or the NCX (EPUB 2)
-// points, down to an element's id, or, in a book without either, at every
-// spine item, titled by its first heading.
+// points, down to an element's id, or, in a book without either or whose
+// contents mostly lead nowhere, at every spine item, titled by its first
+// heading.
 class EpubReader {
   public:
     EpubReader(ZipArchive &archive, BookText &out, const ReadOptions &options);
@@ -77,6 +78,7 @@ class EpubReader {
     std::vector<std::string> m_spine;       // ids, reading order
     std::string m_ncxId;
     std::vector<TocEntry> m_toc;
+    std::string m_tocPath; // the navigation document or NCX
     // Entries that start a chapter at a file's beginning, or at an element's id.
     std::map<std::string, std::vector<std::size_t>> m_fileStarts;
     std::map<std::string, std::map<std::string, std::vector<std::size_t>>> m_idStarts;

@@ -140,6 +140,9 @@ void Fb2Reader::startInBody(const std::string &name, const std::string &parent)
     } else if (oneOf(name, {"poem", "stanza", "epigraph", "cite", "annotation"})) {
         m_out.blankLine();
         action = Action::BlankLine;
+    } else if (name == "code") {
+        m_out.beginPreformatted(false);
+        action = Action::EndPreformatted;
     } else if (name == "emphasis") {
         m_out.openStyle(Style::Italic);
         action = Action::CloseStyle;
@@ -202,6 +205,7 @@ void Fb2Reader::end()
         m_out.closeStyle();
         break;
     case Action::EndSection: --m_sectionDepth; break;
+    case Action::EndPreformatted: m_out.endPreformatted(); break;
     case Action::EndBody:
         if (m_needsTitle)
             writeMissingTitle();

@@ -26,7 +26,17 @@ class Fb2Reader {
     const BookInfo &info() const { return m_info; }
 
   private:
-    enum class Action { None, EndLine, BlankLine, CloseStyle, EndTitle, EndStyledLine, EndSection, EndBody };
+    enum class Action {
+        None,
+        EndLine,
+        BlankLine,
+        CloseStyle,
+        EndTitle,
+        EndStyledLine,
+        EndSection,
+        EndPreformatted,
+        EndBody
+    };
     enum class Capture { None, Title, AuthorPart };
 
     std::optional<BookError> start(const std::string &name);

@@ -5,6 +5,11 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace quorvit::books::detail {
@@ -62,10 +67,164 @@ XmlStream::XmlStream(Read read, const std::string &name) : m_read(std::move(read
             m_reader, [](void *context, xmlErrorPtr error) { errorCallback(context, error); }, this);
 }
 
+XmlStream::XmlStream(std::string_view bytes, const std::string &name)
+    : XmlStream(
+          [bytes, at = std::size_t(0)](char *data, int size) mutable {
+              const std::size_t n = std::min(bytes.size() - at, static_cast<std::size_t>(size));
+              std::memcpy(data, bytes.data() + at, n);
+              at += n;
+              return static_cast<int>(n);
+          },
+          name)
+{
+}
+
 XmlStream::~XmlStream()
 {
     if (m_reader)
         xmlFreeTextReader(m_reader);
+    if (m_doc)
+        xmlFreeDoc(m_doc);
+}
+
+std::optional<XmlStreamError> XmlStream::check(std::string_view bytes, const std::string &name)
+{
+    XmlStream xml(bytes, name);
+    while (xml.next()) {
+    }
+    return xml.error();
+}
+
+XmlStream::Opened XmlStream::open(std::string_view bytes, const std::string &name)
+{
+    Opened opened;
+    auto error = check(bytes, name);
+    if (!error) {
+        opened.stream = std::make_unique<XmlStream>(bytes, name);
+        return opened;
+    }
+    if (!isEntityLoop(error->code))
+        opened.stream = recovered(bytes, name);
+    (opened.stream ? opened.recovered : opened.error) = std::move(error);
+    return opened;
+}
+
+std::unique_ptr<XmlStream> XmlStream::recovered(std::string_view bytes, const std::string &name)
+{
+    prepareLibxml();
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    // No XML_PARSE_NOENT or XML_PARSE_DTDLOAD here either.
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return nullptr;
+    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_RECOVER | XML_PARSE_NOERROR |
+                                          XML_PARSE_NOWARNING);
+    const bool loop = context->lastError.code == XML_ERR_ENTITY_LOOP;
+    xmlFreeParserCtxt(context);
+    if (doc && (loop || !xmlDocGetRootElement(doc))) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    if (!doc)
+        return nullptr;
+    std::unique_ptr<XmlStream> stream(new XmlStream());
+    stream->m_doc = doc;
+    return stream;
+}
+
+namespace {
+
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+bool declaresCharset(std::string_view bytes)
+{
+    std::string head(bytes.substr(0, 4096));
+    for (char &c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head.find("charset") != std::string::npos || head.starts_with("\xEF\xBB\xBF") ||
+           head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+}
+
+} // namespace
+
+std::unique_ptr<XmlStream> XmlStream::html(std::string_view bytes, const std::string &name)
+{
+    prepareLibxml();
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    const char *encoding = nullptr;
+    if (!declaresCharset(bytes))
+        encoding = isUtf8(bytes) ? "UTF-8" : "windows-1251";
+    htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), encoding,
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    if (!doc)
+        return nullptr;
+    if (!xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    std::unique_ptr<XmlStream> stream(new XmlStream());
+    stream->m_doc = doc;
+    return stream;
+}
+
+// Depth first through the tree: an element with children gives Start and, on
+// the way back, End; one without is an empty element.
+bool XmlStream::nextInTree()
+{
+    if (!m_at) {
+        if (m_leaving)
+            return false; // walked through
+        m_at = m_doc->children;
+    } else if (!m_leaving && m_at->type == XML_ELEMENT_NODE && m_at->children) {
+        m_at = m_at->children;
+    } else if (m_at->next) {
+        m_at = m_at->next;
+        m_leaving = false;
+    } else {
+        m_at = m_at->parent;
+        m_leaving = true;
+        if (!m_at || m_at->type == XML_DOCUMENT_NODE) {
+            m_at = nullptr;
+            m_node = Node::Other;
+            return false;
+        }
+        m_node = Node::End;
+        return true;
+    }
+    m_leaving = false;
+    if (!m_at) {
+        m_leaving = true;
+        return false;
+    }
+    switch (m_at->type) {
+    case XML_ELEMENT_NODE: m_node = Node::Start; break;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE: m_node = Node::Text; break;
+    case XML_ENTITY_REF_NODE: m_node = Node::EntityReference; break;
+    default: m_node = Node::Other; break;
+    }
+    return true;
 }
 
 int XmlStream::readCallback(void *context, char *buffer, int size)
@@ -86,6 +245,8 @@ void XmlStream::errorCallback(void *context, void *error)
 
 bool XmlStream::next()
 {
+    if (m_doc)
+        return nextInTree();
     if (m_error)
         return false;
     if (!m_reader) {
@@ -116,22 +277,40 @@ bool XmlStream::next()
 
 std::string_view XmlStream::localName() const
 {
+    if (m_doc)
+        return m_at ? view(m_at->name) : std::string_view();
     return view(xmlTextReaderConstLocalName(m_reader));
 }
 
 std::string_view XmlStream::value() const
 {
+    if (m_doc)
+        return m_at && m_node == Node::Text ? view(m_at->content) : std::string_view();
     return view(xmlTextReaderConstValue(m_reader));
 }
 
 bool XmlStream::isEmptyElement() const
 {
+    if (m_doc)
+        return m_at && m_node == Node::Start && !m_at->children;
     return xmlTextReaderIsEmptyElement(m_reader) == 1;
 }
 
 std::optional<std::string> XmlStream::attribute(std::string_view localName) const
 {
     std::optional<std::string> found;
+    if (m_doc) {
+        if (!m_at || m_at->type != XML_ELEMENT_NODE)
+            return found;
+        for (xmlAttrPtr attribute = m_at->properties; attribute; attribute = attribute->next)
+            if (view(attribute->name) == localName) {
+                xmlChar *text = xmlNodeListGetString(m_doc, attribute->children, 1);
+                found = std::string(view(text));
+                xmlFree(text);
+                break;
+            }
+        return found;
+    }
     if (xmlTextReaderMoveToFirstAttribute(m_reader) != 1)
         return found;
     do {

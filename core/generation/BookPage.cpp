@@ -98,6 +98,7 @@ BookPagePlan planBookPage(const std::string &path, const PageBodyOptions &option
     plan.textBytes = sink.total();
     plan.pageTextBytes = sink.fitting();
     plan.unmappable = result.unmappable;
+    plan.warnings = result.warnings;
     return plan;
 }
 

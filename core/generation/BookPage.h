@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A book (FB2, EPUB) as the source of one page: its text, converted as a
 // plain text is with HTML tags inserted, as far as it fits MaxSize.
@@ -16,6 +17,7 @@ struct BookPagePlan {
     std::uint64_t textBytes = 0;           // Windows-1251 bytes of the whole book's text
     std::uint64_t pageTextBytes = 0;       // how many of them, from the start, go on the page
     books::Unmappable unmappable;
+    std::vector<books::BookWarning> warnings;
 
     bool whole() const { return pageTextBytes == textBytes; }
 };

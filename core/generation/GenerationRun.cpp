@@ -166,6 +166,7 @@ struct EntryPlan {
     std::uint64_t bookTextBytes = 0;
     std::optional<std::string> bookCut; // the console line when the book is longer than the page
     std::string unmappable;             // the console line about characters Windows-1251 lacks
+    std::vector<std::string> warnings;  // console lines about how the book was read
 };
 
 // A page body counted without keeping it.
@@ -414,7 +415,7 @@ Check Run::planEntry(std::int32_t index, EntryPlan &entry)
         return Check::Refused;
     }
     // A book declares its own encoding; only a plain text is detected.
-    const bool isBook = books::bookFormat(entry.sourceRow) != books::BookFormat::PlainText;
+    const bool isBook = books::readsAsBook(entry.sourceRow, m_request.textToHtml);
     errno = 0;
     const std::optional<text::Detection> reading = isBook ? generation::readingOf(false, {}) : readingOf(entry);
     if (!reading)
@@ -464,6 +465,8 @@ Check Run::planBook(EntryPlan &entry)
             m_language, msg::BookCut,
             {std::to_string(entry.index + 1), std::to_string(plan.pageTextBytes), std::to_string(plan.textBytes)});
     entry.unmappable = books::unmappableText(entry.sourceRow, plan.unmappable, m_language);
+    for (const books::BookWarning &warning : plan.warnings)
+        entry.warnings.push_back(books::warningText(entry.sourceRow, warning, m_language));
     return Check::Ok;
 }
 
@@ -502,6 +505,8 @@ void Run::writeEntry(const EntryPlan &plan, const BodySpan &body)
     }
     writeIndexRecord(plan);
     writePage(page, pagePath, body);
+    for (const std::string &warning : plan.warnings)
+        m_reporter.console(warning);
     if (!plan.unmappable.empty())
         m_reporter.console(plan.unmappable);
     if (plan.bookCut)

@@ -48,8 +48,8 @@ inline std::string_view phonePathPrefix(PhoneModel model)
 // Every name a set may have on the phone, whatever its model and size: what
 // a removal takes away, in its order. The index goes first, so that at every
 // moment it names only pages that are there.
-inline constexpr std::array<const char *, 13> kRemovalList = {"lcd_in", "l_in", "no_rec", "l_p0", "l_p1", "l_p2", "l_p3",
-                                                              "l_p4",   "l_p5", "l_p6",   "l_p7", "l_p8", "l_p9"};
+inline constexpr std::array<const char *, 13> kRemovalList = {
+    "lcd_in", "l_in", "no_rec", "l_p0", "l_p1", "l_p2", "l_p3", "l_p4", "l_p5", "l_p6", "l_p7", "l_p8", "l_p9"};
 
 // The model of the set generated last into uploadDirectory: the model whose
 // list file is the newest there, since a generation run writes its list file

@@ -4,6 +4,7 @@
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationRun.h"
 #include "phone/PhoneLink.h"
+#include "reading/PartCaptions.h"
 #include "reading/ReadingMessages.h"
 
 #include <filesystem>
@@ -117,6 +118,7 @@ std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direc
     entries::reset(request.lists);
     report(reporter, request.texts.resetDone);
     entries::addChosenFiles(request.lists, parts);
+    enterPartCaptions(request.lists, 0, parts, CaptionRoom{request.model, request.settings.defaultUrl.size() + 2});
     report(reporter,
            fill(language, msg::SetEntered, {book, set, std::to_string(turned.sets), std::to_string(parts.size())}));
     if (hooks.listsFilled)

@@ -107,8 +107,16 @@ std::optional<std::string> decodeBook(const std::string &fileName, MessageLangua
     // A book without a chapter (an empty body) is one untitled chapter.
     if (book.chapters.empty())
         book.chapters.emplace_back();
+    // Untitled chapters are named by their place among themselves in the
+    // book, so that the contents reads "Глава 1, Глава 2" in book order.
+    std::int64_t untitled = 0;
+    for (ChapterMark &chapter : book.chapters)
+        if (chapter.title.empty())
+            chapter.title = localized(language, msg::SplitUntitledChapter) + std::to_string(++untitled);
     book.info = result.info;
     book.unmappable = books::unmappableText(fileName, result.unmappable, language);
+    for (const books::BookWarning &warning : result.warnings)
+        book.warnings.push_back(books::warningText(fileName, warning, language));
     return std::nullopt;
 }
 

@@ -31,9 +31,10 @@ struct ChapterMark {
 struct DecodedBook {
     std::vector<ChapterMark> chapters;
     books::BookInfo info;
-    std::uint64_t bytes = 0; // of the whole text
-    std::string unmappable;  // the report of characters Windows-1251 lacks, or ""
-    bool cancelled = false;  // goOn said no: the scratch file is gone
+    std::uint64_t bytes = 0;           // of the whole text
+    std::string unmappable;            // the report of characters Windows-1251 lacks, or ""
+    std::vector<std::string> warnings; // how the book was read otherwise than it says
+    bool cancelled = false;            // goOn said no: the scratch file is gone
 };
 
 // Decodes the book fileName (HTML form) into kBookScratch, asking goOn (when

@@ -5,6 +5,7 @@
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
 #include "reading/BookReading.h"
+#include "reading/PartCaptions.h"
 #include "splitting/BookScratch.h"
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
@@ -153,6 +154,15 @@ class ConvertedText {
             std::memmove(m_text.get(), m_text.get() + m_begin, m_end - m_begin);
             m_end -= m_begin;
             m_begin = 0;
+            // A character's nearest form can be longer than the character:
+            // decoded text goes to the window a block at a time.
+            if (m_decodedAt < m_decoded.size()) {
+                const std::size_t take = std::min(kDecodedBlock, m_decoded.size() - m_decodedAt);
+                m_end += m_converter.convert(m_decoded.data() + m_decodedAt, take, m_text.get() + m_end);
+                m_decodedAt += take;
+                m_atEnd = (m_decodedAt == m_decoded.size() && m_decodedLast) || m_converter.ended();
+                continue;
+            }
             const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, m_left));
             const std::size_t count = asked > 0 ? m_source.read(m_block.get(), asked) : 0;
             if (m_source.readFailed())
@@ -164,12 +174,15 @@ class ConvertedText {
             bool textEnded = false;
             if (m_decoder) {
                 m_decoded.clear();
+                m_decodedAt = 0;
                 textEnded = !m_decoder->feed(text, m_decoded);
                 if (!textEnded && sourceEnded)
                     m_decoder->finish(m_decoded);
                 if (m_decoder->problem())
                     return false;
-                text = m_decoded;
+                m_decodedLast = sourceEnded || textEnded;
+                m_atEnd = m_decoded.empty() && m_decodedLast;
+                continue;
             }
             m_end += m_converter.convert(text.data(), text.size(), m_text.get() + m_end);
             m_atEnd = sourceEnded || textEnded || m_converter.ended();
@@ -191,6 +204,8 @@ class ConvertedText {
     text::HtmlConverter m_converter{text::LineEnd::BreakCrLf};
     std::optional<text::SourceDecoder> m_decoder;
     std::string m_decoded;
+    std::size_t m_decodedAt = 0; // what of m_decoded went to the window
+    bool m_decodedLast = false;  // m_decoded is the end of the text
     std::uint64_t m_left;
     std::size_t m_want;
     std::unique_ptr<char[]> m_block;
@@ -362,13 +377,8 @@ class Splitter {
         return result;
     }
 
-    // What a part of an untitled chapter is called: as a part of a plain text.
-    std::string chapterTitle(const detail::ChapterMark &chapter) const
-    {
-        if (chapter.title.empty())
-            return std::string(kTitleStart) + std::to_string(m_partNumber);
-        return escaped(chapter.title);
-    }
+    // decodeBook named the untitled chapters.
+    std::string chapterTitle(const detail::ChapterMark &chapter) const { return escaped(chapter.title); }
 
     // Plain Windows-1251 text as UTF-8 with the characters that HTML reserves escaped.
     static std::string escaped(const std::string &text)
@@ -569,7 +579,7 @@ std::string progressText(const SplitProgress &progress, MessageLanguage language
 SplitResult split(const SplitRequest &request, Reporter &reporter)
 {
     const std::string base = baseName(request.fileName);
-    const bool book = books::bookFormat(request.fileName) != books::BookFormat::PlainText;
+    const bool book = books::readsAsBook(request.fileName, true);
     SplitResult result;
     // Checked first, so that a mistyped name writes nothing at all.
     if (!sourceExists(request.fileName)) {
@@ -656,6 +666,8 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             result.status = SplitStatus::Cancelled;
             return result;
         }
+        for (const std::string &warning : decoded.warnings)
+            reporter.console(warning);
         if (!decoded.unmappable.empty())
             reporter.console(decoded.unmappable);
         if (makeDirectories({"temp/" + base}) && clearFolder()) {
@@ -674,7 +686,9 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
 
 EntryButtons enterParts(EntryLists &lists, const std::vector<std::string> &parts)
 {
+    const std::int32_t firstRow = std::max(lists.count(EntryLists::List::File), 0);
     entries::addChosenFiles(lists, parts);
+    reading::enterPartCaptions(lists, firstRow, parts);
     const entries::ListButtons buttons = entries::listButtons(lists, EntryLists::List::File);
     return EntryButtons{buttons.del, !buttons.add};
 }

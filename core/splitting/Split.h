@@ -142,7 +142,8 @@ struct EntryButtons {
 
 // Enters the part files of directory 1 into the file list: row FileCount + k - 1
 // gets part k (rows from 10 on are dropped), FileCount becomes
-// FileCount + parts (at most 10).
+// FileCount + parts (at most 10). An empty caption row of a book's part gets
+// the part's title (enterPartCaptions).
 EntryButtons enterParts(EntryLists &lists, const std::vector<std::string> &parts);
 
 } // namespace splitting

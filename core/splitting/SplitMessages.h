@@ -16,6 +16,9 @@ inline constexpr Bilingual SplitCannotClear{"Не удалось очистит�
 inline constexpr Bilingual SplitProgressOf{" из ", " of "};
 inline constexpr Bilingual SplitProgressParts{" КБ, частей: ", " KB, parts: "};
 
+// The title of a chapter that has none, before its number in the book.
+inline constexpr Bilingual SplitUntitledChapter{"Глава ", "Chapter "};
+
 // A whole message; {source} and {part} are filled in.
 inline constexpr Bilingual SplitSourceIsOwnPart{
     "Исходный файл {source} — это файл {part}, который разрезание перезаписывает. Выберите другой файл.",

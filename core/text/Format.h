@@ -8,7 +8,7 @@
 namespace quorvit::text {
 
 // Why a pattern cannot be filled; the message language words it
-// (formatErrorText in settings/Messages.h).
+// (formatErrorText in text/Messages.h).
 enum class FormatError {
     Invalid,    // a directive other than %s with its modifiers, or a width or result past the limits
     NoArgument, // a directive that names an argument other than the one (index above 0, a second %s)

@@ -1,6 +1,7 @@
 #include "text/SourceDecoder.h"
 
 #include "text/Cp1251.h"
+#include "text/Nearest.h"
 #include "text/SourceMessages.h"
 
 #include <array>
@@ -151,7 +152,12 @@ bool SourceDecoder::put(char32_t codePoint, std::string &out)
     if (const auto byte = fromUnicode(codePoint)) {
         out += static_cast<char>(*byte);
     } else if (m_replacement) {
-        out += *m_replacement;
+        // The replacement stands only for what has no readable form.
+        const Nearest form = nearest(codePoint);
+        if (form.kind == Nearest::Kind::Transliterated)
+            out += form.bytes;
+        else if (form.kind == Nearest::Kind::Unknown)
+            out += *m_replacement;
         ++m_replaced;
     } else {
         m_problem = DecodeProblem{DecodeProblem::Kind::Unwritable, m_line, m_column, codePoint, {}};

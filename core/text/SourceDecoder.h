@@ -29,16 +29,16 @@ struct DecodeProblem {
 // pieces of any size, then finish(). The source's encoding goes through iconv
 // into Unicode, and every character into its Windows-1251 byte; a character
 // that Windows-1251 cannot hold stops decoding, unless a replacement byte was
-// given. A Windows-1251 source passes through byte for byte. A byte order mark
-// at the start is skipped. The text ends with the character U+001A, which is
-// written (0x1A ends a source for the page and the split as well); nothing
-// after it is read. Memory stays bounded: out grows by at most the size of the
-// piece fed.
+// given: then it takes its nearest readable form (text::nearest), is left out
+// when it shows nothing, and becomes the replacement only where nothing fits. A Windows-1251 source passes through byte
+// for byte. A byte order mark at the start is skipped. The text ends with the character U+001A, which is written (0x1A
+// ends a source for the page and the split as well); nothing after it is read. Memory stays bounded: out grows by at
+// most eight times the size of the piece fed.
 class SourceDecoder {
   public:
     // encoding is a resolved one; Auto is taken as Windows-1251 and Utf16 as
-    // UTF-16LE. replacement, when set, is written for every character that
-    // Windows-1251 cannot hold.
+    // UTF-16LE. replacement, when set, stands for a character that
+    // Windows-1251 cannot hold and that has no readable form.
     explicit SourceDecoder(SourceEncoding encoding, std::optional<char> replacement = std::nullopt);
     ~SourceDecoder();
     SourceDecoder(const SourceDecoder &) = delete;
@@ -53,7 +53,7 @@ class SourceDecoder {
 
     bool ended() const { return m_ended; }
     const std::optional<DecodeProblem> &problem() const { return m_problem; }
-    // Characters written as the replacement byte.
+    // Characters that Windows-1251 cannot hold, whatever became of them.
     std::uint64_t replaced() const { return m_replaced; }
 
   private:

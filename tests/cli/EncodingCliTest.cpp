@@ -126,10 +126,10 @@ TEST_F(EncodingCli, ACharacterWindows1251CannotHoldIsRefusedWithItsPlace)
     EXPECT_EQ(err.str(), expected);
     EXPECT_TRUE(snapshot("temp/cafe").empty());
 
-    // A replacement named in the settings lets it through.
+    // A replacement named in the settings lets it through, as its nearest form.
     writeFile("quorvit.ini", "[Options]\r\nSourceReplacement=?\r\n");
     EXPECT_EQ(cli("generate", {"--html", "--file", "cafe.txt"}), 0) << err.str();
-    EXPECT_NE(readFile("upload/l_p0").find("Caf? "), std::string::npos);
+    EXPECT_NE(readFile("upload/l_p0").find("Cafe "), std::string::npos);
 }
 
 TEST_F(EncodingCli, EncodingOptionAndSettingOverrideAWrongGuess)

@@ -1,6 +1,9 @@
 #include "SplitTestSupport.h"
 
 #include "books/Book.h"
+#include "entries/EntryLists.h"
+#include "generation/IndexRecords.h"
+#include "reading/PartCaptions.h"
 #include "splitting/Split.h"
 #include "text/Messages.h"
 
@@ -83,7 +86,7 @@ TEST(BookSplit, ByChapterTitlesLinksAndContents)
     // The look-alike letters are Latin in the text, the title keeps its own.
     EXPECT_EQ(readFile("temp/nested-utf8/1/part2.htm"),
               kHead + "Глава 2. Лето" + kHeadEnd +
-                  "<b>Глaвa 2. Лeтo</b><br>\r\n<br>\r\nЖapa cтoялa в кaфe «Caf?».<br>\r\nГaзeтa<br>\r\n<br>\r\n"
+                  "<b>Глaвa 2. Лeтo</b><br>\r\n<br>\r\nЖapa cтoялa в кaфe «Cafe».<br>\r\nГaзeтa<br>\r\n<br>\r\n"
                   "Дopoгa пылилa.<br>\r\n<br>\r\n"
                   "<br><a href=\"part1.htm\">&lt;&lt;</a> <a href=\"part3.htm\">&gt;&gt;</a><br>" +
                   std::string(kPartFooter));
@@ -170,6 +173,104 @@ TEST(BookSplit, LongChaptersAcrossDirectories)
     const std::string contents = readFile("temp/big/1/part0.htm");
     EXPECT_NE(contents.find("<a href=\"part6.htm\">Глава 3</a> 1/6<br>"), std::string::npos);
     EXPECT_NE(contents.find("<br>\r\nГлава 8 2/1<br>"), std::string::npos);
+}
+
+std::vector<std::string> partTitles(const std::vector<std::string> &parts)
+{
+    const std::regex title("<title>(.*)</title>");
+    std::vector<std::string> titles;
+    for (const std::string &part : parts) {
+        const std::string bytes = readFile(part);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(bytes, match, title)) << part;
+        titles.push_back(match[1]);
+    }
+    return titles;
+}
+
+// Untitled chapters are named by their place in the book, in both the parts
+// and the contents, whatever folder and part they fall in.
+TEST(BookSplit, UntitledChaptersAreNamedInBookOrder)
+{
+    quorvit::test::TempWorkingFolder dir;
+    RecordingReporter reporter;
+    const auto result = runSplit(reporter, (kBooks / "untitled.fb2").string(), true);
+    ASSERT_EQ(result.status, splitting::SplitStatus::Done);
+    EXPECT_EQ(partTitles(result.firstDirectory),
+              (std::vector<std::string>{"Без названий", "Глава 1", "Глава 2", "Глава 3"}));
+    const std::string contents = readFile(result.contents);
+    const std::size_t first = contents.find(">Глава 1</a> 1/2");
+    const std::size_t second = contents.find(">Глава 2</a> 1/3");
+    const std::size_t third = contents.find(">Глава 3</a> 1/4");
+    EXPECT_TRUE(first != std::string::npos && first < second && second < third && third != std::string::npos)
+        << contents;
+
+    RecordingReporter english;
+    const auto inEnglish = runSplit(english, (kBooks / "untitled.fb2").string(), true, 5, MessageLanguage::English);
+    EXPECT_EQ(partTitles(inEnglish.firstDirectory)[1], "Chapter 1");
+}
+
+// What the console says of a book read otherwise than it says.
+TEST(BookSplit, TellsHowADamagedBookWasRead)
+{
+    quorvit::test::TempWorkingFolder dir;
+    RecordingReporter reporter;
+    const auto result =
+        runSplit(reporter, (kBooks / "contents-nowhere.epub").string(), true, 5, MessageLanguage::English);
+    ASSERT_EQ(result.status, splitting::SplitStatus::Done);
+    EXPECT_EQ(result.chapters, 4);
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines[0].find("the table of contents EPUB/nav.xhtml leads to the book's files in 0 of 3"),
+              std::string::npos)
+        << reporter.lines[0];
+}
+
+// Entered parts of a book are captioned with their titles, cut to what the
+// index record holds; a caption already in its row stays.
+TEST(BookSplit, EnteredPartsAreCaptionedWithTheirTitles)
+{
+    quorvit::test::TempWorkingFolder dir;
+    RecordingReporter reporter;
+    std::vector<std::size_t> sizes(3, 300);
+    sizes[1] = 11000; // three parts
+    writeFile("caption.fb2", bookOfChapters(sizes));
+    const auto result = runSplit(reporter, "caption.fb2", true);
+    ASSERT_EQ(result.status, splitting::SplitStatus::Done);
+    EntryLists lists;
+    lists.setRow(EntryLists::List::File, 0, "other.txt");
+    lists.setCount(EntryLists::List::File, 1);
+    lists.setRow(EntryLists::List::Caption, 2, w1251("Моя"));
+    splitting::enterParts(lists, result.firstDirectory);
+    std::vector<std::string> captions;
+    for (int row = 0; row < EntryLists::kRows; ++row)
+        captions.push_back(text::toUtf8(lists.row(EntryLists::List::Caption, row)));
+    EXPECT_EQ(captions, (std::vector<std::string>{"", "Глава 1", "Моя", "Глава 2 (2/3)", "Глава 2 (3/3)", "Глава 3", "",
+                                                  "", "", ""}));
+    EXPECT_EQ(lists.count(EntryLists::List::Caption), 6);
+
+    // A plain text's parts keep their rows empty.
+    writeFile("plain.txt", std::string(6000, 'x'));
+    const auto plain = runSplit(reporter, "plain.txt", false);
+    EntryLists plainLists;
+    splitting::enterParts(plainLists, plain.firstDirectory);
+    EXPECT_EQ(plainLists.count(EntryLists::List::Caption), 0);
+    EXPECT_EQ(plainLists.row(EntryLists::List::Caption, 0), "");
+}
+
+TEST(BookSplit, CaptionsAreCutToTheIndexRecord)
+{
+    std::string title(200, '\xE6'); // ж
+    title += " (2/4)";
+    const std::string forC550 = reading::fittedCaption(title, {PhoneModel::C550, 20});
+    EXPECT_LE(text::toUtf8(forC550).size(), generation::kMaxCounted);
+    EXPECT_GT(text::toUtf8(forC550).size() + 2, generation::kMaxCounted);
+    EXPECT_TRUE(forC550.ends_with("\xE6\x85 (2/4)"));
+    const std::string forC350 = reading::fittedCaption(title, {PhoneModel::C350, 20});
+    EXPECT_LE(generation::lcdInRecord(9, std::string(20, 'u'), generation::captionUtf16(forC350)).size(),
+              generation::kLcdSlot);
+    EXPECT_GT(generation::lcdInRecord(9, std::string(20, 'u'), generation::captionUtf16(forC350 + "x")).size(),
+              generation::kLcdSlot);
+    EXPECT_EQ(reading::fittedCaption(w1251("Глава 3 (2/4)"), {}), w1251("Глава 3 (2/4)"));
 }
 
 // The progress of a split by chapter runs through the book's text once; a

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -149,17 +150,17 @@ TEST(BookRead, ReportsCharactersThatWindows1251Lacks)
     DumpSink sink;
     const BookResult result = read("nested-utf8.fb2", sink);
     ASSERT_FALSE(result.error);
-    // "é" becomes "?"; the stress mark over "о" is left out.
-    EXPECT_NE(sink.dump.find("кафе «Caf?»"), std::string::npos);
+    // "é" becomes "e"; the stress mark over "о" is left out.
+    EXPECT_NE(sink.dump.find("кафе «Cafe»"), std::string::npos);
     EXPECT_NE(sink.dump.find("Дорога пылила."), std::string::npos);
     EXPECT_EQ(result.unmappable.count, 2u);
     EXPECT_EQ(result.unmappable.examples, (std::vector<char32_t>{0xE9, 0x301}));
     EXPECT_EQ(text::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::English)),
-              "The book nested-utf8.fb2: characters that Windows-1251 lacks (2) were replaced by \"?\" or left out: "
-              "U+00E9, U+0301; the first in line 3 of the chapter \"Глава 2. Лето\"");
+              "The book nested-utf8.fb2: characters that Windows-1251 lacks (2): left out 1, written in their "
+              "nearest form 1: U+00E9, U+0301; the first in line 3 of the chapter \"Глава 2. Лето\"");
     EXPECT_EQ(text::toUtf8(unmappableText("nested-utf8.fb2", result.unmappable, MessageLanguage::Russian)),
-              "Книга nested-utf8.fb2: символы, которых нет в Windows-1251 (2), заменены на \"?\" или пропущены: "
-              "U+00E9, U+0301; первый в строке 3 главы \"Глава 2. Лето\"");
+              "Книга nested-utf8.fb2: символы, которых нет в Windows-1251 (2): пропущено 1, записано близкими "
+              "буквами 1: U+00E9, U+0301; первый в строке 3 главы \"Глава 2. Лето\"");
 
     DumpSink clean;
     const BookResult none = read("cp1251.fb2", clean);
@@ -247,8 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EntityBomb", "hostile/bomb.fb2", Problem::EntityExpansion, "",
                     "The book BOOK: XML entities expand without bound at line 1: Detected an entity reference "
                     "loop"},
-        HostileCase{"InvalidXml", "hostile/invalid.fb2", Problem::InvalidXml, "",
-                    "The book BOOK: invalid XML at line 6: Opening and ending tag mismatch: emphasis line 6 and p"},
+        HostileCase{"EntityBombInDocx", "hostile/bomb.docx", Problem::EntityExpansion, "word/document.xml",
+                    "The book BOOK: XML entities expand without bound in word/document.xml at line 1: Detected an "
+                    "entity reference loop"},
+        HostileCase{"NoXmlAtAll", "hostile/not-xml.fb2", Problem::InvalidXml, "",
+                    "The book BOOK: invalid XML at line 1: Document is empty"},
         HostileCase{"ZipWithoutFb2", "hostile/no-fb2.zip", Problem::NotABook, "",
                     "The file BOOK is not an FB2 or EPUB book: the archive holds no .fb2 file"},
         HostileCase{"EpubWithoutContainer", "hostile/no-container.epub", Problem::MissingMember,
@@ -256,6 +260,183 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"NoSuchFile", "hostile/missing.fb2", Problem::CannotOpen, "",
                     "Cannot read the book BOOK: No such file or directory"}),
     [](const testing::TestParamInfo<HostileCase> &param) { return param.param.name; });
+
+// Letters, digits and the code page's letters: the words of a text, Windows-1251.
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> found;
+    std::string word;
+    bool letter = false;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool isLetter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
+        if (isLetter || (b >= '0' && b <= '9')) {
+            word += c;
+            letter = letter || isLetter;
+            continue;
+        }
+        if (letter)
+            found.push_back(word);
+        word.clear();
+        letter = false;
+    }
+    if (letter)
+        found.push_back(word);
+    return found;
+}
+
+// Windows-1251 of a UTF-8 text as a book's text is written: the nearest form
+// of what the code page lacks.
+std::string asBookText(const std::string &utf8)
+{
+    const std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section><p>" + utf8 +
+                             "</p></section></body></FictionBook>";
+    DumpSink sink;
+    ReadOptions plain;
+    plain.form = TextForm::Plain;
+    EXPECT_FALSE(readBook(BookInput::memory("words.fb2", book), BookFormat::Fb2, sink, plain).error);
+    return sink.raw;
+}
+
+// Books made by pandoc, and two of them damaged as other producers damage
+// theirs: every word of pandoc's own plain text, in its order.
+TEST(BookRead, KeepsEveryWordOfBooksThatPandocMade)
+{
+    const std::vector<std::string> expected = words(asBookText(fileBytes(kBooks + "pandoc/book.txt")));
+    ASSERT_GT(expected.size(), 50u);
+    for (const char *book :
+         {"pandoc-epub3.epub", "pandoc-epub2.epub", "pandoc.fb2", "contents-nowhere.epub", "not-well-formed.epub"}) {
+        DumpSink sink;
+        const BookResult result = read(book, sink, TextForm::Plain);
+        ASSERT_FALSE(result.error) << book;
+        const std::vector<std::string> got = words(sink.raw);
+        std::size_t at = 0;
+        for (const std::string &word : got)
+            if (at < expected.size() && word == expected[at])
+                ++at;
+        EXPECT_EQ(at, expected.size()) << book << ": missing \""
+                                       << (at < expected.size() ? text::toUtf8(expected[at]) : "") << "\"";
+    }
+}
+
+TEST(BookRead, PreformattedTextKeepsItsLines)
+{
+    const std::string nbsp4 = "\u00A0\u00A0\u00A0\u00A0";
+    const std::string print = "print(\"http://example.org/a/very/long/path/segment/that/goes/on.html\", i)\n";
+    DumpSink epub;
+    ASSERT_FALSE(read("pandoc-epub3.epub", epub).error);
+    EXPECT_NE(epub.dump.find("\nfor i in range(3):\n" + nbsp4 + print + "\ndone = True\nКонец пути."),
+              std::string::npos)
+        << epub.dump;
+    DumpSink fb2;
+    ASSERT_FALSE(read("pandoc.fb2", fb2).error);
+    EXPECT_NE(fb2.dump.find("\nfor i in range(3):\n" + nbsp4 + print + "done = True\n"), std::string::npos) << fb2.dump;
+    // Inline code stays in its line; blanks between words stay single.
+    const std::string inline_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section><p>Run "
+                                "<code>ls  -l</code> now.</p></section></body></FictionBook>";
+    DumpSink code;
+    ASSERT_FALSE(readBook(BookInput::memory("code.fb2", inline_), BookFormat::Fb2, code).error);
+    EXPECT_NE(code.dump.find("Run ls \u00A0-l now.\n"), std::string::npos) << code.dump;
+}
+
+TEST(BookRead, WritesTheNearestFormOfWhatWindows1251Lacks)
+{
+    // Invisible characters go; letters lose their accents; a mark that the
+    // code page holds composed joins its letter; only what has no form is "?".
+    const std::string text = "caf\u00E9\u00AD \u2191\uFE0E Stra\u00DFe \u03B1\u2264\u03B2 \u2192 \uFB01n "
+                             "\u0438\u0306\u0435\u0308 \u263A\u200B.";
+    EXPECT_EQ(text::toUtf8(asBookText(text)), "cafe ? Strasse a<=b -> fin йё ?.\n");
+    DumpSink sink;
+    const std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section><p>" + text +
+                             "</p></section></body></FictionBook>";
+    const BookResult result = readBook(BookInput::memory("near.fb2", book), BookFormat::Fb2, sink);
+    EXPECT_EQ(result.unmappable.dropped, 2u);
+    EXPECT_EQ(result.unmappable.transliterated, 7u);
+    EXPECT_EQ(result.unmappable.replaced, 2u);
+    EXPECT_EQ(result.unmappable.count, 11u);
+}
+
+TEST(BookRead, FollowsTheSpineWhenTheContentsLeadsNowhere)
+{
+    DumpSink sink;
+    const BookResult result = read("contents-nowhere.epub", sink);
+    ASSERT_FALSE(result.error);
+    std::vector<std::string> titles;
+    for (const Chapter &chapter : sink.chapters)
+        titles.push_back(text::toUtf8(chapter.title()));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Заметки путника", "Дорога", "Стихи", "Код"}));
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::English)),
+              "The book b.epub: the table of contents EPUB/nav.xhtml leads to the book's files in 0 of 3 entries; "
+              "every file of the reading order is a chapter instead");
+
+    DumpSink sound;
+    EXPECT_TRUE(read("pandoc-epub3.epub", sound).warnings.empty());
+}
+
+TEST(BookRead, RecoversAMemberThatIsNotWellFormed)
+{
+    DumpSink sink;
+    const BookResult result = read("not-well-formed.epub", sink);
+    ASSERT_FALSE(result.error);
+    EXPECT_NE(sink.dump.find("Илья Дорожный"), std::string::npos);
+    EXPECT_NE(sink.dump.find("Конец пути."), std::string::npos);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].kind, BookWarning::Kind::Recovered);
+    EXPECT_EQ(result.warnings[0].member, "EPUB/text/title_page.xhtml");
+    EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::English)),
+              "The book b.epub: invalid XML in EPUB/text/title_page.xhtml at line 21 (error parsing attribute name); "
+              "read as far as it could be, some text may be missing");
+
+    // An FB2 whose tags do not match is read as far as it goes.
+    DumpSink fb2;
+    const BookResult mismatched = read("hostile/invalid.fb2", fb2);
+    ASSERT_FALSE(mismatched.error);
+    EXPECT_NE(fb2.dump.find("Начало <i>без конца</i>\n"), std::string::npos) << fb2.dump;
+    ASSERT_EQ(mismatched.warnings.size(), 1u);
+    EXPECT_EQ(mismatched.warnings[0].line, 6);
+}
+
+// A saved web page: headings h1 to h3 start chapters, the page's title heads
+// what comes before them, and a page without a declared charset that is not
+// UTF-8 is Windows-1251.
+TEST(BookRead, ReadsASavedWebPage)
+{
+    DumpSink sink;
+    const BookResult result = read("saved-cp1251.html", sink);
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(sink.dump, "=== 1: [0:Страница] [1:Глава 1]\n<b>Глава 1</b>\nТекст «в кодировке» &amp; <b>жирный</b>.\n\n"
+                         "=== 2: [2:Глава 2]\n<b>Глава 2</b>\n\u00A0\u00A0a\n\u00A0\u00A0b\n");
+    EXPECT_EQ(text::toUtf8(result.info.title), "Страница");
+
+    DumpSink pandoc;
+    const BookResult made = read("pandoc.html", pandoc);
+    ASSERT_FALSE(made.error);
+    std::vector<std::string> titles;
+    for (const Chapter &chapter : pandoc.chapters)
+        titles.push_back(text::toUtf8(chapter.title()));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Заметки путника", "Дорога", "Стихи", "Код"}));
+    EXPECT_EQ(text::toUtf8(made.info.author), "Илья Дорожный");
+}
+
+// Office documents: heading styles start chapters, the metadata gives title and author.
+TEST(BookRead, ReadsOfficeDocumentsByTheirHeadings)
+{
+    for (const char *book : {"pandoc.docx", "pandoc.odt"}) {
+        DumpSink sink;
+        const BookResult result = read(book, sink);
+        ASSERT_FALSE(result.error) << errorText(*result.error, MessageLanguage::English);
+        std::vector<std::string> titles;
+        for (const Chapter &chapter : sink.chapters)
+            titles.push_back(text::toUtf8(chapter.title()));
+        const auto road = std::find(titles.begin(), titles.end(), "Дорога");
+        ASSERT_LE(road + 3, titles.end()) << book << sink.dump;
+        EXPECT_EQ(std::vector<std::string>(road, road + 3), (std::vector<std::string>{"Дорога", "Стихи", "Код"}))
+            << book;
+        EXPECT_EQ(text::toUtf8(result.info.title), "Заметки путника") << book;
+        EXPECT_EQ(text::toUtf8(result.info.author), "Илья Дорожный") << book;
+    }
+}
 
 TEST(BookRead, RefusesXmlThatIsNotAnFb2Book)
 {
@@ -273,7 +454,16 @@ TEST(BookFormatOf, GoesByTheFileName)
     EXPECT_EQ(bookFormat("war.fb2.zip"), BookFormat::Fb2Zip);
     EXPECT_EQ(bookFormat("war.zip"), BookFormat::Fb2Zip);
     EXPECT_EQ(bookFormat("war.epub"), BookFormat::Epub);
+    EXPECT_EQ(bookFormat("page.HTM"), BookFormat::Html);
+    EXPECT_EQ(bookFormat("page.html"), BookFormat::Html);
+    EXPECT_EQ(bookFormat("a.DOCX"), BookFormat::Docx);
+    EXPECT_EQ(bookFormat("a.odt"), BookFormat::Odt);
     EXPECT_EQ(bookFormat("war.txt"), BookFormat::PlainText);
+    // A web page is a book only where its text would be converted.
+    EXPECT_TRUE(readsAsBook("page.html", true));
+    EXPECT_FALSE(readsAsBook("page.html", false));
+    EXPECT_TRUE(readsAsBook("war.epub", false));
+    EXPECT_FALSE(readsAsBook("war.txt", true));
     EXPECT_EQ(bookFormat("fb2"), BookFormat::PlainText);
 }
 

@@ -53,6 +53,9 @@ TEST_F(EntryPageTest, IsTheBodyGenerateWrites)
         {"FB2", kData / "books/nested-utf8.fb2", false, "Книга", PhoneModel::C550},
         {"FB2 in a ZIP", kData / "books/cp1251.fb2.zip", true, "Книга", PhoneModel::C350},
         {"EPUB", kData / "books/epub3.epub", false, "Книга", PhoneModel::C650},
+        {"DOCX", kData / "books/pandoc.docx", false, "Книга", PhoneModel::C550},
+        {"web page read as a book", kData / "books/pandoc.html", true, "Книга", PhoneModel::C550},
+        {"web page copied as it is", kData / "books/pandoc.html", false, "Книга", PhoneModel::C550},
         {"empty caption row", kData / "encodings/cp1251/pushkin-metel.txt", true, "", PhoneModel::C550},
     };
     for (const Row &row : rows) {
@@ -102,7 +105,8 @@ TEST_F(EntryPageTest, RefusesAsGenerateRefuses)
         const GenerationRequest request{lists, PhoneModel::C550, c.textToHtml, m_settings, m_texts};
         EXPECT_NE(entryPage(request, 0, reporter).outcome, GenerationOutcome::Done);
         ASSERT_EQ(reporter.boxes.size(), 1u);
-        EXPECT_NE(reporter.boxes[0].text.find(w1251(c.boxText)), std::string::npos) << text::toUtf8(reporter.boxes[0].text);
+        EXPECT_NE(reporter.boxes[0].text.find(w1251(c.boxText)), std::string::npos)
+            << text::toUtf8(reporter.boxes[0].text);
         EXPECT_FALSE(fs::exists("upload/l_p0"));
     }
     // An empty row is nothing to generate, as for Generate.

@@ -338,13 +338,15 @@ TEST(SourceDecoder, RefusesACharacterWindows1251CannotHoldWithItsPlace)
 
 TEST(SourceDecoder, ReplacesWhenAskedAndCounts)
 {
+    // The replacement stands only where there is no nearest form; an invisible character goes.
     const Decoded replaced = decode(SourceEncoding::Utf8,
                                     "a\xC3\xA9"
-                                    "b\xE2\x89\x88",
+                                    "b\xE2\x89\x88\xE2\x80\x8B"
+                                    "c",
                                     1, '?');
     EXPECT_TRUE(replaced.ok);
-    EXPECT_EQ(replaced.text, "a?b?");
-    EXPECT_EQ(replaced.replaced, 2u);
+    EXPECT_EQ(replaced.text, "aeb?c");
+    EXPECT_EQ(replaced.replaced, 3u);
 }
 
 TEST(SourceDecoder, RefusesBytesThatAreNotTheEncodingWithTheirPlace)
