@@ -46,11 +46,16 @@ class XmlStream {
         int code = 0;          // libxml2's error code
         std::int64_t line = 0; // 0 when unknown
         std::string message;   // libxml2's words, one line
+        bool blank = false;    // the document holds nothing but blanks
     };
     // Set once next() has failed.
     const std::optional<Error> &error() const { return m_error; }
     // libxml2's code of an entity loop (XML_ERR_ENTITY_LOOP).
     static bool isEntityLoop(int code);
+    // libxml2's codes of a node too large or nested too deep for its limits.
+    static bool isTooLarge(int code);
+    // libxml2's code of a document without any element.
+    static bool isEmptyDocument(int code);
     // The character of one of HTML's named entities ("nbsp", "mdash"), from
     // libxml2's table.
     static std::optional<char32_t> htmlEntity(std::string_view name);
@@ -63,6 +68,7 @@ class XmlStream {
     xmlTextReader *m_reader = nullptr;
     Node m_node = Node::Other;
     std::optional<Error> m_error;
+    bool m_anyByte = false; // read so far: a byte other than a blank
     // The first fatal error libxml2 reported, else its first error: the message.
     std::optional<Error> m_firstFatal;
     std::optional<Error> m_firstError;
