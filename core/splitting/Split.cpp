@@ -634,13 +634,16 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         return result;
     // Another split or set step of the same base name would write the same
     // parts: this one waits for it.
-    // Cancel is heard while it waits.
+    // Cancel is heard while it waits, at the start of the progress.
+    std::error_code sizeError;
+    const auto sourceSize = std::filesystem::file_size(request.fileName, sizeError);
+    const SplitProgress waiting{0, sizeError || sourceSize == 0 ? 1 : static_cast<std::int64_t>(sourceSize), 0};
     std::string lockReason;
     bool stopped = false;
     const auto lock = BookLock::take(
         base, kBookLockWait,
         [&] { reporter.console(localized(request.language, msg::BookBusy, {text::fromUtf8Lossy(base)})); }, lockReason,
-        [&] { return !(stopped = request.progress && !request.progress(SplitProgress{})); });
+        [&] { return !(stopped = request.progress && !request.progress(waiting)); });
     if (!lock && stopped) {
         result.status = SplitStatus::Cancelled;
         return result;

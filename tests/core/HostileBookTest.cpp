@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -352,6 +353,45 @@ TEST(HostileBook, GenerateReadsALongBookOnlyAsFarAsItNeeds)
         generation::planBookPage((kBooks / "hostile" / "repeated-spine.epub").string(), options, 10000);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->problem, books::Problem::TextTooLarge);
+}
+
+} // namespace
+} // namespace quorvit::test
+
+namespace quorvit::test {
+namespace {
+
+// Another run holds the book (a lock taken here stands for it): a set step
+// is refused with a message, a split waits and hears Cancel meanwhile.
+TEST(HostileBook, ARunOnABookHeldByAnotherOneWaitsOrIsRefused)
+{
+    TempWorkingFolder work;
+    writeFile("war.txt", longText());
+    RecordingReporter reporter;
+    ASSERT_EQ(runSplit(reporter, "war.txt").status, splitting::SplitStatus::Done);
+    const std::string before = readFile("temp/war/progress");
+    std::string reason;
+    const auto held = splitting::BookLock::take("war", std::chrono::milliseconds(0), {}, reason);
+    ASSERT_TRUE(held) << reason;
+
+    reporter.boxes.clear();
+    EntryLists lists;
+    EXPECT_EQ(turn(reporter, lists, "war"), reading::TurnOutcome::Refused);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text,
+              "The book war is held by another run (temp/book.war.lock: the wait ran out). Try again later.");
+    EXPECT_EQ(lists.count(EntryLists::List::File), 0);
+
+    reporter.boxes.clear();
+    int asked = 0;
+    const auto result =
+        runSplit(reporter, "war.txt", false, [&](const splitting::SplitProgress &) { return ++asked < 3; });
+    EXPECT_EQ(result.status, splitting::SplitStatus::Cancelled);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(readFile("temp/war/progress"), before);
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_EQ(reporter.lines.back(), "Another run is splitting or turning the book war; waiting for it to end.");
 }
 
 } // namespace
