@@ -74,34 +74,36 @@ TEST(ConcurrentSplit, TwoRunsInOneFolderKeepTheirBooksApart)
         {"one base name", {{"war.txt", textOf('p', 40000)}, {"b/war.txt", textOf('q', 30000)}}, {"war"}, true},
     };
     const fs::path program = fs::path(QUORVIT_BIN_DIR) / "quorvit-cli";
-    for (const Case &c : cases) {
-        quorvit::test::TempFolder dir("quorvit-concurrent");
-        fs::create_directory(dir / "b");
-        for (const auto &[file, bytes] : c.sources)
-            std::ofstream(dir / file, std::ios::binary) << bytes;
-        // Both started before either ends; each one's exit status kept.
-        std::string command = "cd '" + dir.path().string() + "' || exit 1; ";
-        for (std::size_t i = 0; i < c.sources.size(); ++i)
-            command += "( '" + program.string() + "' split " + c.sources[i].first + " >out" + std::to_string(i) +
-                       " 2>err" + std::to_string(i) + "; echo $? >status" + std::to_string(i) + " ) & ";
-        command += "wait";
-        ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
-        for (std::size_t i = 0; i < c.sources.size(); ++i)
-            EXPECT_EQ(statusOf(dir / ("status" + std::to_string(i))), 0)
-                << c.name << ": " << readAll(dir / ("err" + std::to_string(i)));
+    // Whether two runs meet is a matter of timing: three rounds make it near certain.
+    for (int round = 0; round < 3; ++round)
+        for (const Case &c : cases) {
+            quorvit::test::TempFolder dir("quorvit-concurrent");
+            fs::create_directory(dir / "b");
+            for (const auto &[file, bytes] : c.sources)
+                std::ofstream(dir / file, std::ios::binary) << bytes;
+            // Both started before either ends; each one's exit status kept.
+            std::string command = "cd '" + dir.path().string() + "' || exit 1; ";
+            for (std::size_t i = 0; i < c.sources.size(); ++i)
+                command += "( '" + program.string() + "' split " + c.sources[i].first + " >out" + std::to_string(i) +
+                           " 2>err" + std::to_string(i) + "; echo $? >status" + std::to_string(i) + " ) & ";
+            command += "wait";
+            ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
+            for (std::size_t i = 0; i < c.sources.size(); ++i)
+                EXPECT_EQ(statusOf(dir / ("status" + std::to_string(i))), 0)
+                    << c.name << ": " << readAll(dir / ("err" + std::to_string(i)));
 
-        for (std::size_t f = 0; f < c.folders.size(); ++f) {
-            int parts = 0;
-            const std::string letters = lettersIn(dir / "temp" / c.folders[f], parts);
-            if (c.sameBase) {
-                // Whichever ran last: all of its parts and nothing of the other.
-                EXPECT_TRUE(letters == "p" || letters == "q") << c.name << ": " << letters;
-                const std::string progress = readAll(dir / "temp/war/progress");
-                EXPECT_NE(progress.find("parts=" + std::to_string(parts) + "\n"), std::string::npos)
-                    << c.name << ": " << parts << " parts, " << progress;
-            } else {
-                EXPECT_EQ(letters, f == 0 ? "p" : "q") << c.name << " " << c.folders[f];
+            for (std::size_t f = 0; f < c.folders.size(); ++f) {
+                int parts = 0;
+                const std::string letters = lettersIn(dir / "temp" / c.folders[f], parts);
+                if (c.sameBase) {
+                    // Whichever ran last: all of its parts and nothing of the other.
+                    EXPECT_TRUE(letters == "p" || letters == "q") << c.name << ": " << letters;
+                    const std::string progress = readAll(dir / "temp/war/progress");
+                    EXPECT_NE(progress.find("parts=" + std::to_string(parts) + "\n"), std::string::npos)
+                        << c.name << ": " << parts << " parts, " << progress;
+                } else {
+                    EXPECT_EQ(letters, f == 0 ? "p" : "q") << c.name << " " << c.folders[f];
+                }
             }
         }
-    }
 }
