@@ -58,6 +58,7 @@ int runBook(int argc, char **argv, std::ostream &out, std::ostream &err)
                 return kUsage;
             }
             break;
+        case 'p': phoneChoice = optarg; break;
         case 'h': out << kBookUsage; return kSuccess;
         default:
             err << "quorvit-cli: book: unknown option or missing value: " << argv[optind - 1] << "\n" << kBookUsage;

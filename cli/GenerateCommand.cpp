@@ -1,13 +1,16 @@
 #include "Cli.h"
 #include "CliReporter.h"
 
+#include "books/Book.h"
 #include "entries/EntryLists.h"
 #include "generation/GenerationRun.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
+#include "text/Cp1251.h"
 #include "text/SourceEncoding.h"
+#include "text/SourceMessages.h"
 
 #include <getopt.h>
 #include <optional>
@@ -144,6 +147,10 @@ int runGenerate(int argc, char **argv, std::ostream &out, std::ostream &err)
         if (text::worthTelling(reading))
             reporter.console(text::encodingNotice(language, fileRow, reading));
     };
+    if (sourceEncoding)
+        for (const std::string &file : files)
+            if (books::bookFormat(file) != books::BookFormat::PlainText)
+                reporter.console(localized(language, text::msg::EncodingNotForBook, {text::fromUtf8Lossy(file)}));
     const generation::GenerationRequest request{lists,    chosen, html.value_or(settings.textToHtml),
                                                 settings, texts,  tell};
     const auto outcome = generation::generateSet(request, reporter);

@@ -1,11 +1,14 @@
 #include "Cli.h"
 #include "CliReporter.h"
 
+#include "books/Book.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
+#include "text/Cp1251.h"
 #include "text/SourceEncoding.h"
+#include "text/SourceMessages.h"
 
 #include <charconv>
 #include <cstdint>
@@ -111,6 +114,9 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
         if (text::worthTelling(reading))
             reporter.console(text::encodingNotice(request.language, request.fileName, reading));
     };
+    if (sourceEncoding && books::bookFormat(request.fileName) != books::BookFormat::PlainText)
+        reporter.console(
+            localized(request.language, text::msg::EncodingNotForBook, {text::fromUtf8Lossy(request.fileName)}));
     const splitting::SplitResult result = splitting::split(request, reporter);
 
     if (result.firstDirectoryDone)

@@ -1,7 +1,9 @@
 #include "OutputFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,6 +26,78 @@ bool removeName(const std::filesystem::path &path, std::error_code &error)
         return true;
     error = lastError();
     return false;
+}
+
+int createBeside(const std::filesystem::path &path, std::filesystem::path &temporary, std::error_code &error)
+{
+    error.clear();
+    static std::atomic<unsigned> counter{0};
+    // A name taken already (by a link, or a file a killed run left) is skipped.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path;
+        temporary += "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".new";
+        const int fd =
+            ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST) {
+            error = lastError();
+            return -1;
+        }
+    }
+    error = std::make_error_code(std::errc::file_exists);
+    return -1;
+}
+
+bool putInPlace(const std::filesystem::path &temporary, const std::filesystem::path &path, std::error_code &error)
+{
+    error.clear();
+    if (::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    error = lastError();
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return false;
+}
+
+bool replaceWhole(const std::filesystem::path &path, std::string_view bytes, std::error_code &error,
+                  std::filesystem::path *failedName)
+{
+    std::filesystem::path temporary;
+    const int fd = createBeside(path, temporary, error);
+    if (fd < 0) {
+        if (failedName)
+            *failedName = temporary;
+        return false;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = lastError();
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            if (failedName)
+                *failedName = temporary;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0) {
+        error = lastError();
+        ::unlink(temporary.c_str());
+        if (failedName)
+            *failedName = temporary;
+        return false;
+    }
+    if (!putInPlace(temporary, path, error)) {
+        if (failedName)
+            *failedName = path;
+        return false;
+    }
+    return true;
 }
 
 OutputFile::~OutputFile()

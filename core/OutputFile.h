@@ -44,4 +44,19 @@ class OutputFile {
 // missing one is no error. A folder is not removed.
 bool removeName(const std::filesystem::path &path, std::error_code &error);
 
+// A new file under a name beside path that nothing held before (O_CREAT with
+// O_EXCL and O_NOFOLLOW, so no link standing anywhere is written through);
+// its descriptor, or -1 with error. The caller puts it in place with
+// putInPlace once it is whole, so that a cut file never shows under the
+// real name.
+int createBeside(const std::filesystem::path &path, std::filesystem::path &temporary, std::error_code &error);
+
+// Renames temporary over path: whatever stood there, a link included, is
+// replaced, never followed. On failure temporary is removed.
+bool putInPlace(const std::filesystem::path &temporary, const std::filesystem::path &path, std::error_code &error);
+
+// A whole small file written at once through createBeside and putInPlace.
+bool replaceWhole(const std::filesystem::path &path, std::string_view bytes, std::error_code &error,
+                  std::filesystem::path *failedName = nullptr);
+
 } // namespace quorvit

@@ -75,6 +75,19 @@ def main():
         ("OEBPS/content.opf", opf),
     ])
     zip_members(HOSTILE / "no-fb2.zip", [("readme.txt", b"not a book")])
+    # A few KB that name one page of 1 MB ten thousand times.
+    page = (b'<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml"><head>'
+            b"<title>p</title></head><body><p>" + b"a" * (1024 * 1024) + b"</p></body></html>")
+    repeated_opf = (b'<?xml version="1.0" encoding="UTF-8"?>\n<package xmlns="http://www.idpf.org/2007/opf" '
+                    b'version="2.0" unique-identifier="id"><metadata xmlns:dc="http://purl.org/dc/elements/1.1/">'
+                    b'<dc:title>Repeat</dc:title></metadata>\n<manifest><item id="p" href="p.xhtml" '
+                    b'media-type="application/xhtml+xml"/></manifest>\n<spine>' + b'<itemref idref="p"/>' * 10000 +
+                    b"</spine></package>")
+    with zipfile.ZipFile(HOSTILE / "repeated-spine.epub", "w", compresslevel=9) as archive:
+        add(archive, "mimetype", b"application/epub+zip", False)
+        add(archive, "META-INF/container.xml", container, True)
+        add(archive, "OEBPS/content.opf", repeated_opf, True)
+        add(archive, "OEBPS/p.xhtml", page, True)
     zip_members(HOSTILE / "no-container.epub", [("mimetype", b"application/epub+zip")], compress=False)
     zip_members(HOSTILE / "bomb.docx", [("word/document.xml", (HOSTILE / "bomb.fb2").read_bytes())])
     return 0

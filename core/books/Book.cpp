@@ -51,6 +51,8 @@ std::optional<BookError> readFb2(std::string_view bytes, const std::string &memb
         BookError result = error(
             XmlStream::isEntityLoop(xmlError.code) ? Problem::EntityExpansion : Problem::InvalidXml, xmlError.message);
         result.line = xmlError.line;
+        result.xmlCode = xmlError.code;
+        result.xmlEmpty = xmlError.blank;
         result.member = member;
         return result;
     };
@@ -91,8 +93,11 @@ std::optional<BookError> readFb2Zip(const BookInput &input, BookText &out, const
     for (std::int64_t i = 0; i < archive->count() && index < 0; ++i)
         if (endsWithNoCase(archive->name(i), ".fb2"))
             index = i;
-    if (index < 0)
-        return error(Problem::NotABook, "the archive holds no .fb2 file");
+    if (index < 0) {
+        BookError none = error(Problem::NotABook, "the archive holds no .fb2 file");
+        none.detailRu = "в архиве нет файла .fb2";
+        return none;
+    }
     auto member = archive->openMember(index, failure);
     if (!member)
         return failure;
@@ -180,6 +185,29 @@ std::optional<BookError> readOffice(const BookInput &input, BookFormat format, B
                                       : detail::readOdt(*archive, out, options, info);
 }
 
+// Counts the text on its way to the sink and stops the reading past the limit.
+class LimitedSink : public BookSink {
+  public:
+    explicit LimitedSink(BookSink &sink) : m_sink(sink) {}
+    bool chapter(const Chapter &chapter) override { return m_sink.chapter(chapter); }
+    bool text(std::string_view piece) override
+    {
+        m_total += piece.size();
+        if (m_total > kMaxTextBytes) {
+            m_over = true;
+            return false;
+        }
+        return m_sink.text(piece);
+    }
+    bool over() const { return m_over; }
+    std::uint64_t total() const { return m_total; }
+
+  private:
+    BookSink &m_sink;
+    std::uint64_t m_total = 0;
+    bool m_over = false;
+};
+
 std::string hex(char32_t codePoint)
 {
     char text[16];
@@ -223,16 +251,24 @@ std::string Chapter::title() const
 BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, const ReadOptions &options)
 {
     BookResult result;
-    BookText out(sink, options);
+    LimitedSink limited(sink);
+    BookText out(limited, options);
     std::optional<BookError> failure;
     switch (format) {
-    case BookFormat::PlainText: failure = error(Problem::NotABook, "it is neither FB2 nor EPUB"); break;
+    case BookFormat::PlainText:
+        failure = error(Problem::NotABook, "it is neither FB2 nor EPUB");
+        failure->detailRu = "это ни FB2, ни EPUB";
+        break;
     case BookFormat::Fb2: failure = readFb2File(input, out, options, result.info); break;
     case BookFormat::Fb2Zip: failure = readFb2Zip(input, out, options, result.info); break;
     case BookFormat::Epub: failure = readEpub(input, out, options, result.info); break;
     case BookFormat::Html: failure = readHtml(input, out, options, result.info); break;
     case BookFormat::Docx:
     case BookFormat::Odt: failure = readOffice(input, format, out, options, result.info); break;
+    }
+    if (!failure && limited.over()) {
+        failure = error(Problem::TextTooLarge);
+        failure->size = limited.total();
     }
     if (failure) {
         failure->file = input.name;
@@ -256,6 +292,10 @@ std::string errorText(const BookError &error, MessageLanguage language)
     const std::string line = std::to_string(error.line);
     std::string text = w1251(en ? "The book " : "Книга ") + file + ": ";
     const auto add = [&](std::string_view ru, std::string_view english) { text += w1251(en ? english : ru); };
+    // A detail of the program's own comes in either language; a library's
+    // words only in English, where they are kept for a report.
+    const std::string ownDetail = en ? detail : text::fromUtf8Lossy(error.detailRu);
+    const std::string libraryDetail = en ? detail : std::string();
     switch (error.problem) {
     case Problem::CannotOpen:
         text = w1251(en ? "Cannot read the book " : "Не удалось прочитать книгу ") + file + ": " + detail;
@@ -268,8 +308,8 @@ std::string errorText(const BookError &error, MessageLanguage language)
             text += member;
             add(" в архиве повреждён", " of the archive is damaged");
         }
-        if (!detail.empty())
-            text += " (" + detail + ")";
+        if (!libraryDetail.empty())
+            text += " (" + libraryDetail + ")";
         break;
     case Problem::UnsafePath:
         add("путь ", "the path ");
@@ -307,16 +347,45 @@ std::string errorText(const BookError &error, MessageLanguage language)
             add(", строка ", " at line ");
             text += line;
         }
-        if (!detail.empty())
+        if (error.xmlCode == 0) {
+            if (!ownDetail.empty())
+                text += ": " + ownDetail;
+        } else if (error.problem == Problem::InvalidXml) {
+            // libxml2's words mapped to a few plain ones; the original stays in English.
+            const bool empty = error.xmlEmpty || XmlStream::isEmptyDocument(error.xmlCode);
+            const bool tooLarge = XmlStream::isTooLarge(error.xmlCode);
+            if (empty || tooLarge) {
+                add(": ", ": ");
+                add(empty ? "файл пуст" : "фрагмент XML слишком велик или слишком глубоко вложен",
+                    empty ? "the file is empty" : "a part of the XML is too large or nested too deep");
+                if (en && !detail.empty())
+                    text += " (" + detail + ")";
+            } else if (en) {
+                text += ": " + detail;
+            } else {
+                text += w1251(": XML составлен неверно");
+            }
+        } else if (en && !detail.empty()) {
             text += ": " + detail;
+        }
+        break;
+    case Problem::TextTooLarge:
+        add("текст книги больше допустимых ", "the book's text is larger than the allowed ");
+        text += std::to_string(kMaxTextBytes / (1024 * 1024));
+        add(" МБ", " MB");
+        if (error.size > kMaxTextBytes) {
+            add(" (не меньше ", " (at least ");
+            text += std::to_string(error.size / (1024 * 1024));
+            add(" МБ)", " MB)");
+        }
         break;
     case Problem::NotABook:
         text = w1251(en ? "The file " : "Файл ") + file +
                w1251(en ? " is not an FB2 or EPUB book" : " не книга FB2 или EPUB");
         if (!member.empty())
             text += " (" + member + ")";
-        if (!detail.empty())
-            text += ": " + detail;
+        if (!ownDetail.empty())
+            text += ": " + ownDetail;
         break;
     }
     return text;

@@ -51,6 +51,9 @@ struct ReadOptions {
 
 // No member of an archive is read when it says it unpacks to more than this.
 inline constexpr std::uint64_t kMaxMemberBytes = 256ull * 1024 * 1024;
+// A book whose text comes to more than this is refused: a few kilobytes of
+// archive can name one page thousands of times.
+inline constexpr std::uint64_t kMaxTextBytes = 512ull * 1024 * 1024;
 // Chapter titles longer than this are cut (the text keeps the whole title).
 inline constexpr std::size_t kMaxHeadingBytes = 200;
 
@@ -114,6 +117,7 @@ enum class Problem {
     InvalidXml,      // the XML is not well-formed (or its encoding is unknown)
     EntityExpansion, // entities that expand without bound
     NotABook,        // well-formed, but not an FB2 book or an EPUB package
+    TextTooLarge,    // the text comes to more than kMaxTextBytes
 };
 
 struct BookError {
@@ -122,7 +126,10 @@ struct BookError {
     std::string member;     // the archive member concerned, or ""
     std::int64_t line = 0;  // line in the member or file, 0 when none applies
     std::string detail;     // what the library underneath said (English, UTF-8), or ""
-    std::uint64_t size = 0; // MemberTooLarge: the size the member declares
+    std::string detailRu;   // the same in Russian (UTF-8) where the detail is the program's own, else ""
+    int xmlCode = 0;        // InvalidXml, EntityExpansion: libxml2's code of the detail
+    bool xmlEmpty = false;  // InvalidXml: the document holds nothing at all
+    std::uint64_t size = 0; // MemberTooLarge: the size the member declares; TextTooLarge: the text's, as far as known
 };
 
 // What was read otherwise than the book says, so that the user knows.

@@ -55,12 +55,13 @@ std::string percentDecoded(std::string_view text)
     return out;
 }
 
-BookError problem(Problem kind, std::string member, std::string detail)
+BookError problem(Problem kind, std::string member, std::string detail, std::string detailRu = {})
 {
     BookError error;
     error.problem = kind;
     error.member = std::move(member);
     error.detail = std::move(detail);
+    error.detailRu = std::move(detailRu);
     return error;
 }
 
@@ -159,6 +160,8 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
             problem(XmlStream::isEntityLoop(opened.error->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
                     opened.error->message);
         result.line = opened.error->line;
+        result.xmlCode = opened.error->code;
+        result.xmlEmpty = opened.error->blank;
         return result;
     }
     if (opened.recovered)
@@ -172,6 +175,8 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
             problem(XmlStream::isEntityLoop(xmlError->code) ? Problem::EntityExpansion : Problem::InvalidXml, path,
                     xmlError->message);
         result.line = xmlError->line;
+        result.xmlCode = xmlError->code;
+        result.xmlEmpty = xmlError->blank;
         return result;
     }
     return std::nullopt;
@@ -233,6 +238,18 @@ std::optional<BookError> EpubReader::read()
             m_idStarts[target.path][target.fragment].push_back(i);
     }
 
+    // A spine that names one page over and over unpacks to far more than
+    // the archive holds: refused before any of it is read.
+    std::uint64_t spineBytes = 0;
+    for (const std::string &id : m_spine)
+        if (const auto it = m_manifest.find(id); it != m_manifest.end())
+            spineBytes += m_archive.declaredSize(it->second.path);
+    if (spineBytes > kMaxTextBytes) {
+        BookError tooLarge;
+        tooLarge.problem = Problem::TextTooLarge;
+        tooLarge.size = spineBytes;
+        return tooLarge;
+    }
     for (const std::string &id : m_spine) {
         const auto it = m_manifest.find(id);
         if (it == m_manifest.end())
@@ -256,7 +273,8 @@ std::optional<BookError> EpubReader::readContainer(std::string &packagePath)
             rootSeen = true;
             if (xml.localName() != "container")
                 return problem(Problem::NotABook, path,
-                               "the root element is <" + std::string(xml.localName()) + ">, not <container>");
+                               "the root element is <" + std::string(xml.localName()) + ">, not <container>",
+                               "корневой элемент <" + std::string(xml.localName()) + ">, а не <container>");
         }
         if (xml.localName() == "rootfile" && packagePath.empty()) {
             const auto mediaType = xml.attribute("media-type");
@@ -269,7 +287,7 @@ std::optional<BookError> EpubReader::readContainer(std::string &packagePath)
     if (error)
         return error;
     if (packagePath.empty())
-        return problem(Problem::NotABook, path, "it names no package document");
+        return problem(Problem::NotABook, path, "it names no package document", "в нём не назван документ пакета");
     if (unsafeMemberPath(packagePath))
         return problem(Problem::UnsafePath, packagePath, {});
     return std::nullopt;
@@ -289,14 +307,16 @@ std::optional<BookError> EpubReader::readPackage(const std::string &packagePath)
         case XmlStream::Node::Start: {
             const std::string name(xml.localName());
             if (path.empty() && name != "package")
-                return problem(Problem::NotABook, packagePath, "the root element is <" + name + ">, not <package>");
+                return problem(Problem::NotABook, packagePath, "the root element is <" + name + ">, not <package>",
+                               "корневой элемент <" + name + ">, а не <package>");
             const std::string parent = path.empty() ? std::string() : path.back();
             if (parent == "metadata" && (name == "title" || name == "creator")) {
                 capturing = true;
                 captured.clear();
             } else if (parent == "manifest" && name == "item") {
                 if (m_manifest.size() >= kMaxItems)
-                    return problem(Problem::NotABook, packagePath, "the manifest lists too many files");
+                    return problem(Problem::NotABook, packagePath, "the manifest lists too many files",
+                                   "в манифесте слишком много файлов");
                 const auto id = xml.attribute("id");
                 const auto href = xml.attribute("href");
                 if (id && href && id->size() <= kMaxReference && href->size() <= kMaxReference) {
@@ -312,7 +332,8 @@ std::optional<BookError> EpubReader::readPackage(const std::string &packagePath)
                 m_ncxId = xml.attribute("toc").value_or("");
             } else if (parent == "spine" && name == "itemref") {
                 if (m_spine.size() + nonLinear.size() >= kMaxItems)
-                    return problem(Problem::NotABook, packagePath, "the spine lists too many files");
+                    return problem(Problem::NotABook, packagePath, "the spine lists too many files",
+                                   "в порядке чтения слишком много файлов");
                 if (const auto idref = xml.attribute("idref"); idref && idref->size() <= kMaxReference)
                     (xml.attribute("linear").value_or("yes") == "no" ? nonLinear : m_spine).push_back(*idref);
             }
@@ -355,7 +376,8 @@ std::optional<BookError> EpubReader::addEntry(const std::string &from, const std
                                               const std::string &title, int level)
 {
     if (m_toc.size() >= kMaxItems)
-        return problem(Problem::NotABook, from, "the table of contents has too many entries");
+        return problem(Problem::NotABook, from, "the table of contents has too many entries",
+                       "в оглавлении слишком много строк");
     if (href.size() > kMaxReference)
         return std::nullopt;
     bool unsafe = false;

@@ -51,6 +51,7 @@ std::optional<BookError> Fb2Reader::read()
             BookError error;
             error.problem = Problem::InvalidXml;
             error.detail = "the entity '" + std::string(m_xml.localName()) + "' is not one of XML's own";
+            error.detailRu = "сущность «" + std::string(m_xml.localName()) + "» не из числа собственных сущностей XML";
             return error;
         }
         case XmlStream::Node::Other: break;
@@ -66,6 +67,7 @@ std::optional<BookError> Fb2Reader::start(const std::string &name)
         BookError error;
         error.problem = Problem::NotABook;
         error.detail = "the root element is <" + name + ">, not <FictionBook>";
+        error.detailRu = "корневой элемент <" + name + ">, а не <FictionBook>";
         return error;
     }
     if (m_path.size() == 1 && name == "binary") {

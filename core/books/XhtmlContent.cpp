@@ -53,6 +53,7 @@ std::optional<BookError> XhtmlContent::visit(XmlStream &xml)
                 error.problem = Problem::NotABook;
                 error.member = m_member;
                 error.detail = "the root element is <" + name + ">, not <html>";
+                error.detailRu = "корневой элемент <" + name + ">, а не <html>";
                 return error;
             }
         }
@@ -155,6 +156,7 @@ std::optional<BookError> XhtmlContent::visit(XmlStream &xml)
             error.problem = Problem::InvalidXml;
             error.member = m_member;
             error.detail = "the entity '" + std::string(xml.localName()) + "' is not one of HTML's";
+            error.detailRu = "сущность «" + std::string(xml.localName()) + "» не из числа сущностей HTML";
             return error;
         }
         if (m_inBody && m_skipping == 0)

@@ -229,7 +229,13 @@ bool XmlStream::nextInTree()
 
 int XmlStream::readCallback(void *context, char *buffer, int size)
 {
-    return static_cast<XmlStream *>(context)->m_read(buffer, size);
+    auto *self = static_cast<XmlStream *>(context);
+    const int count = self->m_read(buffer, size);
+    // Whether the document holds more than blanks, for an error that comes
+    // before any node.
+    for (int i = 0; i < count && !self->m_anyByte; ++i)
+        self->m_anyByte = buffer[i] != ' ' && buffer[i] != '\t' && buffer[i] != '\r' && buffer[i] != '\n';
+    return count;
 }
 
 void XmlStream::errorCallback(void *context, void *error)
@@ -268,10 +274,12 @@ bool XmlStream::next()
         return true;
     }
     m_node = Node::Other;
-    if (result < 0)
+    if (result < 0) {
         m_error = m_firstFatal   ? *m_firstFatal
                   : m_firstError ? *m_firstError
                                  : Error{0, 0, "the XML could not be read"};
+        m_error->blank = !m_anyByte;
+    }
     return false;
 }
 
@@ -321,6 +329,18 @@ std::optional<std::string> XmlStream::attribute(std::string_view localName) cons
     } while (xmlTextReaderMoveToNextAttribute(m_reader) == 1);
     xmlTextReaderMoveToElement(m_reader);
     return found;
+}
+
+bool XmlStream::isTooLarge(int code)
+{
+    // Huge text nodes and input lookups, excessive depth: libxml2 reports
+    // them as internal or memory errors, or as a name too long.
+    return code == XML_ERR_INTERNAL_ERROR || code == XML_ERR_NO_MEMORY || code == XML_ERR_NAME_TOO_LONG;
+}
+
+bool XmlStream::isEmptyDocument(int code)
+{
+    return code == XML_ERR_DOCUMENT_EMPTY;
 }
 
 bool XmlStream::isEntityLoop(int code)

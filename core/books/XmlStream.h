@@ -17,6 +17,7 @@ struct XmlStreamError {
     int code = 0;          // libxml2's error code
     std::int64_t line = 0; // 0 when unknown
     std::string message;   // libxml2's words, one line
+    bool blank = false;    // the document holds nothing but blanks
 };
 
 // One XML document read node by node with libxml2's xmlTextReader, so that
@@ -80,6 +81,10 @@ class XmlStream {
     const std::optional<Error> &error() const { return m_error; }
     // libxml2's code of an entity loop (XML_ERR_ENTITY_LOOP).
     static bool isEntityLoop(int code);
+    // libxml2's codes of a node too large or nested too deep for its limits.
+    static bool isTooLarge(int code);
+    // libxml2's code of a document without any element.
+    static bool isEmptyDocument(int code);
     // The character of one of HTML's named entities ("nbsp", "mdash"), from
     // libxml2's table.
     static std::optional<char32_t> htmlEntity(std::string_view name);
@@ -99,6 +104,7 @@ class XmlStream {
     bool m_leaving = false;
     Node m_node = Node::Other;
     std::optional<Error> m_error;
+    bool m_anyByte = false; // read so far: a byte other than a blank
     // The first fatal error libxml2 reported, else its first error: the message.
     std::optional<Error> m_firstFatal;
     std::optional<Error> m_firstError;

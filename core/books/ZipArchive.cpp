@@ -104,6 +104,17 @@ std::int64_t ZipArchive::find(const std::string &path) const
     return zip_name_locate(m_archive, path.c_str(), ZIP_FL_ENC_GUESS);
 }
 
+std::uint64_t ZipArchive::declaredSize(const std::string &path) const
+{
+    const std::int64_t index = find(path);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return stat.size;
+}
+
 std::unique_ptr<ZipMember> ZipArchive::openMember(std::int64_t index, std::optional<BookError> &error)
 {
     const auto at = static_cast<zip_uint64_t>(index);

@@ -31,6 +31,9 @@ class ZipArchive {
     // The index of the member with exactly this path, or -1.
     std::int64_t find(const std::string &path) const;
 
+    // What the member says it unpacks to, 0 when unknown or missing.
+    std::uint64_t declaredSize(const std::string &path) const;
+
     // A member to read, or nothing with error set (MemberTooLarge, Encrypted, DamagedArchive).
     std::unique_ptr<ZipMember> openMember(std::int64_t index, std::optional<BookError> &error);
 

@@ -22,6 +22,9 @@ class FitSink : public books::BookSink {
     bool text(std::string_view piece) override
     {
         m_total += piece.size();
+        // A full page needs the rest only for the console's count.
+        if (m_full && m_total > m_limit * kCountedPages)
+            return false;
         for (std::size_t i = 0; i < piece.size() && !m_full; ++i) {
             const char c = piece[i];
             m_writer.feed(&c, 1);
@@ -96,6 +99,7 @@ BookPagePlan planBookPage(const std::string &path, const PageBodyOptions &option
     BookPagePlan plan;
     plan.error = result.error;
     plan.textBytes = sink.total();
+    plan.textCounted = !result.stopped;
     plan.pageTextBytes = sink.fitting();
     plan.unmappable = result.unmappable;
     plan.warnings = result.warnings;

@@ -39,6 +39,12 @@ inline constexpr Bilingual BookCut{
     "Чтобы прочитать её целиком, разрежьте её на части по главам.",
     "Entry %1: the book is longer than one page; only its beginning is on the page (%2 of %3 bytes of text). "
     "To read all of it, split it into parts by chapter."};
+// The same when the book was read only as far as %3 bytes of text.
+inline constexpr Bilingual BookCutLonger{
+    "Элемент %1: книга длиннее одной страницы, на страницу вошло только её начало (%2 байт из более чем %3 байт "
+    "текста). Чтобы прочитать её целиком, разрежьте её на части по главам.",
+    "Entry %1: the book is longer than one page; only its beginning is on the page (%2 of more than %3 bytes of "
+    "text). To read all of it, split it into parts by chapter."};
 // %1 entry number, %2 the source file, %3 the file of the run that it is.
 inline constexpr Bilingual SourceIsOutput{
     "Элемент %1: исходный файл %2 — это файл %3, который генерация перезаписывает. Выберите другой файл. "

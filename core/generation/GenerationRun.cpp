@@ -462,7 +462,7 @@ Check Run::planBook(EntryPlan &entry)
     entry.bookTextBytes = plan.pageTextBytes;
     if (!plan.whole())
         entry.bookCut = msg::fill(
-            m_language, msg::BookCut,
+            m_language, plan.textCounted ? msg::BookCut : msg::BookCutLonger,
             {std::to_string(entry.index + 1), std::to_string(plan.pageTextBytes), std::to_string(plan.textBytes)});
     entry.unmappable = books::unmappableText(entry.sourceRow, plan.unmappable, m_language);
     for (const books::BookWarning &warning : plan.warnings)

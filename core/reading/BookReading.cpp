@@ -1,5 +1,6 @@
 #include "reading/BookReading.h"
 
+#include "BookLock.h"
 #include "entries/EntryRules.h"
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationRun.h"
@@ -7,6 +8,7 @@
 #include "reading/PartCaptions.h"
 #include "reading/ReadingMessages.h"
 
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
@@ -16,6 +18,8 @@
 namespace quorvit::reading {
 
 namespace {
+
+constexpr std::chrono::seconds kStepLockWait{2};
 
 // Names are UTF-8 on disk, messages Windows-1251.
 std::string shown(std::string_view utf8)
@@ -76,10 +80,16 @@ std::optional<ReadingPosition> knownPosition(const std::optional<std::string> &b
     switch (loaded.status) {
     case LoadStatus::Ok: return std::move(loaded.position);
     case LoadStatus::NoCurrentBook: problem(reporter, localized(language, msg::NoCurrentBook)); break;
-    case LoadStatus::BadName: problem(reporter, fill(language, msg::BadName, {book})); break;
+    case LoadStatus::BadName:
+        problem(reporter, loaded.base.find_first_not_of(" \t") == std::string::npos
+                              ? localized(language, msg::BlankName)
+                              : fill(language, msg::BadName, {book}));
+        break;
     case LoadStatus::Missing: problem(reporter, fill(language, msg::Missing, {book, file})); break;
     case LoadStatus::Unreadable:
-        problem(reporter, fill(language, msg::Unreadable, {book, file, shown(loaded.reason)}));
+        problem(reporter,
+                fill(language, loaded.base.empty() && !base ? msg::CurrentUnreadable : msg::Unreadable,
+                     {book, file, loaded.notAFile ? localized(language, msg::NotAFile) : shown(loaded.reason)}));
         break;
     case LoadStatus::Garbled: problem(reporter, fill(language, msg::Garbled, {book, file})); break;
     }
@@ -91,10 +101,24 @@ std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direc
 {
     outcome = TurnOutcome::Refused;
     const MessageLanguage language = request.settings.messageLanguage();
-    const auto position = knownPosition(request.base, language, reporter);
+    auto position = knownPosition(request.base, language, reporter);
     if (!position)
         return std::nullopt;
     const std::string book = shown(position->base);
+    // A split or another step of this book is not waited for long: the
+    // step is refused, and the position read again once the book is ours.
+    std::string lockReason;
+    auto lock = BookLock::take(position->base, kStepLockWait, {}, lockReason);
+    if (!lock) {
+        problem(reporter, localized(language, quorvit::msg::BookLockFailed,
+                                    {book, shown(bookLockPath(position->base)),
+                                     lockReason.empty() ? localized(language, quorvit::msg::BookLockTimeout)
+                                                        : shown(lockReason)}));
+        return std::nullopt;
+    }
+    position = knownPosition(position->base, language, reporter);
+    if (!position)
+        return std::nullopt;
 
     if (direction == Direction::Next && !position->hasNext()) {
         problem(reporter, fill(language, msg::AtLastSet, {book, std::to_string(position->sets)}));
@@ -133,7 +157,7 @@ std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direc
         return std::nullopt;
     }
     outcome = TurnOutcome::Done;
-    return PendingTurn{*position, std::move(turned)};
+    return PendingTurn{*position, std::move(turned), std::move(lock)};
 }
 
 TurnOutcome finishTurn(const PendingTurn &turn, SetUpload upload, MessageLanguage language, Reporter &reporter)
@@ -147,8 +171,8 @@ TurnOutcome finishTurn(const PendingTurn &turn, SetUpload upload, MessageLanguag
         problem(reporter, fill(language, msg::NotUploaded, {book, set}) + staysAt(language, turn.from));
         return TurnOutcome::Failed;
     }
-    if (auto reason = savePosition(turn.to)) {
-        problem(reporter, fill(language, msg::NotSaved, {book, shown(progressPath(turn.to.base)), shown(*reason)}) +
+    if (auto failure = savePosition(turn.to)) {
+        problem(reporter, fill(language, msg::NotSaved, {book, shown(failure->file), shown(failure->reason)}) +
                               staysAt(language, turn.from));
         return TurnOutcome::Failed;
     }
@@ -173,8 +197,9 @@ bool recordSplit(const std::string &base, std::int64_t parts, std::int64_t sets,
                  Reporter &reporter, BoxOwner owner)
 {
     const ReadingPosition position{base, sets, parts, 1};
-    if (auto reason = savePosition(position)) {
-        standardError(reporter, fill(language, msg::NotSaved, {shown(base), shown(progressPath(base)), shown(*reason)}),
+    if (auto failure = savePosition(position)) {
+        standardError(reporter,
+                      fill(language, msg::NotSaved, {shown(base), shown(failure->file), shown(failure->reason)}),
                       owner);
         return false;
     }

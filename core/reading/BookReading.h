@@ -8,11 +8,15 @@
 #include "settings/Settings.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace quorvit::phone {
 class PhoneLink;
+}
+namespace quorvit::splitting {
+class BookLock;
 }
 
 // Reading a split book set by set: the next (or previous) part folder goes
@@ -59,6 +63,9 @@ TurnOutcome turnSet(const TurnRequest &request, Direction direction, Reporter &r
 struct PendingTurn {
     ReadingPosition from; // where the reader was: kept on any failure
     ReadingPosition to;
+    // Held from the check to the stored position: no split or other step
+    // of the book runs in between.
+    std::shared_ptr<splitting::BookLock> lock;
 };
 
 enum class SetUpload {

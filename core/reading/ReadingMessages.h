@@ -15,12 +15,18 @@ inline constexpr Bilingual NoCurrentBook{"Разрезанной книги по
                                          "There is no split book yet: split a file first."};
 inline constexpr Bilingual BadName{"«%1» не может быть именем книги: в нём есть «/» или «.».",
                                    "\"%1\" cannot name a book: it holds a \"/\" or a \".\"."};
+inline constexpr Bilingual BlankName{"Пустое имя не может быть именем книги.", "An empty name cannot name a book."};
 // %2 the progress file.
 inline constexpr Bilingual Missing{"Книга %1 не найдена: нет файла %2. Разрежьте файл заново.",
                                    "The book %1 is not known: %2 is missing. Split the file again."};
 // %2 the file, %3 the system's reason.
 inline constexpr Bilingual Unreadable{"Не удалось прочитать положение книги %1 (%2: %3).",
                                       "The reading position of %1 cannot be read (%2: %3)."};
+// %2 the file, %3 the system's reason.
+inline constexpr Bilingual CurrentUnreadable{"Не удалось узнать текущую книгу (%2: %3).",
+                                             "The current book cannot be told (%2: %3)."};
+// The reason when the position's file is a FIFO, a device or the like.
+inline constexpr Bilingual NotAFile{"это не обычный файл", "not a regular file"};
 inline constexpr Bilingual Garbled{"Файл %2 не содержит положения книги %1. Разрежьте файл заново.",
                                    "%2 holds no reading position of %1. Split the file again."};
 // %2 the number of sets.
@@ -36,7 +42,7 @@ inline constexpr Bilingual NotGenerated{"Набор %2 книги %1 не соз
 inline constexpr Bilingual NotUploaded{"Набор %2 книги %1 загружен в телефон не полностью; подключите телефон и "
                                        "повторите.",
                                        "Set %2 of %1 did not fully reach the phone; connect the phone and try again."};
-// %2 the progress file, %3 the system's reason.
+// %2 the file that failed, %3 the system's reason.
 inline constexpr Bilingual NotSaved{"Не удалось запомнить положение книги %1 (%2: %3).",
                                     "Cannot remember the position of %1 (%2: %3)."};
 // %2 the set, %3 sets.

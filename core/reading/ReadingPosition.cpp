@@ -1,5 +1,6 @@
 #include "reading/ReadingPosition.h"
 
+#include "OutputFile.h"
 #include "entries/EntryLists.h"
 
 #include <algorithm>
@@ -27,38 +28,6 @@ std::optional<std::int64_t> number(std::string_view text)
     return value;
 }
 
-std::string reasonOf(const std::error_code &ec)
-{
-    return ec ? ec.message() : std::string(std::strerror(errno != 0 ? errno : EIO));
-}
-
-// Writes the whole text beside path, then puts it in place with one rename,
-// so a crash leaves the old file or the new one.
-std::optional<std::string> replaceFile(const fs::path &path, const std::string &text)
-{
-    const fs::path fresh = fs::path(path).concat(".new");
-    errno = 0;
-    {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            const std::string reason = reasonOf({});
-            std::error_code ignored;
-            fs::remove(fresh, ignored);
-            return reason;
-        }
-    }
-    std::error_code ec;
-    fs::rename(fresh, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        return ec.message();
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> readSmall(const fs::path &path, std::error_code &ec)
 {
     ec.clear();
@@ -70,7 +39,8 @@ std::optional<std::string> readSmall(const fs::path &path, std::error_code &ec)
     if (ec)
         return std::nullopt;
     if (state.type() != fs::file_type::regular) {
-        ec = std::make_error_code(std::errc::is_a_directory);
+        ec = std::make_error_code(state.type() == fs::file_type::directory ? std::errc::is_a_directory
+                                                                           : std::errc::invalid_seek);
         return std::nullopt;
     }
     errno = 0;
@@ -117,7 +87,12 @@ std::string partPath(const std::string &base, std::int64_t folder, std::int64_t 
 
 bool isBookName(std::string_view base)
 {
-    return base.find_first_of(std::string_view("/.\0", 3)) == std::string_view::npos;
+    if (base.find_first_not_of(" \t") == std::string_view::npos || base == "." || base == "..")
+        return false;
+    // A dot only where the split keeps one: a name that starts with it.
+    const std::string_view rest = base.starts_with('.') ? base.substr(1) : base;
+    return base.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos &&
+           (base.starts_with('.') || rest.find('.') == std::string_view::npos);
 }
 
 std::string progressText(const ReadingPosition &position)
@@ -174,12 +149,17 @@ LoadResult loadPosition(const std::optional<std::string> &base)
         if (!current) {
             result.status = ec ? LoadStatus::Unreadable : LoadStatus::NoCurrentBook;
             result.reason = ec.message();
+            result.notAFile = ec == std::errc::invalid_seek;
             return result;
         }
         std::string_view name = *current;
-        if (name.ends_with('\n'))
+        while (name.ends_with('\n') || name.ends_with('\r'))
             name.remove_suffix(1);
         result.base = std::string(name);
+        if (name.empty()) {
+            result.status = LoadStatus::NoCurrentBook;
+            return result;
+        }
     }
     if (!isBookName(result.base)) {
         result.status = LoadStatus::BadName;
@@ -189,6 +169,7 @@ LoadResult loadPosition(const std::optional<std::string> &base)
     if (!text) {
         result.status = ec ? LoadStatus::Unreadable : LoadStatus::Missing;
         result.reason = ec.message();
+        result.notAFile = ec == std::errc::invalid_seek;
         return result;
     }
     auto position = parseProgress(result.base, *text);
@@ -200,13 +181,15 @@ LoadResult loadPosition(const std::optional<std::string> &base)
     return result;
 }
 
-std::optional<std::string> savePosition(const ReadingPosition &position)
+std::optional<SaveFailure> savePosition(const ReadingPosition &position)
 {
-    if (auto problem = replaceFile(progressPath(position.base), progressText(position)))
-        return problem;
+    std::error_code ec;
+    fs::path failed;
+    if (!replaceWhole(progressPath(position.base), progressText(position), ec, &failed))
+        return SaveFailure{failed.string(), ec.message()};
     // Only a convenience for commands without a book name: a temp folder
     // that takes no new file must not stop the split or the reading.
-    replaceFile(std::string(kCurrentBookFile), position.base + "\n");
+    replaceWhole(std::string(kCurrentBookFile), position.base + "\n", ec);
     return std::nullopt;
 }
 

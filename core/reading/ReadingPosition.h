@@ -18,7 +18,7 @@
 // names the book split or read last; commands without a book name use it.
 // It is written where temp takes it: a temp folder that takes no new file
 // still lets a book be split and read by its name. Neither name can clash
-// with a book: base names never hold a dot.
+// with a book: a base name holds a dot only at its start.
 namespace quorvit::reading {
 
 struct ReadingPosition {
@@ -40,7 +40,9 @@ std::string progressPath(const std::string &base);
 std::string folderPath(const std::string &base, std::int64_t folder);
 std::string partPath(const std::string &base, std::int64_t folder, std::int64_t part);
 
-// A name that can only mean a folder directly inside temp: no '/', no '.'.
+// A name that can only mean a folder directly inside temp, as the split
+// names them: not empty or blank, no '/', and a '.' only in a name that
+// starts with one (".hidden.txt" keeps its whole name).
 bool isBookName(std::string_view base);
 
 enum class LoadStatus {
@@ -57,15 +59,22 @@ struct LoadResult {
     std::string base;         // the book looked for
     ReadingPosition position; // when Ok
     std::string reason;       // the system's reason when Unreadable
+    bool notAFile = false;    // Unreadable: the name is no regular file (a FIFO, a device)
 };
 
 // The position of the named book, or of the current one.
 LoadResult loadPosition(const std::optional<std::string> &base);
 
+struct SaveFailure {
+    std::string file;   // the name that could not be written or renamed
+    std::string reason; // the system's
+};
+
 // Stores the position and, where temp takes the file, makes its book the
-// current one. The system's reason when the position could not be stored;
-// then the stored position is the old one.
-std::optional<std::string> savePosition(const ReadingPosition &position);
+// current one. Each file is written whole under a fresh name and renamed
+// into place. What failed when the position could not be stored; then the
+// stored position is the old one.
+std::optional<SaveFailure> savePosition(const ReadingPosition &position);
 
 // The file's content, and its reading; nothing when the text holds no
 // position.

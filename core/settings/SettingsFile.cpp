@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -234,8 +235,9 @@ enum class Replaced { Done, NotAllowed, Failed };
 // then renamed over it, so that the old file stays whole until the new one is.
 // NotAllowed when the folder takes no new file or the old owner cannot be
 // kept; the caller then writes in place.
-Replaced replaceFile(const fs::path &target, const std::string &bytes, const struct stat *old)
+Replaced replaceFile(const fs::path &target, const std::string &bytes, const struct stat *old, int &reason)
 {
+    reason = 0;
     const fs::path dir = folderOf(target);
     std::random_device seed;
     std::mt19937 rng(seed());
@@ -244,8 +246,10 @@ Replaced replaceFile(const fs::path &target, const std::string &bytes, const str
     for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
         temp = dir / ("." + target.filename().string() + "." + std::to_string(rng() % 1000000u) + ".tmp");
         fd = FileDescriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!fd && errno != EEXIST)
+        if (!fd && errno != EEXIST) {
+            reason = errno;
             return errno == EACCES || errno == EPERM || errno == EROFS ? Replaced::NotAllowed : Replaced::Failed;
+        }
     }
     if (!fd)
         return Replaced::Failed;
@@ -253,6 +257,7 @@ Replaced replaceFile(const fs::path &target, const std::string &bytes, const str
     (void)::flock(fd.get(), LOCK_EX);
 
     const auto drop = [&](Replaced outcome) {
+        reason = errno;
         ::unlink(temp.c_str());
         return outcome;
     };
@@ -456,15 +461,21 @@ std::optional<std::string> SettingsFile::writeText(std::string_view section, std
     }
     const std::string bytes = content.withValue(section, key, storedValue(text));
 
+    // Where the system refused the bytes themselves (a full disk), its reason follows.
+    const auto withReason = [&](int reason) { return reason != 0 ? failure + ": " + std::strerror(reason) : failure; };
     if (lock) {
-        switch (replaceFile(*target, bytes, writeFd ? &old : nullptr)) {
+        int reason = 0;
+        switch (replaceFile(*target, bytes, writeFd ? &old : nullptr, reason)) {
         case Replaced::Done: return std::nullopt;
-        case Replaced::Failed: return failure;
+        case Replaced::Failed: return withReason(reason);
         case Replaced::NotAllowed: break;
         }
     }
-    if (!writeFd || !rewriteInPlace(writeFd.get(), bytes))
+    if (!writeFd)
         return failure;
+    errno = 0;
+    if (!rewriteInPlace(writeFd.get(), bytes))
+        return withReason(errno);
     return std::nullopt;
 }
 

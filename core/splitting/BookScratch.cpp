@@ -2,6 +2,7 @@
 
 #include "splitting/SplitIo.h"
 #include "splitting/SplitMessages.h"
+#include "text/Cp1251.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -13,15 +14,18 @@ namespace {
 
 class ScratchSink : public books::BookSink {
   public:
-    ScratchSink(File &file, DecodedBook &book, const std::function<bool()> &goOn)
-        : m_file(file), m_book(book), m_goOn(goOn)
+    ScratchSink(File &file, DecodedBook &book, bool byChapter, const std::function<bool()> &goOn)
+        : m_file(file), m_book(book), m_byChapter(byChapter), m_goOn(goOn)
     {
     }
 
     bool chapter(const books::Chapter &chapter) override
     {
-        if (m_book.chapters.size() >= kMaxChapters)
-            return true;
+        // Only a split by chapter uses the marks; it never merges chapters.
+        if (m_book.chapters.size() >= kMaxChapters) {
+            m_tooManyChapters = m_byChapter;
+            return !m_byChapter;
+        }
         ChapterMark mark;
         mark.offset = m_book.bytes;
         mark.title = chapter.title();
@@ -54,10 +58,13 @@ class ScratchSink : public books::BookSink {
 
     bool failed() const { return m_failed; }
     bool cancelled() const { return m_cancelled; }
+    bool tooManyChapters() const { return m_tooManyChapters; }
 
   private:
     File &m_file;
     DecodedBook &m_book;
+    bool m_byChapter;
+    bool m_tooManyChapters = false;
     // A large book takes a while to decode: whether to go on is asked every
     // so many bytes of its text, so that Cancel need not wait for the end.
     static constexpr std::uint64_t kAskEvery = 256 * 1024;
@@ -70,38 +77,41 @@ class ScratchSink : public books::BookSink {
 
 } // namespace
 
-void removeBookScratch()
+void removeBookScratch(const std::string &scratch)
 {
     std::error_code ec;
-    std::filesystem::remove(kBookScratch, ec);
+    std::filesystem::remove(scratch, ec);
 }
 
-std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book,
-                                      const std::function<bool()> &goOn)
+std::optional<std::string> decodeBook(const std::string &fileName, const std::string &scratch, bool byChapter,
+                                      MessageLanguage language, DecodedBook &book, const std::function<bool()> &goOn)
 {
     errno = 0;
-    File file(kBookScratch, File::Mode::Write);
+    File file(scratch, File::Mode::Write);
     if (!file.isOpen())
-        return ioMessage(language, msg::SplitCannotCreateFile, kBookScratch, lastReason());
-    ScratchSink sink(file, book, goOn);
+        return ioMessage(language, msg::SplitCannotCreateFile, scratch, lastReason());
+    ScratchSink sink(file, book, byChapter, goOn);
     books::ReadOptions options;
     options.language = language;
     const books::BookResult result =
         books::readBook(books::BookInput::file(fileName), books::bookFormat(fileName), sink, options);
     if (sink.cancelled()) {
-        removeBookScratch();
+        removeBookScratch(scratch);
         book.cancelled = true;
         return std::nullopt;
     }
     std::optional<std::string> failure;
     if (sink.failed())
-        failure = ioMessage(language, msg::SplitCannotWrite, kBookScratch, lastReason());
+        failure = ioMessage(language, msg::SplitCannotWrite, scratch, lastReason());
+    else if (sink.tooManyChapters())
+        failure = localized(language, msg::BookTooManyChapters,
+                            {text::fromUtf8Lossy(fileName), std::to_string(kMaxChapters)});
     else if (result.error)
         failure = books::errorText(*result.error, language);
     else if (!file.close())
-        failure = ioMessage(language, msg::SplitCannotWrite, kBookScratch, lastReason());
+        failure = ioMessage(language, msg::SplitCannotWrite, scratch, lastReason());
     if (failure) {
-        removeBookScratch();
+        removeBookScratch(scratch);
         return failure;
     }
     // A book without a chapter (an empty body) is one untitled chapter.

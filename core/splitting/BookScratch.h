@@ -16,9 +16,9 @@
 // cut reads the text as it reads a plain one.
 namespace quorvit::splitting::detail {
 
-using quorvit::kBookScratch;
-// More chapters than this go on in the last one; more headings are left out
-// of the contents. No real book comes near; a hostile one stays bounded.
+// A split by chapter refuses a book of more chapters than this; more headings
+// are left out of the contents. No real book comes near; a hostile one stays
+// bounded.
 inline constexpr std::size_t kMaxChapters = 10000;
 inline constexpr std::size_t kMaxHeadings = 50000;
 
@@ -37,13 +37,15 @@ struct DecodedBook {
     bool cancelled = false;            // goOn said no: the scratch file is gone
 };
 
-// Decodes the book fileName (HTML form) into kBookScratch, asking goOn (when
-// given) now and then whether to go on. On failure the scratch file is gone
-// and the message (Windows-1251) says why.
-std::optional<std::string> decodeBook(const std::string &fileName, MessageLanguage language, DecodedBook &book,
+// Decodes the book fileName (HTML form) into the scratch file, asking goOn
+// (when given) now and then whether to go on. byChapter: the chapters are
+// kept apart, so a book of more than kMaxChapters is refused. On failure the
+// scratch file is gone and the message (Windows-1251) says why.
+std::optional<std::string> decodeBook(const std::string &fileName, const std::string &scratch, bool byChapter,
+                                      MessageLanguage language, DecodedBook &book,
                                       const std::function<bool()> &goOn = {});
 
-// Removes kBookScratch, if it is there.
-void removeBookScratch();
+// Removes the scratch file, if it is there.
+void removeBookScratch(const std::string &scratch);
 
 } // namespace quorvit::splitting::detail

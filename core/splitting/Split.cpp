@@ -1,5 +1,7 @@
 #include "splitting/Split.h"
 
+#include "BookLock.h"
+
 #include "Report.h"
 #include "books/Book.h"
 #include "entries/EntryLists.h"
@@ -12,6 +14,7 @@
 #include "text/Cp1251.h"
 #include "text/HtmlConverter.h"
 #include "text/SourceDecoder.h"
+#include "text/SourceMessages.h"
 #include "text/SourceText.h"
 
 #include <algorithm>
@@ -351,8 +354,11 @@ class Splitter {
         result.firstDirectoryDone = true;
         result.chapters = static_cast<std::int64_t>(chapters);
         const std::string part = "temp/" + m_base + "/1/part0.htm";
-        if (!writeContents(part, book, contents))
+        if (!writeContents(part, book, contents)) {
+            // Folder 1 lacks its contents: it is not whole.
+            result.firstDirectoryDone = false;
             return failed(result, *m_failure, part);
+        }
         result.contents = part;
         return result;
     }
@@ -441,7 +447,7 @@ class Splitter {
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        return file.write({text::kHeadStart, title, m_headEnd, body, links, text::kEndAnchor}) && file.close();
+        return file.write({text::kHeadStart, title, m_headEnd, body, links, text::kEndAnchor}) && closePart(file);
     }
 
     bool writeContents(const std::string &path, const detail::DecodedBook &book, const std::string &lines)
@@ -462,7 +468,17 @@ class Splitter {
             return false;
         }
         m_failure = &msg::SplitCannotWrite;
-        return file.write({text::kHeadStart, title, m_headEnd, body, text::kEndAnchor}) && file.close();
+        return file.write({text::kHeadStart, title, m_headEnd, body, text::kEndAnchor}) && closePart(file);
+    }
+
+    // A part that is whole but cannot take its name was not created.
+    bool closePart(detail::File &file)
+    {
+        if (file.close())
+            return true;
+        if (file.placeFailed())
+            m_failure = &msg::SplitCannotCreateFile;
+        return false;
     }
 
     // Header, body and footer in one call: the file system's cost is per call.
@@ -476,7 +492,8 @@ class Splitter {
         }
         m_failure = &msg::SplitCannotWrite;
         const std::string number = std::to_string(m_partNumber);
-        return file.write({text::kHeadStart, kTitleStart, number, m_headEnd, body, text::kEndAnchor}) && file.close();
+        return file.write({text::kHeadStart, kTitleStart, number, m_headEnd, body, text::kEndAnchor}) &&
+               closePart(file);
     }
 
     // The source changed since it was checked and cannot be decoded now, or a
@@ -521,14 +538,26 @@ class Splitter {
 
 // Why the source cannot be decoded from reading, if it cannot: the whole text
 // is decoded once before any part is written, so that a refused source
-// leaves nothing behind. A Windows-1251 source needs no decoding.
+// leaves nothing behind. A NUL byte is no text in any encoding: it would pass
+// into the parts unseen.
 std::optional<std::string> decodingRefusal(const SplitRequest &request, text::SourceEncoding reading)
 {
-    if (reading == text::SourceEncoding::Windows1251)
-        return std::nullopt;
     text::SourceText text(request.fileName, reading, request.replacement);
     std::string piece;
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
     while (text.next(piece)) {
+        const std::string_view rest = std::string_view(piece).substr(0, piece.find('\x1A'));
+        const std::size_t nul = rest.find('\0');
+        const std::string_view before = rest.substr(0, nul);
+        const std::size_t lineFeeds = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        line += lineFeeds;
+        column = lineFeeds > 0 ? before.size() - before.rfind('\n') : column + before.size();
+        if (nul != std::string_view::npos)
+            return localized(request.language, text::msg::NulByte,
+                             {text::fromUtf8Lossy(request.fileName), std::to_string(line), std::to_string(column)});
+        if (rest.size() < piece.size())
+            break;
     }
     if (text.problem())
         return text::problemMessage(request.language, *text.problem(), reading, request.fileName);
@@ -612,8 +641,36 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         }
         return true;
     };
+    if (!makeDirectories({"upload", "temp"}))
+        return result;
+    // Another split or set step of the same base name would write the same
+    // parts: this one waits for it.
+    // Cancel is heard while it waits, at the start of the progress.
+    std::error_code sizeError;
+    const auto sourceSize = std::filesystem::file_size(request.fileName, sizeError);
+    const SplitProgress waiting{0, sizeError || sourceSize == 0 ? 1 : static_cast<std::int64_t>(sourceSize), 0};
+    std::string lockReason;
+    bool stopped = false;
+    const auto lock = BookLock::take(
+        base, kBookLockWait,
+        [&] { reporter.console(localized(request.language, msg::BookBusy, {text::fromUtf8Lossy(base)})); }, lockReason,
+        [&] { return !(stopped = request.progress && !request.progress(waiting)); });
+    if (!lock && stopped) {
+        result.status = SplitStatus::Cancelled;
+        return result;
+    }
+    if (!lock) {
+        standardError(reporter,
+                      localized(request.language, msg::BookLockFailed,
+                                {text::fromUtf8Lossy(base), text::fromUtf8Lossy(bookLockPath(base)),
+                                 lockReason.empty() ? localized(request.language, msg::BookLockTimeout)
+                                                    : text::fromUtf8Lossy(lockReason)}),
+                      BoxOwner::Dialog);
+        result.status = SplitStatus::Failed;
+        return result;
+    }
     // A book's own folder waits until the book proved readable.
-    if (!makeDirectories({"upload", "temp"}) || (!book && !makeDirectories({"temp/" + base})))
+    if (!book && !makeDirectories({"temp/" + base}))
         return result;
     if (const auto reason = notPlainFile(request.fileName, request.language)) {
         standardError(reporter, detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, *reason),
@@ -657,7 +714,9 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         const auto bookBytes = std::filesystem::file_size(request.fileName, ec);
         const SplitProgress decoding{0, ec ? 0 : static_cast<std::int64_t>(bookBytes), 0};
         const std::function<bool()> goOn = [&] { return !request.progress || request.progress(decoding); };
-        if (auto failure = detail::decodeBook(request.fileName, request.language, decoded, goOn)) {
+        const std::string scratch = bookScratchPath(base);
+        if (auto failure =
+                detail::decodeBook(request.fileName, scratch, request.byChapter, request.language, decoded, goOn)) {
             standardError(reporter, *failure, BoxOwner::Dialog);
             result.status = SplitStatus::Failed;
             return result;
@@ -672,10 +731,10 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             reporter.console(decoded.unmappable);
         if (makeDirectories({"temp/" + base}) && clearFolder()) {
             // The scratch file holds the book's text in Windows-1251.
-            Splitter splitter(request, reporter, base, detail::kBookScratch, text::SourceEncoding::Windows1251);
+            Splitter splitter(request, reporter, base, scratch, text::SourceEncoding::Windows1251);
             result = request.byChapter ? splitter.runByChapter(decoded) : splitter.run();
         }
-        detail::removeBookScratch();
+        detail::removeBookScratch(scratch);
     }
     // The reader starts at the first folder, which the caller enters.
     if (result.status == SplitStatus::Done &&

@@ -1,5 +1,6 @@
 #include "splitting/SplitIo.h"
 
+#include "OutputFile.h"
 #include "text/Cp1251.h"
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvit::splitting::detail {
 
@@ -25,31 +27,27 @@ File::File(const std::string &path, Mode mode)
         }
         return;
     }
-    // An old part of its own is emptied; anything else under the name (a
-    // link, a file with other names, a FIFO) is removed and the part made
-    // afresh, so that nothing is written through it.
-    const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    m_fd = ::open(path.c_str(), flags);
-    if (m_fd >= 0) {
-        struct stat st {};
-        if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
-            if (::ftruncate(m_fd, 0) != 0)
-                close();
-            return;
-        }
-        close();
-    } else if (errno != ENOENT && errno != ELOOP && errno != ENXIO) {
-        return;
+    // Written under a fresh name and renamed into place when whole: nothing
+    // standing under either name is written through, and a full disk leaves
+    // no cut file under the real one.
+    m_path = path;
+    std::error_code ec;
+    m_fd = createBeside(path, m_temporary, ec);
+    if (m_fd < 0) {
+        m_temporary.clear();
+        errno = ec.value();
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return;
-    m_fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
 }
 
 File::~File()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (!m_temporary.empty()) {
+        const int error = errno;
+        ::unlink(m_temporary.c_str());
+        errno = error;
+    }
 }
 
 std::size_t File::read(void *data, std::size_t size)
@@ -113,7 +111,18 @@ bool File::close()
 {
     const int fd = m_fd;
     m_fd = -1;
-    return fd < 0 || ::close(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0)
+        return false;
+    if (m_temporary.empty())
+        return true;
+    const std::filesystem::path temporary = std::exchange(m_temporary, {});
+    std::error_code ec;
+    if (!putInPlace(temporary, m_path, ec)) {
+        m_placeFailed = true;
+        errno = ec.value();
+        return false;
+    }
+    return true;
 }
 
 std::string ioMessage(MessageLanguage language, const Bilingual &prefix, const std::string &path,

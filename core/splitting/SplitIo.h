@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ class File {
   public:
     enum class Mode {
         Read,  // a regular file only
-        Write, // created afresh: whatever stood under the name is removed first
+        Write, // made under a fresh name, put in place by close(); dropped without it
     };
     File(const std::string &path, Mode mode);
     ~File();
@@ -32,12 +33,17 @@ class File {
     // Writes up to eight pieces one after the other, in one call where the system
     // takes them all at once.
     bool write(std::initializer_list<std::string_view> pieces);
-    // Closes the file; false when the system reports a failure.
+    // Closes the file (and puts it in place); false when the system reports a failure.
     bool close();
+    // Write: close() failed to put the file under its name.
+    bool placeFailed() const { return m_placeFailed; }
 
   private:
     int m_fd = -1;
     bool m_readFailed = false;
+    bool m_placeFailed = false;
+    std::filesystem::path m_path;      // Write: the name the file takes at close()
+    std::filesystem::path m_temporary; // Write: where it is written until then
 };
 
 // "prefix path: reason", Windows-1251; path and reason are UTF-8.

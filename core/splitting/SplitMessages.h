@@ -24,4 +24,14 @@ inline constexpr Bilingual SplitSourceIsOwnPart{
     "Исходный файл {source} — это файл {part}, который разрезание перезаписывает. Выберите другой файл.",
     "The source file {source} is {part}, which the split writes itself. Choose another file."};
 
+// %1 the base name. Told once when another run holds the book.
+inline constexpr Bilingual BookBusy{"Книгу %1 сейчас разрезает или листает другой запуск; ожидание его конца.",
+                                    "Another run is splitting or turning the book %1; waiting for it to end."};
+// %1 the book file, %2 the limit.
+inline constexpr Bilingual BookTooManyChapters{
+    "В книге %1 больше %2 глав, больше, чем разрезание по главам держит раздельно. Разрежьте её без "
+    "деления на главы.",
+    "The book %1 has more than %2 chapters, more than a split by chapter keeps apart. Split it without dividing "
+    "it by chapter."};
+
 } // namespace quorvit::msg

@@ -14,6 +14,9 @@ namespace {
 // Share of UTF-16 code units whose high byte must be 0x00 (ASCII) or 0x04
 // (Cyrillic) before a text without a mark counts as UTF-16, in per cent.
 constexpr std::size_t kUtf16Share = 90;
+// Whole UTF-8 sequences beyond ASCII that make a text with bytes that are no
+// UTF-8 count as UTF-8 all the same (when they are at least as many).
+constexpr std::size_t kMostlyUtf8Sequences = 4;
 
 bool startsWith(std::string_view bytes, std::string_view prefix)
 {
@@ -93,8 +96,18 @@ void EncodingDetector::scan(std::string_view bytes)
         if (m_sample.empty() && c < 0x80)
             continue;
         m_sample += byte;
-        if (m_utf8Valid && !utf8Step(c))
+        // Past a byte that is no UTF-8 the check starts afresh, counting
+        // both, so that one bad byte in a UTF-8 text is told as such.
+        const bool continuation = m_utf8Need > 0;
+        if (!utf8Step(c)) {
             m_utf8Valid = false;
+            ++m_utf8Bad;
+            m_utf8Need = 0;
+            m_utf8Low = 0x80;
+            m_utf8High = 0xBF;
+        } else if (continuation && m_utf8Need == 0) {
+            ++m_utf8Sequences;
+        }
         if (m_sample.size() == kSampleBytes)
             return settle();
     }
@@ -108,6 +121,10 @@ void EncodingDetector::settle()
     } else if (m_utf8Valid) {
         // A character cut by the end of the sample is no reason to doubt.
         m_verdict = {SourceEncoding::Utf8, EncodingBasis::ValidUtf8};
+    } else if (m_utf8Sequences >= kMostlyUtf8Sequences && m_utf8Sequences >= m_utf8Bad) {
+        // In 8-bit Cyrillic a letter is hardly ever followed by a byte that
+        // completes a UTF-8 sequence: so many of them are UTF-8.
+        m_verdict = {SourceEncoding::Utf8, EncodingBasis::MostlyUtf8};
     } else if (const auto found = detectCyrillic(m_sample)) {
         m_verdict = {*found, EncodingBasis::Detector};
     } else {

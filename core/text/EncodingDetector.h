@@ -13,7 +13,9 @@ namespace quorvit::text {
 // Finds the encoding of a source text as it streams through:
 //   1. a byte order mark decides (UTF-8, UTF-16LE, UTF-16BE);
 //   2. UTF-16 without a mark shows as every other byte 0x00 or 0x04;
-//   3. valid UTF-8 holding characters beyond ASCII is UTF-8;
+//   3. valid UTF-8 holding characters beyond ASCII is UTF-8, and so is a
+//      text with at least as many whole UTF-8 sequences (four or more) as
+//      bytes that are no UTF-8: decoding then names the bad byte;
 //   4. plain ASCII is read as Windows-1251, which it is as well;
 //   5. otherwise the detector of the enca library tells Windows-1251, KOI8-R,
 //      CP866 and ISO-8859-5 apart; when it has no verdict, Windows-1251.
@@ -48,6 +50,8 @@ class EncodingDetector {
     int m_utf8Need = 0; // continuation bytes still expected
     unsigned char m_utf8Low = 0x80;
     unsigned char m_utf8High = 0xBF;
+    std::size_t m_utf8Sequences = 0; // whole sequences beyond ASCII
+    std::size_t m_utf8Bad = 0;       // bytes that broke one
 };
 
 // The detector's verdict on 8-bit Cyrillic text alone (step 5): Windows-1251,

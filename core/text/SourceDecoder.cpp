@@ -181,6 +181,9 @@ std::string problemMessage(MessageLanguage language, const DecodeProblem &proble
     if (problem.kind == DecodeProblem::Kind::Unwritable) {
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(problem.codePoint));
+        // A box-drawing character in a text read as 8-bit Cyrillic means a wrong encoding.
+        if (problem.codePoint >= 0x2500 && problem.codePoint <= 0x259F)
+            return localized(language, msg::BoxDrawing, {file, line, column, name, encodingTitle(resolved(encoding))});
         return localized(language, msg::Unwritable, {file, line, column, name});
     }
     std::string bytes;

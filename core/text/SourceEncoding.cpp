@@ -116,6 +116,7 @@ std::string encodingNotice(MessageLanguage language, const std::string &fileName
     case EncodingBasis::ByteOrderMark: basis = &msg::BasisByteOrderMark; break;
     case EncodingBasis::Utf16Pattern: basis = &msg::BasisUtf16Pattern; break;
     case EncodingBasis::ValidUtf8: basis = &msg::BasisValidUtf8; break;
+    case EncodingBasis::MostlyUtf8: basis = &msg::BasisMostlyUtf8; break;
     case EncodingBasis::PlainAscii: basis = &msg::BasisPlainAscii; break;
     case EncodingBasis::Detector: basis = &msg::BasisDetector; break;
     case EncodingBasis::NoVerdict: basis = &msg::BasisNoVerdict; break;

@@ -30,6 +30,7 @@ enum class EncodingBasis {
     ByteOrderMark, // UTF-8, UTF-16LE or UTF-16BE by their mark
     Utf16Pattern,  // no mark, but every other byte 0x00 or 0x04: ASCII and Cyrillic in UTF-16
     ValidUtf8,     // valid UTF-8 holding characters beyond ASCII
+    MostlyUtf8,    // UTF-8 but for a few bytes that are none: decoding it tells where they are
     PlainAscii,    // nothing beyond ASCII: the same bytes in Windows-1251
     Detector,      // one of the 8-bit Cyrillic encodings, told apart by the detector
     NoVerdict,     // none of these: read as Windows-1251, as the program always has

@@ -17,6 +17,25 @@ inline constexpr Bilingual Unreadable{
     "Файл %1, строка %2, столбец %3: байты %4 не являются текстом в кодировке %5. Укажите кодировку файла.",
     "File %1, line %2, column %3: the bytes %4 are not %5 text. Choose the file's encoding."};
 
+// %1 file, %2 line, %3 column, %4 the character as U+XXXX, %5 the encoding.
+inline constexpr Bilingual BoxDrawing{
+    "Файл %1, строка %2, столбец %3: символ %4 — знак псевдографики; в тексте в кодировке %5 его почти не бывает, "
+    "скорее всего файл в другой кодировке. Укажите кодировку файла.",
+    "File %1, line %2, column %3: the character %4 is a box-drawing one, which a %5 text hardly holds; the file is "
+    "likely in another encoding. Choose the file's encoding."};
+// %1 file, %2 line, %3 column.
+inline constexpr Bilingual NulByte{
+    "Файл %1, строка %2, столбец %3: нулевой байт; в тексте его не бывает. Укажите кодировку файла или выберите "
+    "другой файл.",
+    "File %1, line %2, column %3: a NUL byte, which no text holds. Choose the file's encoding or another file."};
+// %1 file.
+inline constexpr Bilingual EncodingNotForBook{"Файл %1 — книга, она сама указывает свою кодировку: --encoding не "
+                                              "используется.",
+                                              "File %1 is a book, which names its own encoding: --encoding is not "
+                                              "used."};
+inline constexpr Bilingual BasisMostlyUtf8{"текст в UTF-8, кроме отдельных байтов",
+                                           "the text is UTF-8 but for a few bytes"};
+
 // %1 file, %2 the encoding, %3 how it was found (one of the texts below).
 inline constexpr Bilingual Notice{"Файл %1: кодировка %2 (%3).", "File %1: encoding %2 (%3)."};
 inline constexpr Bilingual BasisChosen{"выбрана", "chosen"};

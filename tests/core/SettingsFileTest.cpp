@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -485,7 +486,8 @@ TEST_F(SettingsFileTest, FailureDuringTheWriteLeavesTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result, "Unable to write to ./quorvit.ini");
+    // The system's reason follows: the disk took no more bytes.
+    EXPECT_EQ(result, "Unable to write to ./quorvit.ini: " + std::string(std::strerror(EFBIG)));
     EXPECT_EQ(readBytes(ini), original);
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".quorvit.ini.lock", "quorvit.ini"}));
 }

@@ -1,0 +1,398 @@
+// Books, their scratch files and their reading position under hostile
+// conditions: links in the way, books that unpack to far more than they hold,
+// more chapters than a split keeps apart, odd book names.
+
+#include "SplitTestSupport.h"
+
+#include "BookLock.h"
+#include "books/Book.h"
+#include "entries/EntryLists.h"
+#include "generation/BookPage.h"
+#include "reading/BookReading.h"
+#include "reading/ReadingPosition.h"
+#include "settings/InterfaceTexts.h"
+#include "settings/Settings.h"
+#include "splitting/Split.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quorvit::test {
+namespace {
+
+const fs::path kBooks = fs::path(QUORVIT_TEST_DATA) / "books";
+
+splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &fileName, bool byChapter = false,
+                                std::function<bool(const splitting::SplitProgress &)> progress = {})
+{
+    splitting::SplitRequest request;
+    request.fileName = fileName;
+    request.byChapter = byChapter;
+    request.toEndOfPage = w1251("в конец >");
+    request.language = MessageLanguage::English;
+    request.progress = std::move(progress);
+    return splitting::split(request, reporter);
+}
+
+reading::TurnOutcome turn(RecordingReporter &reporter, EntryLists &lists, std::optional<std::string> base)
+{
+    settings::Settings settings;
+    settings.englishMessages = true;
+    const settings::InterfaceTexts texts;
+    const reading::TurnRequest request{std::move(base), lists, PhoneModel::C550, settings, texts, nullptr};
+    return reading::turnSet(request, reading::Direction::Next, reporter);
+}
+
+// 25 parts in three folders.
+std::string longText()
+{
+    std::string source;
+    for (int line = 0; line < 1200; ++line)
+        source += std::string(98, static_cast<char>('a' + line % 26)) + "\r\n";
+    return source;
+}
+
+TEST(HostileBook, ALinkInTheWayIsReplacedNeverWrittenThrough)
+{
+    enum class Step { Split, Turn };
+    enum class After { File, Link, Gone }; // what stands under the name after the step
+    struct Case {
+        const char *name; // where the link stands
+        Step step;
+        After after;
+    };
+    const std::vector<Case> cases = {
+        {"temp/war/progress", Step::Split, After::File},    {"temp/war/progress.new", Step::Split, After::Link},
+        {"temp/current.book", Step::Split, After::File},    {"temp/current.book.new", Step::Split, After::Link},
+        {"temp/war/1/part2.htm", Step::Split, After::File}, {"temp/war/progress.new", Step::Turn, After::Link},
+        {"temp/current.book.new", Step::Turn, After::Link}, {"upload/l_p0", Step::Turn, After::File},
+        {"upload/l_in", Step::Turn, After::File},           {"upload/no_rec", Step::Turn, After::File},
+        {"upload/c550.lst", Step::Turn, After::File},       {"temp/p2ktemp.tmp", Step::Turn, After::Gone},
+    };
+    for (const Case &c : cases) {
+        TempWorkingFolder work;
+        writeFile("war.txt", longText());
+        const fs::path outside = work.path().parent_path() / (work.path().filename().string() + "-outside");
+        writeFile(outside, "outside");
+        const auto putLink = [&] {
+            std::error_code ec;
+            fs::remove(c.name, ec);
+            fs::create_symlink(outside, c.name);
+        };
+        RecordingReporter reporter;
+        if (c.step == Step::Split) {
+            bool put = false;
+            // After the first part, once the folder of an earlier split is cleared.
+            const auto result = runSplit(reporter, "war.txt", false, [&](const splitting::SplitProgress &) {
+                if (!put)
+                    putLink();
+                put = true;
+                return true;
+            });
+            EXPECT_EQ(result.status, splitting::SplitStatus::Done) << c.name;
+        } else {
+            ASSERT_EQ(runSplit(reporter, "war.txt").status, splitting::SplitStatus::Done);
+            putLink();
+            EntryLists lists;
+            EXPECT_EQ(turn(reporter, lists, std::nullopt), reading::TurnOutcome::Done) << c.name;
+        }
+        EXPECT_EQ(readFile(outside), "outside") << c.name;
+        struct stat st {};
+        const bool there = ::lstat(c.name, &st) == 0;
+        EXPECT_EQ(there && S_ISREG(st.st_mode), c.after == After::File) << c.name;
+        EXPECT_EQ(there && S_ISLNK(st.st_mode), c.after == After::Link) << c.name;
+        fs::remove(outside);
+    }
+}
+
+TEST(HostileBook, PositionProblemsNameTheFileAndTheReason)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        std::optional<std::string> base;
+        reading::TurnOutcome outcome;
+        std::string message; // the box's text, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO as the position",
+         [] {
+             fs::remove("temp/war/progress");
+             ::mkfifo("temp/war/progress", 0666);
+         },
+         "war", reading::TurnOutcome::Refused,
+         "The reading position of war cannot be read (temp/war/progress: not a regular file)."},
+        {"a FIFO as the current book",
+         [] {
+             fs::remove("temp/current.book");
+             ::mkfifo("temp/current.book", 0666);
+         },
+         std::nullopt, reading::TurnOutcome::Refused,
+         "The current book cannot be told (temp/current.book: not a regular file)."},
+        {"current.book ending in CR LF", [] { writeFile("temp/current.book", "war\r\n"); }, std::nullopt,
+         reading::TurnOutcome::Done, ""},
+        {"an empty book name", [] {}, "", reading::TurnOutcome::Refused, "An empty name cannot name a book."},
+        {"a blank book name", [] {}, "  ", reading::TurnOutcome::Refused, "An empty name cannot name a book."},
+        {"an empty current book", [] { writeFile("temp/current.book", "\n"); }, std::nullopt,
+         reading::TurnOutcome::Refused, "There is no split book yet: split a file first."},
+        {"a book of a text named with a dot first",
+         [] {
+             RecordingReporter reporter;
+             writeFile(".hidden.txt", longText());
+             ASSERT_EQ(runSplit(reporter, ".hidden.txt").status, splitting::SplitStatus::Done);
+         },
+         ".hidden.txt", reading::TurnOutcome::Done, ""},
+    };
+    for (const Case &c : cases) {
+        TempWorkingFolder work;
+        writeFile("war.txt", longText());
+        RecordingReporter reporter;
+        ASSERT_EQ(runSplit(reporter, "war.txt").status, splitting::SplitStatus::Done);
+        c.arrange();
+        reporter.boxes.clear();
+        EntryLists lists;
+        EXPECT_EQ(turn(reporter, lists, c.base), c.outcome) << c.name;
+        if (c.message.empty()) {
+            EXPECT_TRUE(reporter.boxes.empty()) << c.name << ": " << reporter.boxes[0].text;
+        } else {
+            ASSERT_EQ(reporter.boxes.size(), 1u) << c.name;
+            EXPECT_EQ(reporter.boxes[0].text, c.message) << c.name;
+        }
+    }
+}
+
+TEST(HostileBook, APositionThatCannotBeWrittenNamesTheFileThatFailed)
+{
+    TempWorkingFolder work;
+    fs::create_directory("temp");
+    const auto failure = reading::savePosition(reading::ReadingPosition{"war", 1, 1, 1});
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->file.starts_with("temp/war/progress.") && failure->file.ends_with(".new")) << failure->file;
+    EXPECT_EQ(failure->reason, std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+std::string bookOfChapters(std::size_t chapters)
+{
+    std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>\n";
+    for (std::size_t c = 1; c <= chapters; ++c)
+        book += "<section><title><p>" + std::to_string(c) + "</p></title><p>x</p></section>\n";
+    return book + "</body></FictionBook>\n";
+}
+
+TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
+{
+    const std::string repeated = (kBooks / "hostile" / "repeated-spine.epub").string();
+    struct Case {
+        const char *name;
+        std::string file;
+        std::string book; // written to file when not empty
+        bool byChapter;
+        std::string message; // the start of the box's text, or "" when the split is done
+    };
+    const std::vector<Case> cases = {
+        {"a spine naming one page 10,000 times", repeated, "", false,
+         "The book " + repeated + ": the book's text is larger than the allowed 512 MB (at least "},
+        {"the same by chapter", repeated, "", true,
+         "The book " + repeated + ": the book's text is larger than the allowed 512 MB (at least "},
+        {"10,001 chapters by chapter", "many.fb2", bookOfChapters(10001), true,
+         "The book many.fb2 has more than 10000 chapters, more than a split by chapter keeps apart."},
+        {"10,000 chapters by chapter", "many.fb2", bookOfChapters(10000), true, ""},
+        {"10,001 chapters without chapters", "many.fb2", bookOfChapters(10001), false, ""},
+    };
+    for (const Case &c : cases) {
+        TempWorkingFolder work;
+        if (!c.book.empty())
+            writeFile(c.file, c.book);
+        RecordingReporter reporter;
+        const auto result = runSplit(reporter, c.file, c.byChapter);
+        const std::string base = splitting::baseName(c.file);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.status, splitting::SplitStatus::Done) << c.name;
+            if (c.byChapter) {
+                EXPECT_EQ(result.chapters, 10000) << c.name;
+            }
+        } else {
+            EXPECT_EQ(result.status, splitting::SplitStatus::Failed) << c.name;
+            ASSERT_EQ(reporter.boxes.size(), 1u) << c.name;
+            EXPECT_TRUE(reporter.boxes[0].text.starts_with(c.message)) << c.name << ": " << reporter.boxes[0].text;
+            EXPECT_FALSE(fs::exists("temp/" + base)) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(bookScratchPath(base))) << c.name;
+    }
+}
+
+} // namespace
+} // namespace quorvit::test
+
+namespace quorvit::test {
+namespace {
+
+TEST(HostileBook, XmlErrorsAreToldInTheMessageLanguage)
+{
+    const std::string fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    struct Case {
+        const char *name;
+        std::string book;
+        std::string russian; // UTF-8
+        std::string english;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", "", "Книга b.fb2: ошибка XML, строка 1: файл пуст",
+         "The book b.fb2: invalid XML at line 1: the file is empty (Extra content at the end of the document)"},
+        {"a text node past libxml2's limit", fb2 + "<FictionBook><body><p>" + std::string(11 << 20, 'x') + "</p>",
+         "Книга b.fb2: ошибка XML, строка 1: фрагмент XML слишком велик или слишком глубоко вложен",
+         "The book b.fb2: invalid XML at line 1: a part of the XML is too large or nested too deep "
+         "(xmlSAX2Characters: huge text node)"},
+        {"tags that do not match", fb2 + "\n<FictionBook><body>\n<p></body>",
+         "Книга b.fb2: ошибка XML, строка 3: XML составлен неверно",
+         "The book b.fb2: invalid XML at line 3: Opening and ending tag mismatch: p line 3 and body"},
+        {"an entity of the book's own", fb2 + "<!DOCTYPE x [<!ENTITY xxe \"a\">]><FictionBook><body><p>&xxe;</p>",
+         "Книга b.fb2: ошибка XML: сущность «xxe» не из числа собственных сущностей XML",
+         "The book b.fb2: invalid XML: the entity 'xxe' is not one of XML's own"},
+        {"not a book", fb2 + "<html/>", "Файл b.fb2 не книга FB2 или EPUB: корневой элемент <html>, а не <FictionBook>",
+         "The file b.fb2 is not an FB2 or EPUB book: the root element is <html>, not <FictionBook>"},
+    };
+    for (const Case &c : cases) {
+        struct Drop : books::BookSink {
+            bool chapter(const books::Chapter &) override { return true; }
+            bool text(std::string_view) override { return true; }
+        } sink;
+        const auto result = books::readBook(books::BookInput::memory("b.fb2", c.book), books::BookFormat::Fb2, sink);
+        ASSERT_TRUE(result.error) << c.name;
+        EXPECT_EQ(text::toUtf8(books::errorText(*result.error, MessageLanguage::Russian)), c.russian) << c.name;
+        EXPECT_EQ(text::toUtf8(books::errorText(*result.error, MessageLanguage::English)), c.english) << c.name;
+    }
+}
+
+TEST(SourceRefusal, ABadSourceIsToldForWhatItIs)
+{
+    using namespace std::string_literals;
+    std::string utf8Lines;
+    for (int i = 0; i < 5; ++i)
+        utf8Lines += "Строка текста в UTF-8\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        text::SourceEncoding encoding;
+        std::string message; // the start of the box's text
+    };
+    const std::vector<Case> cases = {
+        {"a bad byte early in UTF-8", "ab\n\xFF" + utf8Lines, text::SourceEncoding::Auto,
+         "File s.txt, line 2, column 1: the bytes FF"},
+        {"UTF-8 with a Windows-1251 word", utf8Lines + "\xCF\xF0\xE8\xE2\xE5\xF2\n", text::SourceEncoding::Auto,
+         "File s.txt, line 6, column 1: the bytes CF F0 E8 E2 are not UTF-8 text."},
+        {"Windows-1251 read as KOI8-R", "\xB8\xEB\xEA\xE0\n", text::SourceEncoding::Koi8R,
+         "File s.txt, line 1, column 1: the character U+2566 is a box-drawing one, which a KOI8-R text hardly "
+         "holds; the file is likely in another encoding. Choose the file's encoding."},
+        {"a NUL byte", "ab\ncd\0ef\n"s, text::SourceEncoding::Windows1251,
+         "File s.txt, line 2, column 3: a NUL byte, which no text holds."},
+        {"a NUL byte in UTF-8", "\xD0\xB0\xD0\xB1\n\0"s, text::SourceEncoding::Auto,
+         "File s.txt, line 2, column 1: a NUL byte, which no text holds."},
+    };
+    for (const Case &c : cases) {
+        TempWorkingFolder work;
+        writeFile("s.txt", c.bytes);
+        RecordingReporter reporter;
+        splitting::SplitRequest request;
+        request.fileName = "s.txt";
+        request.language = MessageLanguage::English;
+        request.encoding = c.encoding;
+        const auto result = splitting::split(request, reporter);
+        EXPECT_EQ(result.status, splitting::SplitStatus::Failed) << c.name;
+        ASSERT_EQ(reporter.boxes.size(), 1u) << c.name;
+        EXPECT_TRUE(reporter.boxes[0].text.starts_with(c.message)) << c.name << ": " << reporter.boxes[0].text;
+        EXPECT_FALSE(fs::exists("temp/s/1")) << c.name;
+    }
+}
+
+} // namespace
+} // namespace quorvit::test
+
+namespace quorvit::test {
+namespace {
+
+TEST(HostileBook, GenerateReadsALongBookOnlyAsFarAsItNeeds)
+{
+    TempWorkingFolder work;
+    const auto bookOf = [](int paragraphs) {
+        std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section>\n";
+        for (int i = 0; i < paragraphs; ++i)
+            book += "<p>" + std::string(98, 'x') + "</p>\n";
+        return book + "</section></body></FictionBook>\n";
+    };
+    const generation::PageBodyOptions options{PhoneModel::C550, true, "Book", w1251("в конец >")};
+    struct Case {
+        const char *name;
+        std::string file;
+        std::string book;
+        bool counted;
+    };
+    const std::vector<Case> cases = {
+        {"a book of 40 KB", "short.fb2", bookOf(400), true},
+        {"a book of 1 MB", "long.fb2", bookOf(10000), false},
+    };
+    for (const Case &c : cases) {
+        writeFile(c.file, c.book);
+        const auto plan = generation::planBookPage(c.file, options, 10000);
+        EXPECT_FALSE(plan.error) << c.name;
+        EXPECT_EQ(plan.textCounted, c.counted) << c.name;
+        EXPECT_FALSE(plan.whole()) << c.name;
+        // The whole text of the short book; of the long one, far from all of it.
+        if (c.counted) {
+            EXPECT_GE(plan.textBytes, 400u * 99) << c.name;
+        } else {
+            EXPECT_LT(plan.textBytes, 10000u * 99 / 2) << c.name;
+        }
+    }
+    const auto refused =
+        generation::planBookPage((kBooks / "hostile" / "repeated-spine.epub").string(), options, 10000);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->problem, books::Problem::TextTooLarge);
+}
+
+} // namespace
+} // namespace quorvit::test
+
+namespace quorvit::test {
+namespace {
+
+// Another run holds the book (a lock taken here stands for it): a set step
+// is refused with a message, a split waits and hears Cancel meanwhile.
+TEST(HostileBook, ARunOnABookHeldByAnotherOneWaitsOrIsRefused)
+{
+    TempWorkingFolder work;
+    writeFile("war.txt", longText());
+    RecordingReporter reporter;
+    ASSERT_EQ(runSplit(reporter, "war.txt").status, splitting::SplitStatus::Done);
+    const std::string before = readFile("temp/war/progress");
+    std::string reason;
+    const auto held = BookLock::take("war", std::chrono::milliseconds(0), {}, reason);
+    ASSERT_TRUE(held) << reason;
+
+    reporter.boxes.clear();
+    EntryLists lists;
+    EXPECT_EQ(turn(reporter, lists, "war"), reading::TurnOutcome::Refused);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].text,
+              "The book war is held by another run (temp/book.war.lock: the wait ran out). Try again later.");
+    EXPECT_EQ(lists.count(EntryLists::List::File), 0);
+
+    reporter.boxes.clear();
+    int asked = 0;
+    const auto result =
+        runSplit(reporter, "war.txt", false, [&](const splitting::SplitProgress &) { return ++asked < 3; });
+    EXPECT_EQ(result.status, splitting::SplitStatus::Cancelled);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(readFile("temp/war/progress"), before);
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_EQ(reporter.lines.back(), "Another run is splitting or turning the book war; waiting for it to end.");
+}
+
+} // namespace
+} // namespace quorvit::test
