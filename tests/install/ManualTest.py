@@ -12,7 +12,7 @@ from pathlib import Path
 SOURCE_DIR = Path(sys.argv.pop(1))
 MAKER = SOURCE_DIR / "scripts" / "manual.py"
 SECTIONS = ["Install", "The main window", "The dialogs", "Command line", "Source encodings",
-            "A real phone on a USB cable", "The settings file", "Upload set formats", "Books: FB2 and EPUB"]
+            "A real phone on a USB cable", "The settings file", "Upload set formats", "Books: FB2, EPUB, HTML, DOCX and ODT"]
 
 
 def readme(extra=""):
