@@ -3,10 +3,12 @@
 #include "text/Cp1251.h"
 #include "text/SourceMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace quorvit::text {
 
@@ -32,6 +34,12 @@ const char *iconvName(SourceEncoding encoding)
     return nullptr;
 }
 
+bool singleByte(SourceEncoding encoding)
+{
+    return encoding == SourceEncoding::Koi8R || encoding == SourceEncoding::Cp866 ||
+           encoding == SourceEncoding::Iso88595;
+}
+
 std::string_view byteOrderMark(SourceEncoding encoding)
 {
     switch (encoding) {
@@ -51,13 +59,92 @@ SourceEncoding resolved(SourceEncoding encoding)
     return encoding;
 }
 
+// Above every code point Windows-1251 holds (U+2122 is its highest).
+constexpr char32_t kReverseEnd = 0x2200;
+
+// The Windows-1251 byte of every code point below kReverseEnd, 0 where it has
+// none, and 0 for U+001A as well: the end of the text takes the slow way.
+// Made from the code page's own table, so that it cannot differ from fromUnicode.
+const std::array<unsigned char, kReverseEnd> &reverseTable()
+{
+    static const auto table = [] {
+        std::array<unsigned char, kReverseEnd> bytes{};
+        for (unsigned b = 1; b < 256; ++b)
+            if (const char32_t codePoint = toUnicode(static_cast<unsigned char>(b)); codePoint < kReverseEnd)
+                bytes[codePoint] = static_cast<unsigned char>(b);
+        bytes[0x1A] = 0;
+        return bytes;
+    }();
+    return table;
+}
+
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Whether any of the eight bytes of word is 0x80 or above, or 0x1A.
+bool notPlainAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    const std::uint64_t end = word ^ (kOnes * 0x1A);
+    return ((word | ((end - kOnes) & ~end)) & kHigh) != 0;
+}
+
 } // namespace
+
+// What iconv makes of each byte of a single-byte encoding: its code point
+// (kInvalid for a byte that is no character) and, where Windows-1251 holds
+// it, the Windows-1251 byte; kSlow where the byte needs a closer look (no
+// Windows-1251 byte, no character, or the end of the text).
+struct SourceDecoder::ByteTable {
+    static constexpr std::uint16_t kSlow = 0x100;
+    static constexpr char32_t kInvalid = 0xFFFFFFFF;
+    std::array<std::uint16_t, 256> byte{};
+    std::array<char32_t, 256> codePoint{};
+
+    explicit ByteTable(const char *encoding)
+    {
+        byte.fill(kSlow);
+        codePoint.fill(kInvalid);
+        const iconv_t cd = iconv_open("UTF-32LE", encoding);
+        if (cd == kNoIconv)
+            return;
+        for (unsigned b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b);
+            std::array<unsigned char, 8> buffer{};
+            char *from = &in;
+            std::size_t fromLeft = 1;
+            char *to = reinterpret_cast<char *>(buffer.data());
+            std::size_t room = buffer.size();
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &from, &fromLeft, &to, &room) == static_cast<std::size_t>(-1) || room != 4)
+                continue;
+            const char32_t cp = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
+            codePoint[b] = cp;
+            if (cp == 0x1A)
+                continue;
+            if (const auto w = fromUnicode(cp))
+                byte[b] = *w;
+        }
+        iconv_close(cd);
+    }
+};
 
 SourceDecoder::SourceDecoder(SourceEncoding encoding, std::optional<char> replacement)
     : m_encoding(resolved(encoding)), m_replacement(replacement)
 {
-    if (const char *from = iconvName(m_encoding))
+    if (singleByte(m_encoding)) {
+        static const ByteTable koi8r(iconvName(SourceEncoding::Koi8R));
+        static const ByteTable cp866(iconvName(SourceEncoding::Cp866));
+        static const ByteTable iso88595(iconvName(SourceEncoding::Iso88595));
+        m_table = m_encoding == SourceEncoding::Koi8R   ? &koi8r
+                  : m_encoding == SourceEncoding::Cp866 ? &cp866
+                                                        : &iso88595;
+    } else if (const char *from = iconvName(m_encoding)) {
         m_iconv = iconv_open("UTF-32LE", from);
+    }
 }
 
 SourceDecoder::~SourceDecoder()
@@ -80,16 +167,19 @@ bool SourceDecoder::feed(std::string_view bytes, std::string &out)
         m_ended = true;
         return false;
     }
-    m_input.append(bytes);
     if (m_atStart) {
+        // Only as many bytes are held as the mark has.
         const std::string_view mark = byteOrderMark(m_encoding);
+        const std::size_t take = std::min(bytes.size(), mark.size() - std::min(mark.size(), m_input.size()));
+        m_input.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
         if (m_input.size() < mark.size() && mark.starts_with(m_input))
             return true; // too little yet to tell a mark
         if (!mark.empty() && std::string_view(m_input).starts_with(mark))
             m_input.erase(0, mark.size());
         m_atStart = false;
     }
-    return convert(out, false);
+    return decodeAll(bytes, out, false);
 }
 
 bool SourceDecoder::finish(std::string &out)
@@ -99,71 +189,222 @@ bool SourceDecoder::finish(std::string &out)
     if (m_ended || m_encoding == SourceEncoding::Windows1251)
         return true;
     m_atStart = false;
-    return convert(out, true);
+    decodeAll({}, out, true);
+    return !m_problem;
 }
 
-bool SourceDecoder::convert(std::string &out, bool last)
+bool SourceDecoder::decodeAll(std::string_view bytes, std::string &out, bool last)
 {
-    const auto unreadable = [this](std::string_view at) {
-        m_problem = DecodeProblem{DecodeProblem::Kind::Unreadable, m_line, m_column, 0, std::string(at.substr(0, 4))};
+    const std::size_t start = out.size();
+    // Every character takes at least one byte and gives one.
+    out.resize(start + m_input.size() + bytes.size());
+    char *o = out.data() + start;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    if (!m_input.empty()) {
+        // A character cut by the end of the piece before: joined with enough of
+        // this one to hold the longest character.
+        const std::size_t held = m_input.size();
+        const std::size_t borrowed = std::min<std::size_t>(bytes.size(), 4);
+        const std::string head = m_input + std::string(bytes.substr(0, borrowed));
         m_input.clear();
-        return false;
-    };
-    if (m_iconv == nullptr || m_iconv == kNoIconv)
-        return unreadable(m_input);
+        // Only the characters that start in the held bytes: a problem further
+        // on is seen with the whole piece behind it.
+        std::size_t at = 0;
+        while (at < held) {
+            const std::size_t used =
+                throughIconv(head.data() + at, head.data() + head.size(), o, last && borrowed == bytes.size());
+            if (used == 0)
+                break;
+            at += used;
+        }
+        if (!m_ended && !m_problem && at < held) {
+            // Still cut: this piece was too short to complete it.
+            m_input = head.substr(at);
+            p = end;
+        } else {
+            p += at - held;
+        }
+    }
+    if (!m_ended && !m_problem && p < end) {
+        const char *stop = decode(p, end, o, last);
+        if (!m_ended && !m_problem && stop < end)
+            m_input.assign(stop, end);
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    countLines(std::string_view(out).substr(start));
+    if (m_problem) {
+        m_problem->line = m_line;
+        m_problem->column = m_column;
+    }
+    return !m_ended && !m_problem;
+}
 
-    char *in = m_input.data();
-    std::size_t inLeft = m_input.size();
-    std::array<char, 4096> buffer{}; // UTF-32LE
-    while (inLeft > 0) {
-        char *produced = buffer.data();
-        std::size_t room = buffer.size();
-        const std::size_t result = iconv(m_iconv, &in, &inLeft, &produced, &room);
-        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-        const std::size_t bytes = buffer.size() - room;
-        for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
-            const auto byte = [&](std::size_t k) {
-                return static_cast<char32_t>(static_cast<unsigned char>(buffer[i + k]));
-            };
-            if (!put(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, out)) {
-                m_input.clear();
-                return false;
+// Every character written is one byte, a line feed only for U+000A: the place
+// in the source follows from what was written.
+void SourceDecoder::countLines(std::string_view written)
+{
+    const auto lineFeeds = static_cast<std::uint64_t>(std::count(written.begin(), written.end(), '\n'));
+    if (lineFeeds == 0) {
+        m_column += written.size();
+        return;
+    }
+    m_line += lineFeeds;
+    m_column = written.size() - written.rfind('\n');
+}
+
+const char *SourceDecoder::decode(const char *p, const char *end, char *&o, bool last)
+{
+    if (m_table)
+        return decodeTable(p, end, o);
+    switch (m_encoding) {
+    case SourceEncoding::Utf8: return decodeUtf8(p, end, o, last);
+    case SourceEncoding::Utf16Le: return decodeUtf16<false>(p, end, o, last);
+    case SourceEncoding::Utf16Be: return decodeUtf16<true>(p, end, o, last);
+    default: unreadable(p, end); return p;
+    }
+}
+
+const char *SourceDecoder::decodeTable(const char *p, const char *end, char *&o)
+{
+    const ByteTable &table = *m_table;
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p);
+        const std::uint16_t w = table.byte[b];
+        if (w != ByteTable::kSlow) {
+            *o++ = static_cast<char>(w);
+            ++p;
+            continue;
+        }
+        if (table.codePoint[b] == ByteTable::kInvalid) {
+            unreadable(p, end);
+            return p;
+        }
+        if (!put(table.codePoint[b], o))
+            return p;
+        ++p;
+    }
+    return p;
+}
+
+const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, bool last)
+{
+    const auto &reverse = reverseTable();
+    while (p < end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80 && c != 0x1A) {
+            *o++ = static_cast<char>(c);
+            ++p;
+            // Runs of plain ASCII eight bytes at a time.
+            std::uint64_t word;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), !notPlainAscii(word))) {
+                std::memcpy(o, &word, 8);
+                o += 8;
+                p += 8;
+            }
+            continue;
+        }
+        if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && isContinuation(static_cast<unsigned char>(p[1]))) {
+            const char32_t cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(p[1]) & 0x3Fu);
+            if (const unsigned char w = reverse[cp]) {
+                *o++ = static_cast<char>(w);
+                p += 2;
+                continue;
+            }
+        } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && isContinuation(static_cast<unsigned char>(p[1])) &&
+                   isContinuation(static_cast<unsigned char>(p[2]))) {
+            const char32_t cp = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(p[1]) & 0x3Fu) << 6 |
+                                (static_cast<unsigned char>(p[2]) & 0x3Fu);
+            // Below U+0800 it is overlong; that and the rest go to iconv.
+            if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
+                *o++ = static_cast<char>(reverse[cp]);
+                p += 3;
+                continue;
             }
         }
-        if (error == E2BIG)
-            continue;
-        if (error == EINVAL && !last)
-            break; // a character cut by the end of the piece: wait for the rest
-        if (error != 0)
-            return unreadable(std::string_view(in, inLeft));
+        const std::size_t used = throughIconv(p, end, o, last);
+        if (used == 0)
+            return p;
+        p += used;
     }
-    m_input.erase(0, m_input.size() - inLeft);
-    return true;
+    return p;
 }
 
-bool SourceDecoder::put(char32_t codePoint, std::string &out)
+template <bool BigEndian> const char *SourceDecoder::decodeUtf16(const char *p, const char *end, char *&o, bool last)
+{
+    const auto &reverse = reverseTable();
+    while (p < end) {
+        if (end - p >= 2) {
+            const auto first = static_cast<unsigned char>(p[0]);
+            const auto second = static_cast<unsigned char>(p[1]);
+            const char32_t unit = BigEndian ? (first << 8 | second) : (second << 8 | first);
+            // Below kReverseEnd there are no surrogates.
+            if (unit < kReverseEnd && (reverse[unit] != 0 || unit == 0)) {
+                *o++ = static_cast<char>(reverse[unit]);
+                p += 2;
+                continue;
+            }
+        }
+        const std::size_t used = throughIconv(p, end, o, last);
+        if (used == 0)
+            return p;
+        p += used;
+    }
+    return p;
+}
+
+// One character through iconv. The bytes it took; 0 where decoding stopped
+// (the end of the text, a problem) or, unless last, at a character cut by end.
+std::size_t SourceDecoder::throughIconv(const char *p, const char *end, char *&o, bool last)
+{
+    if (m_iconv == nullptr || m_iconv == kNoIconv) {
+        unreadable(p, end);
+        return 0;
+    }
+    // No character is longer than four bytes; iconv given more would decode
+    // ahead into its own buffer and then do it again for the one that fits.
+    char *in = const_cast<char *>(p);
+    std::size_t inLeft = std::min<std::size_t>(static_cast<std::size_t>(end - p), 4);
+    std::array<unsigned char, 4> buffer{}; // UTF-32LE: room for exactly one character
+    char *produced = reinterpret_cast<char *>(buffer.data());
+    std::size_t room = buffer.size();
+    const std::size_t result = iconv(m_iconv, &in, &inLeft, &produced, &room);
+    const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+    if (room == 0) {
+        const char32_t cp = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
+        if (!put(cp, o))
+            return 0;
+        return static_cast<std::size_t>(in - p);
+    }
+    if (error == EINVAL && !last)
+        return 0; // a character cut by the end of the piece: wait for the rest
+    unreadable(p, end);
+    return 0;
+}
+
+bool SourceDecoder::put(char32_t codePoint, char *&o)
 {
     if (codePoint == 0x1A) {
-        out += '\x1A';
+        *o++ = '\x1A';
         m_ended = true;
         return false;
     }
     if (const auto byte = fromUnicode(codePoint)) {
-        out += static_cast<char>(*byte);
+        *o++ = static_cast<char>(*byte);
     } else if (m_replacement) {
-        out += *m_replacement;
+        *o++ = *m_replacement;
         ++m_replaced;
     } else {
-        m_problem = DecodeProblem{DecodeProblem::Kind::Unwritable, m_line, m_column, codePoint, {}};
+        m_problem = DecodeProblem{DecodeProblem::Kind::Unwritable, 0, 0, codePoint, {}};
         return false;
     }
-    if (codePoint == U'\n') {
-        ++m_line;
-        m_column = 1;
-    } else {
-        ++m_column;
-    }
     return true;
+}
+
+void SourceDecoder::unreadable(const char *p, const char *end)
+{
+    m_problem = DecodeProblem{DecodeProblem::Kind::Unreadable, 0, 0, 0,
+                              std::string(p, std::min<std::size_t>(4, static_cast<std::size_t>(end - p)))};
 }
 
 std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,
