@@ -16,6 +16,11 @@ inline constexpr Bilingual SplitCannotClear{"Не удалось очистит�
 inline constexpr Bilingual SplitProgressOf{" из ", " of "};
 inline constexpr Bilingual SplitProgressParts{" КБ, частей: ", " KB, parts: "};
 
+inline constexpr Bilingual SplitRemovingOldParts{"Удаление старых частей: ", "Removing the old parts: "};
+// {folder} is filled in.
+inline constexpr Bilingual SplitOldPartsGone{"Разрезание отменено; старые части в {folder} уже удалены.",
+                                             "The split was cancelled; the old parts in {folder} are removed already."};
+
 // A whole message; {source} and {part} are filled in.
 inline constexpr Bilingual SplitSourceIsOwnPart{
     "Исходный файл {source} — это файл {part}, который разрезание перезаписывает. Выберите другой файл.",
