@@ -125,12 +125,15 @@ class FolderEmptying {
     Outcome empty(const std::string &folder)
     {
         std::error_code ec;
-        // Counted first, for the progress bar; readdir alone, no file is opened.
-        std::int64_t files = 0;
-        for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        // Counted first, for the progress bar, asking between as well; readdir
+        // alone, no file is opened.
+        std::int64_t entries = 0;
+        for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_directory(ec) || it->is_symlink(ec))
-                ++files;
-        m_shown.sourceBytes += files;
+                ++m_shown.sourceBytes;
+            if (++entries % kCountBetweenAsking == 0 && !goOn())
+                return Outcome::Stopped;
+        }
         if (!goOn())
             return Outcome::Stopped;
         return removeBelow(folder);
@@ -141,6 +144,7 @@ class FolderEmptying {
 
   private:
     static constexpr int kAskEvery = 8;
+    static constexpr std::int64_t kCountBetweenAsking = 256;
 
     bool goOn()
     {

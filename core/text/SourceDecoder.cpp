@@ -78,6 +78,24 @@ const std::array<unsigned char, kReverseEnd> &reverseTable()
     return table;
 }
 
+// The Windows-1251 byte of every two-byte UTF-8 character it holds, indexed
+// by the character's two bytes as a little-endian word; 0 for any other pair
+// of bytes. One look-up both checks the sequence and maps it.
+const std::array<unsigned char, 0x10000> &pairTable()
+{
+    static const auto table = [] {
+        std::array<unsigned char, 0x10000> bytes{};
+        const auto &reverse = reverseTable();
+        for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+            const unsigned lead = 0xC0 | cp >> 6;
+            const unsigned trail = 0x80 | (cp & 0x3F);
+            bytes[lead | trail << 8] = reverse[cp];
+        }
+        return bytes;
+    }();
+    return table;
+}
+
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -135,6 +153,7 @@ struct SourceDecoder::ByteTable {
 SourceDecoder::SourceDecoder(SourceEncoding encoding, std::optional<char> replacement)
     : m_encoding(resolved(encoding)), m_replacement(replacement)
 {
+    m_reverse = reverseTable().data();
     if (singleByte(m_encoding)) {
         static const ByteTable koi8r(iconvName(SourceEncoding::Koi8R));
         static const ByteTable cp866(iconvName(SourceEncoding::Cp866));
@@ -244,13 +263,18 @@ bool SourceDecoder::decodeAll(std::string_view bytes, std::string &out, bool las
 // in the source follows from what was written.
 void SourceDecoder::countLines(std::string_view written)
 {
-    const auto lineFeeds = static_cast<std::uint64_t>(std::count(written.begin(), written.end(), '\n'));
-    if (lineFeeds == 0) {
-        m_column += written.size();
-        return;
+    const char *at = written.data();
+    const char *const end = at + written.size();
+    const char *lastLineFeed = nullptr;
+    while (const void *found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        lastLineFeed = static_cast<const char *>(found);
+        ++m_line;
+        at = lastLineFeed + 1;
     }
-    m_line += lineFeeds;
-    m_column = written.size() - written.rfind('\n');
+    if (lastLineFeed)
+        m_column = static_cast<std::uint64_t>(end - lastLineFeed);
+    else
+        m_column += written.size();
 }
 
 const char *SourceDecoder::decode(const char *p, const char *end, char *&o, bool last)
@@ -265,92 +289,124 @@ const char *SourceDecoder::decode(const char *p, const char *end, char *&o, bool
     }
 }
 
+// The loops keep the output pointer in a local, where it stays in a register;
+// o is brought up to date wherever they leave.
 const char *SourceDecoder::decodeTable(const char *p, const char *end, char *&o)
 {
     const ByteTable &table = *m_table;
-    while (p < end) {
+    char *q = o;
+    for (;;) {
+        // Four bytes at a time while none needs a closer look.
+        while (end - p >= 4) {
+            const std::uint16_t w0 = table.byte[static_cast<unsigned char>(p[0])];
+            const std::uint16_t w1 = table.byte[static_cast<unsigned char>(p[1])];
+            const std::uint16_t w2 = table.byte[static_cast<unsigned char>(p[2])];
+            const std::uint16_t w3 = table.byte[static_cast<unsigned char>(p[3])];
+            if ((w0 | w1 | w2 | w3) & ByteTable::kSlow)
+                break;
+            q[0] = static_cast<char>(w0);
+            q[1] = static_cast<char>(w1);
+            q[2] = static_cast<char>(w2);
+            q[3] = static_cast<char>(w3);
+            q += 4;
+            p += 4;
+        }
+        if (p >= end)
+            break;
         const auto b = static_cast<unsigned char>(*p);
-        const std::uint16_t w = table.byte[b];
-        if (w != ByteTable::kSlow) {
-            *o++ = static_cast<char>(w);
+        if (const std::uint16_t w = table.byte[b]; w != ByteTable::kSlow) {
+            *q++ = static_cast<char>(w);
             ++p;
             continue;
         }
+        o = q;
         if (table.codePoint[b] == ByteTable::kInvalid) {
             unreadable(p, end);
             return p;
         }
         if (!put(table.codePoint[b], o))
             return p;
+        q = o;
         ++p;
     }
+    o = q;
     return p;
 }
 
 const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, bool last)
 {
-    const auto &reverse = reverseTable();
-    while (p < end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x80 && c != 0x1A) {
-            *o++ = static_cast<char>(c);
-            ++p;
-            // Runs of plain ASCII eight bytes at a time.
-            std::uint64_t word;
-            while (end - p >= 8 && (std::memcpy(&word, p, 8), !notPlainAscii(word))) {
-                std::memcpy(o, &word, 8);
-                o += 8;
-                p += 8;
-            }
-            continue;
-        }
-        if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && isContinuation(static_cast<unsigned char>(p[1]))) {
-            const char32_t cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(p[1]) & 0x3Fu);
-            if (const unsigned char w = reverse[cp]) {
-                *o++ = static_cast<char>(w);
-                p += 2;
+    const unsigned char *const reverse = m_reverse;
+    const unsigned char *const pairs = pairTable().data();
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
+    char *q = o;
+    while (u < uEnd) {
+        const unsigned c = *u;
+        if (c < 0x80) {
+            if (c != 0x1A) {
+                *q++ = static_cast<char>(c);
+                ++u;
+                // Runs of plain ASCII eight bytes at a time.
+                std::uint64_t word;
+                while (uEnd - u >= 8 && *u < 0x80 && (std::memcpy(&word, u, 8), !notPlainAscii(word))) {
+                    std::memcpy(q, &word, 8);
+                    q += 8;
+                    u += 8;
+                }
                 continue;
             }
-        } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && isContinuation(static_cast<unsigned char>(p[1])) &&
-                   isContinuation(static_cast<unsigned char>(p[2]))) {
-            const char32_t cp = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(p[1]) & 0x3Fu) << 6 |
-                                (static_cast<unsigned char>(p[2]) & 0x3Fu);
-            // Below U+0800 it is overlong; that and the rest go to iconv.
-            if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
-                *o++ = static_cast<char>(reverse[cp]);
-                p += 3;
+        } else if (uEnd - u >= 2) {
+            if (const unsigned char w = pairs[c | unsigned{u[1]} << 8]) {
+                *q++ = static_cast<char>(w);
+                u += 2;
                 continue;
             }
+            if (c >= 0xE0 && c < 0xF0 && uEnd - u >= 3 && isContinuation(u[1]) && isContinuation(u[2])) {
+                const unsigned cp = (c & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+                // Below U+0800 it is overlong; that and the rest go to iconv.
+                if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
+                    *q++ = static_cast<char>(reverse[cp]);
+                    u += 3;
+                    continue;
+                }
+            }
         }
-        const std::size_t used = throughIconv(p, end, o, last);
+        o = q;
+        const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
+        q = o;
         if (used == 0)
-            return p;
-        p += used;
+            return reinterpret_cast<const char *>(u);
+        u += used;
     }
-    return p;
+    o = q;
+    return reinterpret_cast<const char *>(u);
 }
 
 template <bool BigEndian> const char *SourceDecoder::decodeUtf16(const char *p, const char *end, char *&o, bool last)
 {
-    const auto &reverse = reverseTable();
-    while (p < end) {
-        if (end - p >= 2) {
-            const auto first = static_cast<unsigned char>(p[0]);
-            const auto second = static_cast<unsigned char>(p[1]);
-            const char32_t unit = BigEndian ? (first << 8 | second) : (second << 8 | first);
+    const unsigned char *const reverse = m_reverse;
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
+    char *q = o;
+    while (u < uEnd) {
+        if (uEnd - u >= 2) {
+            const unsigned unit = BigEndian ? (u[0] << 8 | u[1]) : (u[1] << 8 | u[0]);
             // Below kReverseEnd there are no surrogates.
             if (unit < kReverseEnd && (reverse[unit] != 0 || unit == 0)) {
-                *o++ = static_cast<char>(reverse[unit]);
-                p += 2;
+                *q++ = static_cast<char>(reverse[unit]);
+                u += 2;
                 continue;
             }
         }
-        const std::size_t used = throughIconv(p, end, o, last);
+        o = q;
+        const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
+        q = o;
         if (used == 0)
-            return p;
-        p += used;
+            return reinterpret_cast<const char *>(u);
+        u += used;
     }
-    return p;
+    o = q;
+    return reinterpret_cast<const char *>(u);
 }
 
 // One character through iconv. The bytes it took; 0 where decoding stopped

@@ -75,6 +75,7 @@ class SourceDecoder {
     SourceEncoding m_encoding;
     std::optional<char> m_replacement;
     const ByteTable *m_table = nullptr; // for a single-byte encoding
+    const unsigned char *m_reverse;     // the Windows-1251 byte of each code point below U+2200, 0 for none
     iconv_t m_iconv = nullptr;          // for UTF-8 and UTF-16
     std::string m_input;                // bytes not yet decoded: the mark check, a character cut by a piece's end
     bool m_atStart = true;
