@@ -244,7 +244,11 @@ Clearing clearEarlierParts(const std::string &base, const std::function<bool(con
         return Clearing::Failed;
     }
     const Clearing cleared = outcome(emptying.empty(aside));
-    if (cleared == Clearing::Stopped) {
+    if (cleared == Clearing::Failed) {
+        // What could not be removed stays where it was.
+        std::filesystem::remove(folder, ec);
+        ::rename(aside.c_str(), folder.c_str());
+    } else if (cleared == Clearing::Stopped) {
         if (!emptying.removedAny()) {
             // Nothing went: the old parts are put back, still usable.
             std::filesystem::remove(folder, ec);

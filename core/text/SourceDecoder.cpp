@@ -341,6 +341,16 @@ const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, 
     const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
     char *q = o;
     while (u < uEnd) {
+        // Runs of two-byte characters, the letters of a Cyrillic text.
+        while (uEnd - u >= 2) {
+            const unsigned char w = pairs[u[0] | unsigned{u[1]} << 8];
+            if (w == 0)
+                break;
+            *q++ = static_cast<char>(w);
+            u += 2;
+        }
+        if (u >= uEnd)
+            break;
         const unsigned c = *u;
         if (c < 0x80) {
             if (c != 0x1A) {
@@ -355,20 +365,13 @@ const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, 
                 }
                 continue;
             }
-        } else if (uEnd - u >= 2) {
-            if (const unsigned char w = pairs[c | unsigned{u[1]} << 8]) {
-                *q++ = static_cast<char>(w);
-                u += 2;
+        } else if (c >= 0xE0 && c < 0xF0 && uEnd - u >= 3 && isContinuation(u[1]) && isContinuation(u[2])) {
+            const unsigned cp = (c & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+            // Below U+0800 it is overlong; that and the rest go to iconv.
+            if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
+                *q++ = static_cast<char>(reverse[cp]);
+                u += 3;
                 continue;
-            }
-            if (c >= 0xE0 && c < 0xF0 && uEnd - u >= 3 && isContinuation(u[1]) && isContinuation(u[2])) {
-                const unsigned cp = (c & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
-                // Below U+0800 it is overlong; that and the rest go to iconv.
-                if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
-                    *q++ = static_cast<char>(reverse[cp]);
-                    u += 3;
-                    continue;
-                }
             }
         }
         o = q;
