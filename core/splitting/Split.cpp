@@ -756,7 +756,11 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         result.status = SplitStatus::Failed;
         return result;
     }
-    if (const auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base)) {
+    // A source among the old parts that a stopped removal left aside would go with them.
+    auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base);
+    if (!part)
+        part = ownPartThatIsTheSource(request.fileName, "temp/old." + base);
+    if (part) {
         std::string message = localized(request.language, msg::SplitSourceIsOwnPart);
         message.replace(message.find("{source}"), 8, text::fromUtf8Lossy(request.fileName));
         message.replace(message.find("{part}"), 6, text::fromUtf8Lossy(*part));
