@@ -21,9 +21,14 @@ int runUpload(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err);
+// Runs the preview program, quorvit-preview, with these arguments: only it
+// loads QtGui, so that every other command starts light.
 int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err);
 int runBook(int argc, char **argv, std::ostream &out, std::ostream &err);
+
+// The preview itself, in the preview program.
+int drawPreview(int argc, char **argv, std::ostream &out, std::ostream &err);
 
 // Says on err what keeps the settings file from being read (a file too large);
 // the command then goes on with the built-in settings.

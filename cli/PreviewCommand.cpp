@@ -65,7 +65,7 @@ void ensureGuiApplication()
 
 } // namespace
 
-int runPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
+int drawPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
 {
     static const option kOptions[] = {
         {"model", required_argument, nullptr, kModel},

@@ -19,12 +19,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <vector>
 
 namespace quorvit::splitting {
 
@@ -113,20 +115,156 @@ std::optional<std::string> ownPartThatIsTheSource(const std::string &fileName, c
     return std::nullopt;
 }
 
-// Empties the folder of an earlier split of the same base name, so that temp/
-// does not keep its parts; its reading position goes with them. Links inside
-// are removed, never followed. The system's reason on failure.
-std::optional<std::string> clearEarlierParts(const std::string &folder)
+// The files below folder, which stays. A stop asked for through progress is
+// heard after at most kAskEvery files. Links are removed, never followed.
+class FolderEmptying {
+  public:
+    enum class Outcome { Done, Stopped, Failed };
+
+    FolderEmptying(const std::function<bool(const SplitProgress &)> &progress) : m_progress(progress)
+    {
+        m_shown.removingOldParts = true;
+    }
+
+    Outcome empty(const std::string &folder)
+    {
+        std::error_code ec;
+        // Counted first, for the progress bar, asking between as well; readdir
+        // alone, no file is opened.
+        std::int64_t entries = 0;
+        for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_directory(ec) || it->is_symlink(ec))
+                ++m_shown.sourceBytes;
+            if (++entries % kCountBetweenAsking == 0 && !goOn())
+                return Outcome::Stopped;
+        }
+        if (!goOn())
+            return Outcome::Stopped;
+        return removeBelow(folder);
+    }
+
+    bool removedAny() const { return m_shown.sourceBytesRead > 0; }
+    const std::string &reason() const { return m_reason; }
+
+  private:
+    static constexpr int kAskEvery = 8;
+    static constexpr std::int64_t kCountBetweenAsking = 256;
+
+    bool goOn()
+    {
+        m_sinceAsked = 0;
+        return !m_progress || m_progress(m_shown);
+    }
+
+    Outcome removeBelow(const std::string &folder)
+    {
+        std::error_code ec;
+        std::vector<std::filesystem::path> entries;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(it->path());
+        if (ec)
+            return failed(ec);
+        for (const std::filesystem::path &entry : entries) {
+            const auto type = std::filesystem::symlink_status(entry, ec).type();
+            if (type == std::filesystem::file_type::directory) {
+                if (const Outcome below = removeBelow(entry.string()); below != Outcome::Done)
+                    return below;
+                std::filesystem::remove(entry, ec);
+            } else {
+                std::filesystem::remove(entry, ec);
+                ++m_shown.sourceBytesRead;
+                if (++m_sinceAsked >= kAskEvery && !goOn())
+                    return Outcome::Stopped;
+            }
+            if (ec)
+                return failed(ec);
+        }
+        return Outcome::Done;
+    }
+
+    Outcome failed(const std::error_code &ec)
+    {
+        m_reason = ec.message();
+        return Outcome::Failed;
+    }
+
+    const std::function<bool(const SplitProgress &)> &m_progress;
+    SplitProgress m_shown;
+    int m_sinceAsked = 0;
+    std::string m_reason;
+};
+
+bool hasEntries(const std::string &folder)
 {
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::filesystem::remove_all(it->path(), ec);
-        if (ec)
-            return ec.message();
+    return std::filesystem::directory_iterator(folder, ec) != std::filesystem::directory_iterator();
+}
+
+enum class Clearing { Done, Stopped, Failed };
+
+// Empties temp/<base> of an earlier split of the same base name, so that
+// temp/ does not keep its parts; its reading position goes with them. The
+// folder goes aside in one rename and is removed from there; no base name
+// can be "old.<base>", as a base has no dot unless it starts with one. On
+// failure, the system's reason in reason.
+Clearing clearEarlierParts(const std::string &base, const std::function<bool(const SplitProgress &)> &progress,
+                           Reporter &reporter, MessageLanguage language, std::string &reason)
+{
+    const std::string folder = "temp/" + base;
+    const std::string aside = "temp/old." + base;
+    FolderEmptying emptying(progress);
+    const auto outcome = [&](FolderEmptying::Outcome done) {
+        if (done == FolderEmptying::Outcome::Failed)
+            reason = emptying.reason();
+        return done == FolderEmptying::Outcome::Done      ? Clearing::Done
+               : done == FolderEmptying::Outcome::Stopped ? Clearing::Stopped
+                                                          : Clearing::Failed;
+    };
+    const auto tellGone = [&] {
+        std::string text = localized(language, msg::SplitOldPartsGone);
+        text.replace(text.find("{folder}"), 8, text::fromUtf8Lossy(folder));
+        report(reporter, text);
+    };
+    std::error_code ec;
+    // What a removal stopped before left: the current parts are not touched yet.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(aside, ec))) {
+        if (const Clearing left = outcome(emptying.empty(aside)); left != Clearing::Done)
+            return left;
+        if (!std::filesystem::remove(aside, ec) && ec)
+            return reason = ec.message(), Clearing::Failed;
     }
-    if (ec)
-        return ec.message();
-    return std::nullopt;
+    if (!hasEntries(folder))
+        return Clearing::Done;
+    if (::rename(folder.c_str(), aside.c_str()) != 0) {
+        // No way aside: emptied where it is.
+        const Clearing inPlace = outcome(emptying.empty(folder));
+        if (inPlace == Clearing::Stopped && emptying.removedAny())
+            tellGone();
+        return inPlace;
+    }
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        reason = detail::lastReason();
+        ::rename(aside.c_str(), folder.c_str());
+        return Clearing::Failed;
+    }
+    const Clearing cleared = outcome(emptying.empty(aside));
+    if (cleared == Clearing::Failed) {
+        // What could not be removed stays where it was.
+        std::filesystem::remove(folder, ec);
+        ::rename(aside.c_str(), folder.c_str());
+    } else if (cleared == Clearing::Stopped) {
+        if (!emptying.removedAny()) {
+            // Nothing went: the old parts are put back, still usable.
+            std::filesystem::remove(folder, ec);
+            ::rename(aside.c_str(), folder.c_str());
+        } else {
+            tellGone();
+        }
+        return cleared;
+    }
+    if (cleared == Clearing::Done)
+        std::filesystem::remove(aside, ec);
+    return cleared;
 }
 
 // The converted text, made from the source as the split takes it: a window
@@ -600,6 +738,9 @@ std::size_t cutLength(std::string_view rest, std::size_t partBytes)
 
 std::string progressText(const SplitProgress &progress, MessageLanguage language)
 {
+    if (progress.removingOldParts)
+        return localized(language, msg::SplitRemovingOldParts) + std::to_string(progress.sourceBytesRead) +
+               localized(language, msg::SplitProgressOf) + std::to_string(progress.sourceBytes);
     return std::to_string(progress.sourceBytesRead / 1024) + localized(language, msg::SplitProgressOf) +
            std::to_string(progress.sourceBytes / 1024) + localized(language, msg::SplitProgressParts) +
            std::to_string(progress.parts);
@@ -633,13 +774,17 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     };
     const auto clearFolder = [&] {
         const std::string folder = "temp/" + base;
-        if (auto reason = clearEarlierParts(folder)) {
-            standardError(reporter, detail::ioMessage(request.language, msg::SplitCannotClear, folder, *reason),
+        std::string reason;
+        switch (clearEarlierParts(base, request.progress, reporter, request.language, reason)) {
+        case Clearing::Done: return true;
+        case Clearing::Stopped: result.status = SplitStatus::Cancelled; return false;
+        case Clearing::Failed:
+            standardError(reporter, detail::ioMessage(request.language, msg::SplitCannotClear, folder, reason),
                           BoxOwner::Dialog);
             result.status = SplitStatus::Failed;
             return false;
         }
-        return true;
+        return false;
     };
     if (!makeDirectories({"upload", "temp"}))
         return result;
@@ -678,7 +823,11 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         result.status = SplitStatus::Failed;
         return result;
     }
-    if (const auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base)) {
+    // A source among the old parts that a stopped removal left aside would go with them.
+    auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base);
+    if (!part)
+        part = ownPartThatIsTheSource(request.fileName, "temp/old." + base);
+    if (part) {
         std::string message = localized(request.language, msg::SplitSourceIsOwnPart);
         message.replace(message.find("{source}"), 8, text::fromUtf8Lossy(request.fileName));
         message.replace(message.find("{part}"), 6, text::fromUtf8Lossy(*part));

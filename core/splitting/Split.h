@@ -42,15 +42,19 @@ enum class SplitStatus {
     Cancelled, // the progress callback asked to stop: as Failed after the last part, without a box
 };
 
-// How far a split has come, told after every part file.
+// How far a split has come, told after every part file. While the files of
+// an earlier split are removed (removingOldParts), the first two count those
+// files instead: removed so far and all of them.
 struct SplitProgress {
     std::int64_t sourceBytesRead = 0; // of the text being cut, read and converted so far
     std::int64_t sourceBytes = 0;     // its size: the source's, or a book's decoded text's
     std::int64_t parts = 0;           // part files written
+    bool removingOldParts = false;
 };
 
 // The progress line of a running split, Windows-1251: "1200 of 102400 KB,
-// parts: 34" in the message language.
+// parts: 34" in the message language; while old parts are removed,
+// "Removing the old parts: 1200 of 30000".
 std::string progressText(const SplitProgress &progress, MessageLanguage language);
 
 // The length of the next part's body. rest is the rest of the converted text
@@ -102,7 +106,12 @@ struct SplitResult {
 // temp/<base>, converts the source and writes the part files as it goes.
 // Once the source proved splittable (it exists, decodes, is no part of its
 // own), temp/<base> is emptied of an earlier split of the same base name,
-// its reading position included, so that temp/ does not keep old parts.
+// its reading position included, so that temp/ does not keep old parts: the
+// folder is renamed to temp/old.<base> and its files removed one by one,
+// with progress (removingOldParts). A stop asked for then is heard within a
+// file's removal: before the first file went, the old folder is put back as
+// it was; after, the rest stays in temp/old.<base>, the console says that the
+// old parts are gone, and the next split of the name removes it first.
 // A book (books::bookFormat) is first decoded whole into the scratch file
 // temp/book.tmp, which is removed at the end; a book that cannot be read goes
 // to the standard error box before temp/<base> is made (Failed), and

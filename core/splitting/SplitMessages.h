@@ -18,6 +18,10 @@ inline constexpr Bilingual SplitProgressParts{" КБ, частей: ", " KB, par
 
 // The title of a chapter that has none, before its number in the book.
 inline constexpr Bilingual SplitUntitledChapter{"Глава ", "Chapter "};
+inline constexpr Bilingual SplitRemovingOldParts{"Удаление старых частей: ", "Removing the old parts: "};
+// {folder} is filled in.
+inline constexpr Bilingual SplitOldPartsGone{"Разрезание отменено; старые части в {folder} уже удалены.",
+                                             "The split was cancelled; the old parts in {folder} are removed already."};
 
 // A whole message; {source} and {part} are filled in.
 inline constexpr Bilingual SplitSourceIsOwnPart{

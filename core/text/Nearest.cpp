@@ -16,7 +16,7 @@ namespace quorvit::text {
 namespace {
 
 // A longer form (a ligature spelled out as a phrase) reads worse than "?".
-constexpr std::size_t kMaxForm = 8;
+constexpr std::size_t kMaxForm = kMaxNearestBytes;
 
 // Look-alikes the code page holds, before any transliteration.
 std::optional<std::string> lookAlike(char32_t c)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ struct Nearest {
 // For a code point that fromUnicode() cannot map. Look-alikes of the code page
 // (dashes, spaces) first, then ICU's Latin transliteration, then iconv's. The
 // answer depends on the code point alone, whatever the locale.
+// No nearest form is longer than this.
+inline constexpr std::size_t kMaxNearestBytes = 8;
+
 Nearest nearest(char32_t codePoint);
 
 // Characters that take no room on a page: dropped even where the code page

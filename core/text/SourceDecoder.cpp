@@ -4,10 +4,12 @@
 #include "text/Nearest.h"
 #include "text/SourceMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace quorvit::text {
 
@@ -33,6 +35,12 @@ const char *iconvName(SourceEncoding encoding)
     return nullptr;
 }
 
+bool singleByte(SourceEncoding encoding)
+{
+    return encoding == SourceEncoding::Koi8R || encoding == SourceEncoding::Cp866 ||
+           encoding == SourceEncoding::Iso88595;
+}
+
 std::string_view byteOrderMark(SourceEncoding encoding)
 {
     switch (encoding) {
@@ -52,13 +60,111 @@ SourceEncoding resolved(SourceEncoding encoding)
     return encoding;
 }
 
+// Above every code point Windows-1251 holds (U+2122 is its highest).
+constexpr char32_t kReverseEnd = 0x2200;
+
+// The Windows-1251 byte of every code point below kReverseEnd, 0 where it has
+// none, and 0 for U+001A as well: the end of the text takes the slow way.
+// Made from the code page's own table, so that it cannot differ from fromUnicode.
+const std::array<unsigned char, kReverseEnd> &reverseTable()
+{
+    static const auto table = [] {
+        std::array<unsigned char, kReverseEnd> bytes{};
+        for (unsigned b = 1; b < 256; ++b)
+            if (const char32_t codePoint = toUnicode(static_cast<unsigned char>(b)); codePoint < kReverseEnd)
+                bytes[codePoint] = static_cast<unsigned char>(b);
+        bytes[0x1A] = 0;
+        return bytes;
+    }();
+    return table;
+}
+
+// The Windows-1251 byte of every two-byte UTF-8 character it holds, indexed
+// by the character's two bytes as a little-endian word; 0 for any other pair
+// of bytes. One look-up both checks the sequence and maps it.
+const std::array<unsigned char, 0x10000> &pairTable()
+{
+    static const auto table = [] {
+        std::array<unsigned char, 0x10000> bytes{};
+        const auto &reverse = reverseTable();
+        for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+            const unsigned lead = 0xC0 | cp >> 6;
+            const unsigned trail = 0x80 | (cp & 0x3F);
+            bytes[lead | trail << 8] = reverse[cp];
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Whether any of the eight bytes of word is 0x80 or above, or 0x1A.
+bool notPlainAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    const std::uint64_t end = word ^ (kOnes * 0x1A);
+    return ((word | ((end - kOnes) & ~end)) & kHigh) != 0;
+}
+
 } // namespace
+
+// What iconv makes of each byte of a single-byte encoding: its code point
+// (kInvalid for a byte that is no character) and, where Windows-1251 holds
+// it, the Windows-1251 byte; kSlow where the byte needs a closer look (no
+// Windows-1251 byte, no character, or the end of the text).
+struct SourceDecoder::ByteTable {
+    static constexpr std::uint16_t kSlow = 0x100;
+    static constexpr char32_t kInvalid = 0xFFFFFFFF;
+    std::array<std::uint16_t, 256> byte{};
+    std::array<char32_t, 256> codePoint{};
+
+    explicit ByteTable(const char *encoding)
+    {
+        byte.fill(kSlow);
+        codePoint.fill(kInvalid);
+        const iconv_t cd = iconv_open("UTF-32LE", encoding);
+        if (cd == kNoIconv)
+            return;
+        for (unsigned b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b);
+            std::array<unsigned char, 8> buffer{};
+            char *from = &in;
+            std::size_t fromLeft = 1;
+            char *to = reinterpret_cast<char *>(buffer.data());
+            std::size_t room = buffer.size();
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &from, &fromLeft, &to, &room) == static_cast<std::size_t>(-1) || room != 4)
+                continue;
+            const char32_t cp = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
+            codePoint[b] = cp;
+            if (cp == 0x1A)
+                continue;
+            if (const auto w = fromUnicode(cp))
+                byte[b] = *w;
+        }
+        iconv_close(cd);
+    }
+};
 
 SourceDecoder::SourceDecoder(SourceEncoding encoding, std::optional<char> replacement)
     : m_encoding(resolved(encoding)), m_replacement(replacement)
 {
-    if (const char *from = iconvName(m_encoding))
+    m_reverse = reverseTable().data();
+    if (singleByte(m_encoding)) {
+        static const ByteTable koi8r(iconvName(SourceEncoding::Koi8R));
+        static const ByteTable cp866(iconvName(SourceEncoding::Cp866));
+        static const ByteTable iso88595(iconvName(SourceEncoding::Iso88595));
+        m_table = m_encoding == SourceEncoding::Koi8R   ? &koi8r
+                  : m_encoding == SourceEncoding::Cp866 ? &cp866
+                                                        : &iso88595;
+    } else if (const char *from = iconvName(m_encoding)) {
         m_iconv = iconv_open("UTF-32LE", from);
+    }
 }
 
 SourceDecoder::~SourceDecoder()
@@ -81,16 +187,19 @@ bool SourceDecoder::feed(std::string_view bytes, std::string &out)
         m_ended = true;
         return false;
     }
-    m_input.append(bytes);
     if (m_atStart) {
+        // Only as many bytes are held as the mark has.
         const std::string_view mark = byteOrderMark(m_encoding);
+        const std::size_t take = std::min(bytes.size(), mark.size() - std::min(mark.size(), m_input.size()));
+        m_input.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
         if (m_input.size() < mark.size() && mark.starts_with(m_input))
             return true; // too little yet to tell a mark
         if (!mark.empty() && std::string_view(m_input).starts_with(mark))
             m_input.erase(0, mark.size());
         m_atStart = false;
     }
-    return convert(out, false);
+    return decodeAll(bytes, out, false);
 }
 
 bool SourceDecoder::finish(std::string &out)
@@ -100,76 +209,269 @@ bool SourceDecoder::finish(std::string &out)
     if (m_ended || m_encoding == SourceEncoding::Windows1251)
         return true;
     m_atStart = false;
-    return convert(out, true);
+    decodeAll({}, out, true);
+    return !m_problem;
 }
 
-bool SourceDecoder::convert(std::string &out, bool last)
+bool SourceDecoder::decodeAll(std::string_view bytes, std::string &out, bool last)
 {
-    const auto unreadable = [this](std::string_view at) {
-        m_problem = DecodeProblem{DecodeProblem::Kind::Unreadable, m_line, m_column, 0, std::string(at.substr(0, 4))};
+    const std::size_t start = out.size();
+    // Every character takes at least one byte and gives one, or with a
+    // replacement up to kMaxNearestBytes of its nearest form.
+    const std::size_t perByte = m_replacement ? kMaxNearestBytes : 1;
+    out.resize(start + (m_input.size() + bytes.size()) * perByte);
+    char *o = out.data() + start;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    if (!m_input.empty()) {
+        // A character cut by the end of the piece before: joined with enough of
+        // this one to hold the longest character.
+        const std::size_t held = m_input.size();
+        const std::size_t borrowed = std::min<std::size_t>(bytes.size(), 4);
+        const std::string head = m_input + std::string(bytes.substr(0, borrowed));
         m_input.clear();
-        return false;
-    };
-    if (m_iconv == nullptr || m_iconv == kNoIconv)
-        return unreadable(m_input);
+        // Only the characters that start in the held bytes: a problem further
+        // on is seen with the whole piece behind it.
+        std::size_t at = 0;
+        while (at < held) {
+            const std::size_t used =
+                throughIconv(head.data() + at, head.data() + head.size(), o, last && borrowed == bytes.size());
+            if (used == 0)
+                break;
+            at += used;
+        }
+        if (!m_ended && !m_problem && at < held) {
+            // Still cut: this piece was too short to complete it.
+            m_input = head.substr(at);
+            p = end;
+        } else {
+            p += at - held;
+        }
+    }
+    if (!m_ended && !m_problem && p < end) {
+        const char *stop = decode(p, end, o, last);
+        if (!m_ended && !m_problem && stop < end)
+            m_input.assign(stop, end);
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    countLines(std::string_view(out).substr(start));
+    if (m_problem) {
+        m_problem->line = m_line;
+        m_problem->column = m_column;
+    }
+    return !m_ended && !m_problem;
+}
 
-    char *in = m_input.data();
-    std::size_t inLeft = m_input.size();
-    std::array<char, 4096> buffer{}; // UTF-32LE
-    while (inLeft > 0) {
-        char *produced = buffer.data();
-        std::size_t room = buffer.size();
-        const std::size_t result = iconv(m_iconv, &in, &inLeft, &produced, &room);
-        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-        const std::size_t bytes = buffer.size() - room;
-        for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
-            const auto byte = [&](std::size_t k) {
-                return static_cast<char32_t>(static_cast<unsigned char>(buffer[i + k]));
-            };
-            if (!put(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, out)) {
-                m_input.clear();
-                return false;
+// Every character written is one byte, a line feed only for U+000A: the place
+// in the source follows from what was written.
+void SourceDecoder::countLines(std::string_view written)
+{
+    const char *at = written.data();
+    const char *const end = at + written.size();
+    const char *lastLineFeed = nullptr;
+    while (const void *found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        lastLineFeed = static_cast<const char *>(found);
+        ++m_line;
+        at = lastLineFeed + 1;
+    }
+    if (lastLineFeed)
+        m_column = static_cast<std::uint64_t>(end - lastLineFeed);
+    else
+        m_column += written.size();
+}
+
+const char *SourceDecoder::decode(const char *p, const char *end, char *&o, bool last)
+{
+    if (m_table)
+        return decodeTable(p, end, o);
+    switch (m_encoding) {
+    case SourceEncoding::Utf8: return decodeUtf8(p, end, o, last);
+    case SourceEncoding::Utf16Le: return decodeUtf16<false>(p, end, o, last);
+    case SourceEncoding::Utf16Be: return decodeUtf16<true>(p, end, o, last);
+    default: unreadable(p, end); return p;
+    }
+}
+
+// The loops keep the output pointer in a local, where it stays in a register;
+// o is brought up to date wherever they leave.
+const char *SourceDecoder::decodeTable(const char *p, const char *end, char *&o)
+{
+    const ByteTable &table = *m_table;
+    char *q = o;
+    for (;;) {
+        // Four bytes at a time while none needs a closer look.
+        while (end - p >= 4) {
+            const std::uint16_t w0 = table.byte[static_cast<unsigned char>(p[0])];
+            const std::uint16_t w1 = table.byte[static_cast<unsigned char>(p[1])];
+            const std::uint16_t w2 = table.byte[static_cast<unsigned char>(p[2])];
+            const std::uint16_t w3 = table.byte[static_cast<unsigned char>(p[3])];
+            if ((w0 | w1 | w2 | w3) & ByteTable::kSlow)
+                break;
+            q[0] = static_cast<char>(w0);
+            q[1] = static_cast<char>(w1);
+            q[2] = static_cast<char>(w2);
+            q[3] = static_cast<char>(w3);
+            q += 4;
+            p += 4;
+        }
+        if (p >= end)
+            break;
+        const auto b = static_cast<unsigned char>(*p);
+        if (const std::uint16_t w = table.byte[b]; w != ByteTable::kSlow) {
+            *q++ = static_cast<char>(w);
+            ++p;
+            continue;
+        }
+        o = q;
+        if (table.codePoint[b] == ByteTable::kInvalid) {
+            unreadable(p, end);
+            return p;
+        }
+        if (!put(table.codePoint[b], o))
+            return p;
+        q = o;
+        ++p;
+    }
+    o = q;
+    return p;
+}
+
+const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, bool last)
+{
+    const unsigned char *const reverse = m_reverse;
+    const unsigned char *const pairs = pairTable().data();
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
+    char *q = o;
+    while (u < uEnd) {
+        // Runs of two-byte characters, the letters of a Cyrillic text.
+        while (uEnd - u >= 2) {
+            const unsigned char w = pairs[u[0] | unsigned{u[1]} << 8];
+            if (w == 0)
+                break;
+            *q++ = static_cast<char>(w);
+            u += 2;
+        }
+        if (u >= uEnd)
+            break;
+        const unsigned c = *u;
+        if (c < 0x80) {
+            if (c != 0x1A) {
+                *q++ = static_cast<char>(c);
+                ++u;
+                // Runs of plain ASCII eight bytes at a time.
+                std::uint64_t word;
+                while (uEnd - u >= 8 && *u < 0x80 && (std::memcpy(&word, u, 8), !notPlainAscii(word))) {
+                    std::memcpy(q, &word, 8);
+                    q += 8;
+                    u += 8;
+                }
+                continue;
+            }
+        } else if (c >= 0xE0 && c < 0xF0 && uEnd - u >= 3 && isContinuation(u[1]) && isContinuation(u[2])) {
+            const unsigned cp = (c & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+            // Below U+0800 it is overlong; that and the rest go to iconv.
+            if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
+                *q++ = static_cast<char>(reverse[cp]);
+                u += 3;
+                continue;
             }
         }
-        if (error == E2BIG)
-            continue;
-        if (error == EINVAL && !last)
-            break; // a character cut by the end of the piece: wait for the rest
-        if (error != 0)
-            return unreadable(std::string_view(in, inLeft));
+        o = q;
+        const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
+        q = o;
+        if (used == 0)
+            return reinterpret_cast<const char *>(u);
+        u += used;
     }
-    m_input.erase(0, m_input.size() - inLeft);
-    return true;
+    o = q;
+    return reinterpret_cast<const char *>(u);
 }
 
-bool SourceDecoder::put(char32_t codePoint, std::string &out)
+template <bool BigEndian> const char *SourceDecoder::decodeUtf16(const char *p, const char *end, char *&o, bool last)
+{
+    const unsigned char *const reverse = m_reverse;
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
+    char *q = o;
+    while (u < uEnd) {
+        if (uEnd - u >= 2) {
+            const unsigned unit = BigEndian ? (u[0] << 8 | u[1]) : (u[1] << 8 | u[0]);
+            // Below kReverseEnd there are no surrogates.
+            if (unit < kReverseEnd && (reverse[unit] != 0 || unit == 0)) {
+                *q++ = static_cast<char>(reverse[unit]);
+                u += 2;
+                continue;
+            }
+        }
+        o = q;
+        const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
+        q = o;
+        if (used == 0)
+            return reinterpret_cast<const char *>(u);
+        u += used;
+    }
+    o = q;
+    return reinterpret_cast<const char *>(u);
+}
+
+// One character through iconv. The bytes it took; 0 where decoding stopped
+// (the end of the text, a problem) or, unless last, at a character cut by end.
+std::size_t SourceDecoder::throughIconv(const char *p, const char *end, char *&o, bool last)
+{
+    if (m_iconv == nullptr || m_iconv == kNoIconv) {
+        unreadable(p, end);
+        return 0;
+    }
+    // No character is longer than four bytes; iconv given more would decode
+    // ahead into its own buffer and then do it again for the one that fits.
+    char *in = const_cast<char *>(p);
+    std::size_t inLeft = std::min<std::size_t>(static_cast<std::size_t>(end - p), 4);
+    std::array<unsigned char, 4> buffer{}; // UTF-32LE: room for exactly one character
+    char *produced = reinterpret_cast<char *>(buffer.data());
+    std::size_t room = buffer.size();
+    const std::size_t result = iconv(m_iconv, &in, &inLeft, &produced, &room);
+    const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+    if (room == 0) {
+        const char32_t cp = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
+        if (!put(cp, o))
+            return 0;
+        return static_cast<std::size_t>(in - p);
+    }
+    if (error == EINVAL && !last)
+        return 0; // a character cut by the end of the piece: wait for the rest
+    unreadable(p, end);
+    return 0;
+}
+
+bool SourceDecoder::put(char32_t codePoint, char *&o)
 {
     if (codePoint == 0x1A) {
-        out += '\x1A';
+        *o++ = '\x1A';
         m_ended = true;
         return false;
     }
     if (const auto byte = fromUnicode(codePoint)) {
-        out += static_cast<char>(*byte);
+        *o++ = static_cast<char>(*byte);
     } else if (m_replacement) {
         // The replacement stands only for what has no readable form.
         const Nearest form = nearest(codePoint);
-        if (form.kind == Nearest::Kind::Transliterated)
-            out += form.bytes;
-        else if (form.kind == Nearest::Kind::Unknown)
-            out += *m_replacement;
+        if (form.kind == Nearest::Kind::Transliterated && form.bytes.size() <= kMaxNearestBytes)
+            o = std::copy(form.bytes.begin(), form.bytes.end(), o);
+        else if (form.kind != Nearest::Kind::Dropped)
+            *o++ = *m_replacement;
         ++m_replaced;
     } else {
-        m_problem = DecodeProblem{DecodeProblem::Kind::Unwritable, m_line, m_column, codePoint, {}};
+        m_problem = DecodeProblem{DecodeProblem::Kind::Unwritable, 0, 0, codePoint, {}};
         return false;
     }
-    if (codePoint == U'\n') {
-        ++m_line;
-        m_column = 1;
-    } else {
-        ++m_column;
-    }
     return true;
+}
+
+void SourceDecoder::unreadable(const char *p, const char *end)
+{
+    m_problem = DecodeProblem{DecodeProblem::Kind::Unreadable, 0, 0, 0,
+                              std::string(p, std::min<std::size_t>(4, static_cast<std::size_t>(end - p)))};
 }
 
 std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,

@@ -26,14 +26,19 @@ struct DecodeProblem {
 };
 
 // Turns a source text into Windows-1251 as it streams through: feed it in
-// pieces of any size, then finish(). The source's encoding goes through iconv
-// into Unicode, and every character into its Windows-1251 byte; a character
-// that Windows-1251 cannot hold stops decoding, unless a replacement byte was
-// given: then it takes its nearest readable form (text::nearest), is left out
-// when it shows nothing, and becomes the replacement only where nothing fits. A Windows-1251 source passes through byte
-// for byte. A byte order mark at the start is skipped. The text ends with the character U+001A, which is written (0x1A
-// ends a source for the page and the split as well); nothing after it is read. Memory stays bounded: out grows by at
-// most eight times the size of the piece fed.
+// pieces of any size, then finish(). Every character becomes its Windows-1251
+// byte; a character that Windows-1251 cannot hold stops decoding, unless a
+// replacement byte was given: then it takes its nearest readable form
+// (text::nearest), is left out when it shows nothing, and becomes the
+// replacement only where nothing fits. A single-byte encoding goes through a
+// table of its 256 bytes, taken from iconv when first needed; UTF-8 and UTF-16
+// decode the characters Windows-1251 holds on their own, and hand everything
+// else (other characters, broken or cut sequences) to iconv one character at a
+// time, so that iconv decides what is valid. A Windows-1251 source passes
+// through byte for byte. A byte order mark at the start is skipped. The text
+// ends with the character U+001A, which is written (0x1A ends a source for the
+// page and the split as well); nothing after it is read. Memory stays bounded:
+// out grows by at most eight times the size of the piece fed.
 class SourceDecoder {
   public:
     // encoding is a resolved one; Auto is taken as Windows-1251 and Utf16 as
@@ -57,13 +62,24 @@ class SourceDecoder {
     std::uint64_t replaced() const { return m_replaced; }
 
   private:
-    bool convert(std::string &out, bool last);
-    bool put(char32_t codePoint, std::string &out);
+    struct ByteTable;
+
+    bool decodeAll(std::string_view bytes, std::string &out, bool last);
+    const char *decode(const char *p, const char *end, char *&o, bool last);
+    const char *decodeTable(const char *p, const char *end, char *&o);
+    const char *decodeUtf8(const char *p, const char *end, char *&o, bool last);
+    template <bool BigEndian> const char *decodeUtf16(const char *p, const char *end, char *&o, bool last);
+    std::size_t throughIconv(const char *p, const char *end, char *&o, bool last);
+    bool put(char32_t codePoint, char *&o);
+    void unreadable(const char *p, const char *end);
+    void countLines(std::string_view written);
 
     SourceEncoding m_encoding;
     std::optional<char> m_replacement;
-    iconv_t m_iconv = nullptr; // none for Windows-1251
-    std::string m_input;       // bytes not yet decoded: the mark check, a character cut by a piece's end
+    const ByteTable *m_table = nullptr; // for a single-byte encoding
+    const unsigned char *m_reverse;     // the Windows-1251 byte of each code point below U+2200, 0 for none
+    iconv_t m_iconv = nullptr;          // for UTF-8 and UTF-16
+    std::string m_input;                // bytes not yet decoded: the mark check, a character cut by a piece's end
     bool m_atStart = true;
     bool m_ended = false;
     std::optional<DecodeProblem> m_problem;

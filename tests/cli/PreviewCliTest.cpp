@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,3 +118,20 @@ TEST_F(PreviewCli, RefusalsAndUsageErrors)
 }
 
 } // namespace
+
+// Only the preview program loads QtGui; quorvit-cli itself links no Qt at all,
+// so that its other commands start light.
+TEST(PreviewProgram, QuorvitCliLinksNoQt)
+{
+    const std::string command = "ldd '" + std::string(QUORVIT_BIN_DIR) + "/quorvit-cli'";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        libraries.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << libraries;
+    EXPECT_NE(libraries.find("libstdc++"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+}

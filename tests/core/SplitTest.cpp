@@ -559,11 +559,78 @@ TEST_F(SplitFiles, AnEarlierSplitOfTheSameNameIsClearedFirst)
     EXPECT_TRUE(reporter.boxes.empty());
 }
 
+// The old parts go aside in one rename and are removed a file at a time,
+// with progress. A stop before the first file puts them back as they were; a
+// later one leaves them half removed, which the console says, and the next
+// split of the name removes the rest first.
+TEST_F(SplitFiles, OldPartsAreRemovedWithProgressAndAStopIsHeardAtOnce)
+{
+    writeFile("long.txt", lines(24 * 51 + 10, 100)); // 25 parts and the position: 26 files
+    ASSERT_EQ(runSplit(reporter, "long.txt").status, SplitStatus::Done);
+    const std::string part = readFile("temp/long/3/part5.htm");
+    std::vector<splitting::SplitProgress> seen;
+    const auto record = [&seen](bool going) {
+        return [&seen, going](const splitting::SplitProgress &p) {
+            seen.push_back(p);
+            return going;
+        };
+    };
+
+    RecordingReporter atOnce;
+    EXPECT_EQ(runSplit(atOnce, "long.txt", 5, MessageLanguage::English, record(false)).status, SplitStatus::Cancelled);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].removingOldParts);
+    EXPECT_EQ(seen[0].sourceBytesRead, 0);
+    EXPECT_EQ(seen[0].sourceBytes, 26);
+    EXPECT_EQ(readFile("temp/long/3/part5.htm"), part);
+    EXPECT_EQ(readFile("temp/long/progress"), "sets=3\nparts=25\nset=1\n");
+    EXPECT_FALSE(fs::exists("temp/old.long"));
+    EXPECT_TRUE(atOnce.lines.empty());
+    EXPECT_TRUE(atOnce.boxes.empty());
+
+    seen.clear();
+    RecordingReporter later;
+    const auto result =
+        runSplit(later, "long.txt", 5, MessageLanguage::English, [&seen](const splitting::SplitProgress &p) {
+            seen.push_back(p);
+            return p.sourceBytesRead < 10;
+        });
+    EXPECT_EQ(result.status, SplitStatus::Cancelled);
+    EXPECT_EQ(result.parts, 0);
+    ASSERT_GE(seen.size(), 2u);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].removingOldParts);
+        EXPECT_LE(seen[i].sourceBytesRead - seen[i - 1].sourceBytesRead, 8);
+    }
+    EXPECT_GE(seen.back().sourceBytesRead, 10);
+    EXPECT_LT(seen.back().sourceBytesRead, 26);
+    EXPECT_EQ(later.lines,
+              std::vector<std::string>{"The split was cancelled; the old parts in temp/long are removed already."});
+    EXPECT_TRUE(later.boxes.empty());
+    EXPECT_TRUE(fs::is_empty("temp/long"));
+    EXPECT_FALSE(fs::is_empty("temp/old.long"));
+    const std::int64_t removedBefore = seen.back().sourceBytesRead;
+
+    seen.clear();
+    RecordingReporter again;
+    ASSERT_EQ(runSplit(again, "long.txt", 5, MessageLanguage::English, record(true)).status, SplitStatus::Done);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.front().removingOldParts);
+    EXPECT_EQ(seen.front().sourceBytes, 26 - removedBefore);
+    EXPECT_FALSE(fs::exists("temp/old.long"));
+    EXPECT_EQ(readFile("temp/long/3/part5.htm"), part);
+    EXPECT_TRUE(again.lines.empty());
+}
+
 TEST(SplitProgressText, BilingualKilobytesAndParts)
 {
     const splitting::SplitProgress progress{2047 * 1024 + 1023, 102400 * 1024, 34};
     EXPECT_EQ(splitting::progressText(progress, MessageLanguage::English), "2047 of 102400 KB, parts: 34");
     EXPECT_EQ(splitting::progressText(progress, MessageLanguage::Russian), w1251("2047 из 102400 КБ, частей: 34"));
+    const splitting::SplitProgress removing{1200, 30001, 0, true};
+    EXPECT_EQ(splitting::progressText(removing, MessageLanguage::English), "Removing the old parts: 1200 of 30001");
+    EXPECT_EQ(splitting::progressText(removing, MessageLanguage::Russian),
+              w1251("Удаление старых частей: 1200 из 30001"));
 }
 
 TEST_F(SplitFiles, ProgressAfterEveryPartAndCancelBetweenParts)

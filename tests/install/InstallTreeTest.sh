@@ -32,7 +32,7 @@ cmake --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1 || {
 }
 
 expected=(
-    bin/quorvit-cli lib/quorvit/libp2kapi.so lib/quorvit/libp2kapi-usb.so
+    bin/quorvit-cli lib/quorvit/libp2kapi.so lib/quorvit/libp2kapi-usb.so lib/quorvit/quorvit-preview
     share/applications/org.example.Quorvit.desktop
     share/metainfo/org.example.Quorvit.metainfo.xml
     share/icons/hicolor/scalable/apps/quorvit.svg
@@ -131,6 +131,12 @@ grep -q "file=[^ ]*/lib/quorvit/$library \[0\]; *dynamically loaded" <<<"$loaded
 [[ "$(cat "$top/status.out")" == "$expectedStatus"* ]] \
     || fail "installed quorvit-cli status said: $(cat "$top/status.out"), not as with --phone $defaultPhone"
 env -C / "$cli" status --help | grep -q "else $defaultPhone)" || fail "status --help does not name $defaultPhone"
+
+# Only preview loads QtGui, through the preview program in the private folder.
+grep -q 'libQt6Gui' <<<"$loaded" && fail "installed quorvit-cli status loaded QtGui"
+env -C / "$cli" -C "$work" preview --model c550 --html book.txt -o page.png >"$top/preview.log" 2>&1 \
+    || { cat "$top/preview.log"; fail "installed quorvit-cli preview"; }
+[ "$(od -An -c -j1 -N3 "$work/page.png" 2>/dev/null | tr -d ' ')" = "PNG" ] || fail "the installed preview wrote no PNG"
 
 [ "$failed" = 0 ] && echo "PASS: installed tree in order"
 exit "$failed"
