@@ -274,10 +274,14 @@ void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
     if (status() != 1)
         return;
     std::string notOnPhone;
+    // An index the phone would not delete still names the pages: they stay.
+    std::string indexKept;
     for (const char *name : kRemovalList) {
         if (m_stopped)
             return;
         const std::string path = m_phonePathPrefix + name;
+        if (!indexKept.empty() && pageNumber(name))
+            continue;
         const std::int32_t result = m_library->deleteFile(path.c_str());
         if (result == 0 || result == kNoSuchFile)
             m_knownOnPhone[path] = 0;
@@ -290,10 +294,14 @@ void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
         else
             reporter.console(localized(language, msg::DeleteErrorPrefix) + path +
                              localized(language, msg::DeleteErrorSuffix));
+        if (result != 0 && result != kNoSuchFile && isIndexName(name) && indexKept.empty())
+            indexKept = path;
     }
     // Names the phone does not hold are no failure: one line for them all.
     if (!notOnPhone.empty())
         reporter.console(localized(language, msg::NotOnPhone) + notOnPhone);
+    if (!indexKept.empty())
+        reporter.console(localized(language, msg::PagesKept, {indexKept}));
 }
 
 bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter,

@@ -39,6 +39,10 @@ inline constexpr Bilingual ConnectedStatusPrefix{"Телефон подключ�
 inline constexpr Bilingual ConnectOk{"Подключение к телефону: OK", "Connect to phone: OK"};
 inline constexpr Bilingual NotConnected{"Телефон не подключен.", "Phone not connected."};
 // One line for every name of the removal list the phone does not hold.
+// %1 the index that could not be deleted.
+inline constexpr Bilingual PagesKept{
+    "Индекс %1 не удалён, поэтому страницы оставлены в телефоне: удалите набор ещё раз.",
+    "The index %1 was not deleted, so the pages stay on the phone: delete the set again."};
 inline constexpr Bilingual NotOnPhone{"Нет в телефоне (удалять нечего): ", "Not on the phone (nothing to delete): "};
 // The last line of an upload that ran.
 inline constexpr Bilingual UploadSummary{"Загружено файлов: {files}, {bytes} байт; ошибок: {failures}.",

@@ -275,13 +275,17 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     link.removeSet(PhoneModel::C550, En, english);
     phone.files = {{"/a/l_p0", "x"}};
     link.removeSet(PhoneModel::C550, Ru, russian);
-    const std::string missing = "/a/lcd_in, /a/no_rec, /a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, "
-                                "/a/l_p7, /a/l_p8, /a/l_p9";
-    EXPECT_EQ(english.lines, (std::vector<std::string>{"File delete error: /a/l_in", "File /a/l_p0 deleted from phone.",
-                                                       "Not on the phone (nothing to delete): " + missing}));
+    // The index could not go, so it still names the pages: they stay.
+    const std::string missing = "/a/lcd_in, /a/no_rec";
+    EXPECT_EQ(english.lines,
+              (std::vector<std::string>{
+                  "File delete error: /a/l_in", "Not on the phone (nothing to delete): " + missing,
+                  "The index /a/l_in was not deleted, so the pages stay on the phone: delete the set again."}));
     EXPECT_EQ(russian.lines,
-              (std::vector<std::string>{w1251("Ошибка удаления файла /a/l_in!"), w1251("Файл /a/l_p0 успешно удален."),
-                                        w1251("Нет в телефоне (удалять нечего): ") + missing}));
+              (std::vector<std::string>{
+                  w1251("Ошибка удаления файла /a/l_in!"), w1251("Нет в телефоне (удалять нечего): ") + missing,
+                  w1251("Индекс /a/l_in не удалён, поэтому страницы оставлены в телефоне: удалите набор ещё раз.")}));
+    EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", "x"}}));
 }
 
 TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)

@@ -365,6 +365,7 @@ TEST_F(CliOverUsbFaults, ARemovalNeverLeavesAnIndexWithoutItsPages)
         {Fault::Short, "delete /a/no_rec"},         {Fault::WrongId, "delete /a/l_p0"},
         {Fault::Status, "delete /a/l_p1", 1, 0x0B}, {Fault::SlowPoll, "delete /a/l_in", 1, 0, 2},
         {Fault::Status, "search", 1, 0x01},         {Fault::Gone, "search /a/l_p1"},
+        {Fault::Status, "delete /a/l_in", 1, 0x0B},
     };
     for (const Fault &fault : faults) {
         SCOPED_TRACE(fault.on + " " + std::to_string(fault.kind));
