@@ -103,7 +103,9 @@ XmlStream::Opened XmlStream::open(std::string_view bytes, const std::string &nam
         opened.stream = std::make_unique<XmlStream>(bytes, name);
         return opened;
     }
-    if (!isEntityLoop(error->code))
+    // A bomb or a document past libxml2's limits stays refused: recovery
+    // would only read what the limits are there to keep out.
+    if (!isEntityLoop(error->code) && !isTooLarge(error->code))
         opened.stream = recovered(bytes, name);
     (opened.stream ? opened.recovered : opened.error) = std::move(error);
     return opened;

@@ -248,9 +248,9 @@ TEST(HostileBook, XmlErrorsAreToldInTheMessageLanguage)
          "Книга b.fb2: ошибка XML, строка 1: фрагмент XML слишком велик или слишком глубоко вложен",
          "The book b.fb2: invalid XML at line 1: a part of the XML is too large or nested too deep "
          "(xmlSAX2Characters: huge text node)"},
-        {"tags that do not match", fb2 + "\n<FictionBook><body>\n<p></body>",
-         "Книга b.fb2: ошибка XML, строка 3: XML составлен неверно",
-         "The book b.fb2: invalid XML at line 3: Opening and ending tag mismatch: p line 3 and body"},
+        // Tags that do not match are read in recovery mode; no element at all leaves nothing to recover.
+        {"no element", fb2 + "\n\n<>", "Книга b.fb2: ошибка XML, строка 3: XML составлен неверно",
+         "The book b.fb2: invalid XML at line 3: StartTag: invalid element name"},
         {"an entity of the book's own", fb2 + "<!DOCTYPE x [<!ENTITY xxe \"a\">]><FictionBook><body><p>&xxe;</p>",
          "Книга b.fb2: ошибка XML: сущность «xxe» не из числа собственных сущностей XML",
          "The book b.fb2: invalid XML: the entity 'xxe' is not one of XML's own"},

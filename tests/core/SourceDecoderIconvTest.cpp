@@ -4,6 +4,7 @@
 
 #include "core/GenerationTestSupport.h"
 #include "text/Cp1251.h"
+#include "text/Nearest.h"
 #include "text/SourceDecoder.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,12 @@ Result reference(SourceEncoding encoding, const std::string &bytes, std::optiona
         if (const auto w = fromUnicode(cp)) {
             result.text += static_cast<char>(*w);
         } else if (replacement) {
-            result.text += *replacement;
+            // The nearest readable form, nothing for what shows nothing, else the replacement.
+            const Nearest form = nearest(cp);
+            if (form.kind == Nearest::Kind::Transliterated)
+                result.text += form.bytes;
+            else if (form.kind == Nearest::Kind::Unknown)
+                result.text += *replacement;
             ++result.replaced;
         } else {
             result.ok = false;

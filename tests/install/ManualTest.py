@@ -48,7 +48,7 @@ class ManualTest(unittest.TestCase):
         english = pages["en"]
         self.assertNotIn("Not for users", english)
         self.assertLess(english.index('id="install"'), english.index('id="the-settings-file"'))
-        self.assertLess(english.index('id="the-settings-file"'), english.index('id="books-fb2-and-epub"'))
+        self.assertLess(english.index('id="the-settings-file"'), english.index('id="books-fb2-epub-html-docx-and-odt"'))
         self.assertIn('<a href="manual-ru.html">Русский</a>', english)
         self.assertIn('<html lang="ru">', pages["ru"])
 
