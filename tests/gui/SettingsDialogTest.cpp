@@ -140,7 +140,8 @@ void SettingsDialogTest::listsEveryLanguageButOptions_data()
         << QStringList{QStringLiteral("Russian"), QStringLiteral("English")} << QStringLiteral("English");
     // Only the exact name is left out; lookups still treat it as Options.
     QTest::newRow("lower-case options") << w1251Bytes("[options]\r\nLanguage=Deutsch\r\n[Deutsch]\r\n[Русский]\r\n")
-                                        << QStringList{QStringLiteral("options"), QStringLiteral("Deutsch"),
+                                        << QStringList{QStringLiteral("Russian"), QStringLiteral("English"),
+                                                       QStringLiteral("options"), QStringLiteral("Deutsch"),
                                                        QStringLiteral("Русский")}
                                         << QStringLiteral("Deutsch");
 }
@@ -364,7 +365,8 @@ void SettingsDialogTest::missingFileIsCreatedWithAllKeys()
     Controls c;
     QVERIFY(c.find(w.settings.get()));
     QVERIFY(w.open());
-    QCOMPARE(c.languageBox->count(), 0);
+    // Both built-in languages are offered without a file.
+    QCOMPARE(items(c.languageBox), (QStringList{QStringLiteral("Russian"), QStringLiteral("English")}));
     QCOMPARE(c.languageBox->currentText(), QStringLiteral("Russian"));
     QVERIFY(c.russian->isChecked());
     QVERIFY(c.c350->isChecked());
