@@ -79,6 +79,10 @@ constexpr int kClientHeight = 370;
 constexpr int kConsoleHeight = 200;
 constexpr int kConsoleStep = 10;
 
+// %1 the manual's path.
+constexpr Bilingual kNoManualViewer{"Нет программы, которая открыла бы руководство. Оно лежит здесь:\n%1",
+                                    "No program to open the manual was found. The manual is here:\n%1"};
+
 bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -677,6 +681,19 @@ void MainWindow::addChosenFiles(const QStringList &chosen)
         tellEncoding(path);
 }
 
+bool MainWindow::openFiles(const QStringList &files)
+{
+    if (!isMinimized())
+        raise();
+    else
+        showNormal();
+    activateWindow();
+    if (!m_browseButton->isEnabled() || dialogOpen())
+        return false;
+    addChosenFiles(files);
+    return true;
+}
+
 void MainWindow::resetAll()
 {
     if (!returnToFolder(toNative(m_startDirectory), *m_reporter))
@@ -943,11 +960,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::openManual()
 {
-    // manual.chm of the working folder, else the installed manual. The shell
-    // decides what opens it; its answer is not looked at.
+    // manual.chm of the working folder, else the installed manual. The
+    // desktop decides what opens it; without a program for it (no xdg-open)
+    // the box says where the manual lies.
     const std::filesystem::path file =
         manualFile(std::filesystem::current_path(), phone::executableDirectory(), messageLanguage());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fromNative(file.string())));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fromNative(file.string()))))
+        MessageBox::error(this, fromW1251(localized(messageLanguage(), msg::ErrorTitle)),
+                          fromW1251(localized(messageLanguage(), kNoManualViewer)).arg(fromNative(file.string())));
 }
 
 void MainWindow::openSettings()
