@@ -11,7 +11,7 @@ from pathlib import Path
 
 SOURCE_DIR = Path(sys.argv.pop(1))
 MAKER = SOURCE_DIR / "scripts" / "manual.py"
-SECTIONS = ["Install", "The main window", "The dialogs", "Command line", "Source encodings",
+SECTIONS = ["Getting started", "The main window", "The dialogs", "Command line", "Source encodings",
             "A real phone on a USB cable", "The settings file", "Upload set formats", "Books: FB2 and EPUB"]
 
 
@@ -47,7 +47,7 @@ class ManualTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         english = pages["en"]
         self.assertNotIn("Not for users", english)
-        self.assertLess(english.index('id="install"'), english.index('id="the-settings-file"'))
+        self.assertLess(english.index('id="getting-started"'), english.index('id="the-settings-file"'))
         self.assertLess(english.index('id="the-settings-file"'), english.index('id="books-fb2-and-epub"'))
         self.assertIn('<a href="manual-ru.html">Русский</a>', english)
         self.assertIn('<html lang="ru">', pages["ru"])
