@@ -38,7 +38,8 @@ QStringList decoded(const QByteArray &bytes)
 SingleInstance::SingleInstance(const QString &workFolder, QObject *parent) : QObject(parent)
 {
     const QByteArray folder = QDir(workFolder).canonicalPath().toUtf8();
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
     // The user's runtime folder is private to the user; the temporary folder
     // is shared, so the user's number goes into the name there.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
