@@ -206,8 +206,8 @@ void SettingsDialogTest::fillsFromTheFileAndLeavesOkDisabled()
 
 void SettingsDialogTest::captionsComeFromTheMainWindowsLanguage()
 {
-    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=English\r\n"
-                                                      "[English]\r\nOptions=Settings\r\nOK=Apply\r\nRussian=\r\n"
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Deutsch\r\n"
+                                                      "[Deutsch]\r\nOptions=Settings\r\nOK=Apply\r\nRussian=\r\n"
                                                       "Defaults=Defaults\r\nURL=Address:\r\n"));
     Program w;
     Controls c;
@@ -224,6 +224,16 @@ void SettingsDialogTest::captionsComeFromTheMainWindowsLanguage()
     QCOMPARE(c.cancelButton->text(), QStringLiteral("Отмена"));
     QCOMPARE(c.english->text(), QStringLiteral("Английский"));
     QCOMPARE(c.messageGroup->title(), QStringLiteral("Язык сообщений об ошибках"));
+    w.settings->reject();
+
+    // The language English falls back on the built-in English texts.
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=English\r\n[English]\r\nOK=Apply\r\n"));
+    Program english;
+    QVERIFY(c.find(english.settings.get()));
+    QVERIFY(english.open());
+    QCOMPARE(c.okButton->text(), QStringLiteral("Apply"));
+    QCOMPARE(c.languageGroup->title(), QStringLiteral("Language:"));
+    QCOMPARE(c.cancelButton->text(), QStringLiteral("Cancel"));
 }
 
 void SettingsDialogTest::anyChangeEnablesOk()
