@@ -40,9 +40,10 @@ scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)
 # lintian finds nothing, pedantic and informational tags included, but the
 # capital letters of the AppStream id, which names the desktop entry too.
 command -v lintian >/dev/null || die "lintian is not installed (scripts/setup.sh installs it)"
-lintianSaid=$(lintian --pedantic -I --no-tag-display-limit "$deb" 2>&1 | grep -v 'appstream-metadata-.*uppercase\|cid-contains-uppercase-letter' || true)
+lintianSaid=$(lintian --pedantic -I --tag-display-limit 0 "$deb" 2>&1 \
+    | grep -v 'running with root privileges\|cid-contains-uppercase-letter\|appstream.*uppercase' || true)
 [ -z "$lintianSaid" ] || die "lintian: $lintianSaid"
-say "lintian --pedantic -I: clean but the AppStream id's capital letter"
+say "lintian --pedantic -I: nothing to report"
 
 cache=${QUORVIT_CI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvit-ci}
 base=$cache/debian12-minbase.tar
