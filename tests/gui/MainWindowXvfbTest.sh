@@ -20,6 +20,7 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 program=$(readlink -f "$2")
+sourceDir=$(cd "$(dirname "$0")/../.." && pwd)
 home=$(mktemp -d)
 trap 'kill ${wm:-} 2>/dev/null; rm -rf "$home"' EXIT
 cd "$home" || exit 1
@@ -76,7 +77,7 @@ for _ in $(seq 50); do
 done
 xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the window is not shown"
 # The desktop entry's StartupWMClass ties the window to it.
-entryClass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../resources/desktop/org.example.Quorvit.desktop")
+entryClass=$(sed -n 's/^StartupWMClass=//p' "$sourceDir/resources/desktop/org.example.Quorvit.desktop")
 xprop -id "$window" WM_CLASS | grep -q "\"$entryClass\"\$" \
     || fail "the window's class, $(xprop -id "$window" WM_CLASS), is not the desktop entry's $entryClass"
 width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
