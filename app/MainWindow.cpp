@@ -63,6 +63,10 @@ using List = EntryLists::List;
 constexpr int kConsoleHeight = 200;
 constexpr int kConsoleStep = 10;
 
+// %1 the manual's path.
+constexpr Bilingual kNoManualViewer{"Нет программы, которая открыла бы руководство. Оно лежит здесь:\n%1",
+                                    "No program to open the manual was found. The manual is here:\n%1"};
+
 bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -286,6 +290,19 @@ void MainWindow::addChosenFiles(const QStringList &chosen)
     m_bench->addFiles(paths);
 }
 
+bool MainWindow::openFiles(const QStringList &files)
+{
+    if (!isMinimized())
+        raise();
+    else
+        showNormal();
+    activateWindow();
+    if (!m_bench->may(Action::EditEntries) || dialogOpen())
+        return false;
+    addChosenFiles(files);
+    return true;
+}
+
 void MainWindow::resetAll()
 {
     m_bench->reset();
@@ -440,11 +457,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::openManual()
 {
-    // manual.chm of the working folder, else the installed manual. The shell
-    // decides what opens it; its answer is not looked at.
+    // manual.chm of the working folder, else the installed manual. The
+    // desktop decides what opens it; without a program for it (no xdg-open)
+    // the box says where the manual lies.
     const std::filesystem::path file =
         manualFile(std::filesystem::current_path(), phone::executableDirectory(), m_bench->messageLanguage());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fromNative(file.string())));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fromNative(file.string()))))
+        MessageBox::error(this, fromW1251(localized(m_bench->messageLanguage(), msg::ErrorTitle)),
+                          fromW1251(localized(m_bench->messageLanguage(), kNoManualViewer))
+                              .arg(fromNative(file.string())));
 }
 
 void MainWindow::openSettings()

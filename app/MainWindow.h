@@ -68,6 +68,11 @@ class MainWindow : public QMainWindow {
     // The working directory captured by the set-up; file dialogs return to it.
     QString startDirectory() const;
 
+    // Files handed over by the desktop ("Open with", a later start): added as
+    // Browse adds them, and the window comes to the front. False, adding
+    // nothing, while Browse is locked or a dialog is open.
+    bool openFiles(const QStringList &files);
+
     bool consoleOpen() const { return m_consoleOpen; }
     // While an upload runs on its own thread.
     bool isUploading() const;

@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "settings/StartLanguage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <getopt.h>
@@ -26,8 +28,26 @@ constexpr const char *kUsageText = "Usage: quorvit-cli [-C DIR] COMMAND [OPTIONS
                                    "\n"
                                    "  -C DIR, --workdir DIR\n"
                                    "             work in DIR (quorvit.ini, upload/, temp/, phone/)\n"
+                                   "  --lang NAME\n"
+                                   "             speak the language NAME (English or Russian, built in; en and ru\n"
+                                   "             for short; or a language section of quorvit.ini) whatever\n"
+                                   "             quorvit.ini says; without it, as quorvit.ini says, else Russian\n"
                                    "  -h, --help show this help; COMMAND --help shows a command's options\n"
-                                   "  --version  show the version\n";
+                                   "  --version  show the version and the licence\n";
+
+constexpr const char *kVersionText = "quorvit-cli " QUORVIT_VERSION "\n"
+                                     "License GPL-2.0-or-later: GNU GPL version 2 or later.\n"
+                                     "This is free software: you are free to change and redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+std::string languageNamed(std::string name)
+{
+    if (name == "en" || name == "EN")
+        return std::string(settings::kEnglish);
+    if (name == "ru" || name == "RU")
+        return std::string(settings::kRussian);
+    return name;
+}
 
 } // namespace
 
@@ -37,9 +57,11 @@ int run(int argc, char **argv, std::ostream &out, std::ostream &err)
     static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
                                       {"version", no_argument, nullptr, 'V'},
                                       {"workdir", required_argument, nullptr, 'C'},
+                                      {"lang", required_argument, nullptr, 'L'},
                                       {nullptr, 0, nullptr, 0}};
     optind = 0;
     opterr = 0;
+    settings::setStartLanguage(std::nullopt);
     int c;
     while ((c = getopt_long(argc, argv, "+C:h", kOptions, nullptr)) != -1) {
         switch (c) {
@@ -49,8 +71,9 @@ int run(int argc, char **argv, std::ostream &out, std::ostream &err)
                 return kFailure;
             }
             break;
+        case 'L': settings::setStartLanguage(settings::StartLanguage{languageNamed(optarg), true}); break;
         case 'h': out << kUsageText; return kSuccess;
-        case 'V': out << "quorvit-cli " QUORVIT_VERSION "\n"; return kSuccess;
+        case 'V': out << kVersionText; return kSuccess;
         default:
             err << "quorvit-cli: unknown option "
                 << (optopt ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1])) << "\n"

@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "settings/SettingsDialogOptions.h"
+
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StorableText.h"
@@ -27,6 +29,8 @@ constexpr const char *kSettingsUsage =
     "  get-flag SECTION KEY [DEFAULT]  print 1 or 0 (DEFAULT: 0; 1, 0, true or false)\n"
     "  has SECTION KEY                 print true or false\n"
     "  sections                        print every section name, one per line\n"
+    "  languages                       print the languages the settings dialog offers:\n"
+    "                                  Russian and English (built in), then the file's\n"
     "  set SECTION KEY VALUE           store a text\n"
     "\n"
     "Texts are UTF-8 here and Windows-1251 in the file.\n"
@@ -91,6 +95,15 @@ int listSections(const Context &context, const Args &args)
     if (!args.empty())
         return usageError(context.err, "sections takes no arguments");
     for (const std::string &name : context.content.sectionNames())
+        context.out << text::toUtf8(name) << '\n';
+    return kSuccess;
+}
+
+int listLanguages(const Context &context, const Args &args)
+{
+    if (!args.empty())
+        return usageError(context.err, "languages takes no arguments");
+    for (const std::string &name : settings::languageChoices(context.file))
         context.out << text::toUtf8(name) << '\n';
     return kSuccess;
 }
@@ -248,6 +261,8 @@ int runSettings(int argc, char **argv, std::ostream &out, std::ostream &err)
     }
     if (action == "sections")
         return listSections(context, args);
+    if (action == "languages")
+        return listLanguages(context, args);
     if (action == "has")
         return hasKey(context, args);
     if (action == "get")

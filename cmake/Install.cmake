@@ -20,6 +20,11 @@ endforeach()
 # (the package's place); below another prefix it is a copy for /etc/udev.
 install(FILES ${CMAKE_SOURCE_DIR}/phone-usb/70-quorvit-motorola.rules DESTINATION lib/udev/rules.d)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/quorvit.ini DESTINATION ${QUORVIT_INSTALL_DOCDIR}/examples)
+# The licence, machine-readable, where Debian looks for it.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${QUORVIT_INSTALL_DOCDIR})
+# Where bash-completion loads a command's completion from when it is first typed.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/bash-completion/quorvit-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # Registers the HTML manual with doc-base, which reads /usr/share/doc-base
 # only: the paths in it are the package's.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/quorvit.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME quorvit)
@@ -110,11 +115,25 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorvit.example.org/)
 # The libraries the programs and the phone libraries link come from
 # dpkg-shlibdeps; the phone libraries are opened at run time and ship in the
-# package. The preview draws with whatever fonts there are.
+# package. The preview draws with whatever fonts there are; the manual opens
+# through xdg-open (without it a box names the manual's path).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 # CPack gives a package with a library anywhere below /usr/lib a postinst and
 # a postrm that run ldconfig; ours are private and opened by path, so the
 # package is made again without them.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DropMaintainerScripts.cmake)
+# Two builds of one tree give the same bytes: every date in the package is
+# clamped to the last commit's (or $SOURCE_DATE_EPOCH, when set), which the
+# script above hands to dpkg-deb.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(CPACK_QUORVIT_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE CPACK_QUORVIT_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT CPACK_QUORVIT_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    # Not a git tree: the release's date.
+    set(CPACK_QUORVIT_SOURCE_DATE_EPOCH 1113177600)
+endif()
 include(CPack)

@@ -51,7 +51,7 @@ std::filesystem::path desktopWorkFolder(const char *xdgDataHome, const char *hom
     return {};
 }
 
-std::string enterWorkFolder(const std::filesystem::path &folder, bool create)
+std::string enterWorkFolderReason(const std::filesystem::path &folder, bool create)
 {
     if (folder.empty())
         return "no folder to work in";
@@ -60,9 +60,15 @@ std::string enterWorkFolder(const std::filesystem::path &folder, bool create)
         std::filesystem::create_directories(folder, ec);
     if (!ec)
         std::filesystem::current_path(folder, ec);
-    if (ec)
-        return "cannot work in " + folder.string() + ": " + ec.message();
-    return {};
+    return ec ? ec.message() : std::string();
+}
+
+std::string enterWorkFolder(const std::filesystem::path &folder, bool create)
+{
+    if (folder.empty())
+        return "no folder to work in";
+    const std::string reason = enterWorkFolderReason(folder, create);
+    return reason.empty() ? reason : "cannot work in " + folder.string() + ": " + reason;
 }
 
 } // namespace quorvit

@@ -41,5 +41,8 @@ std::filesystem::path desktopWorkFolder(const char *xdgDataHome, const char *hom
 // Makes folder the working directory, first making it (and its parents) when
 // create is set. Returns an empty text, or why it failed.
 std::string enterWorkFolder(const std::filesystem::path &folder, bool create);
+// The same, with the system's reason alone ("Permission denied"), for a box
+// that names the folder in words of its own.
+std::string enterWorkFolderReason(const std::filesystem::path &folder, bool create);
 
 } // namespace quorvit

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Formats every C and C++ file that git tracks with .clang-format.
-# With --check: changes nothing, lists the files that differ and fails if any do.
+# With --check: changes nothing, lists the files that differ and fails if any
+# do, or if a source file lacks its SPDX line (scripts/spdx.sh adds them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h')
@@ -15,6 +16,7 @@ if [ "${1:-}" = "--check" ]; then
         exit 1
     fi
     echo "Formatting: ${#files[@]} files checked, all formatted."
+    scripts/spdx.sh --check
 else
     clang-format -i "${files[@]}"
 fi

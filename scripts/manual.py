@@ -15,8 +15,9 @@ import sys
 from pathlib import Path
 
 # The README's sections a user needs; the rest is for developers.
-USER_SECTIONS = ["Install", "The main window", "The dialogs", "Command line", "Source encodings",
-                 "A real phone on a USB cable", "The settings file", "Upload set formats", "Books: FB2, EPUB, HTML, DOCX and ODT"]
+USER_SECTIONS = ["Getting started", "The main window", "The dialogs", "Command line", "Source encodings",
+                 "A real phone on a USB cable", "The settings file", "Upload set formats",
+                 "Books: FB2, EPUB, HTML, DOCX and ODT"]
 
 TITLES = {"en": "Quorvit manual", "ru": "Руководство Quorvit"}
 

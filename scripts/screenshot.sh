@@ -26,7 +26,8 @@ mkdir phone
 # Start-up texts of the entry fields, as a user might keep them.
 printf '[Options]\r\nURL=http://texts.example.com/\r\nCaption=\xcc\xee\xff \xea\xed\xe8\xe3\xe0\r\n' >quorvit.ini
 
-QT_QPA_PLATFORM=xcb "$build/bin/quorvit" &
+# The pictures show the Russian built-in texts, whatever the locale.
+LC_ALL= LC_MESSAGES= LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$build/bin/quorvit" &
 pid=$!
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 window=

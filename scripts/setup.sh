@@ -13,7 +13,7 @@ PACKAGES=(
     libenca-dev
     at-spi2-core python3-pyatspi dbus
     python3 desktop-file-utils appstream
-    dpkg-dev file debootstrap wget
+    dpkg-dev file debootstrap wget lintian bash-completion
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "InterfaceTexts.h"
 #include "SettingsFile.h"
+#include "StartLanguage.h"
 #include "text/Messages.h"
 
 namespace quorvit::settings {
@@ -12,6 +13,7 @@ struct Row {
     std::string_view key;
     std::string_view target;
     std::string_view builtInUtf8;
+    std::string_view builtInEnglish;
 };
 
 std::vector<Caption> build(std::initializer_list<Row> rows)
@@ -19,94 +21,95 @@ std::vector<Caption> build(std::initializer_list<Row> rows)
     std::vector<Caption> table;
     table.reserve(rows.size());
     for (const Row &row : rows)
-        table.push_back({row.key, row.target, w1251(row.builtInUtf8)});
+        table.push_back({row.key, row.target, w1251(row.builtInUtf8), std::string(row.builtInEnglish)});
     return table;
 }
 
 std::vector<Caption> mainWindow()
 {
     return build({
-        {"MenuOptions", "Options", "&Настройки"},
-        {"URL", "Label1", "URL:"},
-        {"Caption", "Label2", "Описание:"},
-        {"File", "Label3", "Файл:"},
-        {"AddURL", "AddURL", "Добавить URL"},
-        {"AddCaption", "AddCaption", "Добавить описание"},
-        {"AddFile", "AddFile", "Добавить файл"},
-        {"DelURL", "DelURL", "Удалить URL"},
-        {"DelCaption", "DelCaption", "Удалить описание"},
-        {"DelFile", "DelFile", "Удалить файл"},
-        {"AutoURL", "AutoURL", "Автозаполнение"},
-        {"AutoCaption", "AutoCaption", "Автозаполнение"},
-        {"SplitFile", "SplitFile", "Разрезать файл"},
-        {"Browse", "Browse", "Обзор..."},
-        {"Reset", "ResetAll", "Сброс"},
-        {"Generate", "MakeFiles", "Сгенерировать"},
-        {"TextToHtml", "TextToHtml", "Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)"},
-        {"MenuFile", "A1", "&Файл"},
-        {"MenuHelp", "N2", "&Помощь"},
-        {"MenuSplit", "Split", "&Разрезать файл"},
-        {"MenuExit", "Exit", "&Выход"},
-        {"MenuManual", "Manual", "&Руководство"},
-        {"MenuAbout", "About", "&О программе..."},
-        {"Phone", "PhoneMenu", "Телефон"},
-        {"PhoneUpload", "PhoneUpload", "Загрузить файлы в телефон"},
-        {"PhoneDelete", "PhoneDelete", "Удалить файлы из телефона"},
-        {"Upload", "Upload", "Загрузить"},
-        {"Delete", "Delete", "Удалить"},
-        {"Console", "Cons", "&Консоль"},
-        {"MenuNextSet", "NextSet", "&Следующий набор"},
-        {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
-        {"Preview", "Preview", "Просмотр"},
+        {"MenuOptions", "Options", "&Настройки", "&Settings"},
+        {"URL", "Label1", "URL:", "URL:"},
+        {"Caption", "Label2", "Описание:", "Caption:"},
+        {"File", "Label3", "Файл:", "File:"},
+        {"AddURL", "AddURL", "Добавить URL", "Add URL"},
+        {"AddCaption", "AddCaption", "Добавить описание", "Add caption"},
+        {"AddFile", "AddFile", "Добавить файл", "Add file"},
+        {"DelURL", "DelURL", "Удалить URL", "Remove URL"},
+        {"DelCaption", "DelCaption", "Удалить описание", "Remove caption"},
+        {"DelFile", "DelFile", "Удалить файл", "Remove file"},
+        {"AutoURL", "AutoURL", "Автозаполнение", "Autofill"},
+        {"AutoCaption", "AutoCaption", "Автозаполнение", "Autofill"},
+        {"SplitFile", "SplitFile", "Разрезать файл", "Split file"},
+        {"Browse", "Browse", "Обзор...", "Browse..."},
+        {"Reset", "ResetAll", "Сброс", "Reset"},
+        {"Generate", "MakeFiles", "Сгенерировать", "Generate"},
+        {"TextToHtml", "TextToHtml", "Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)",
+         "Insert HTML tags automatically (if the files are plain text)"},
+        {"MenuFile", "A1", "&Файл", "&File"},
+        {"MenuHelp", "N2", "&Помощь", "&Help"},
+        {"MenuSplit", "Split", "&Разрезать файл", "&Split file"},
+        {"MenuExit", "Exit", "&Выход", "E&xit"},
+        {"MenuManual", "Manual", "&Руководство", "&Manual"},
+        {"MenuAbout", "About", "&О программе...", "&About..."},
+        {"Phone", "PhoneMenu", "Телефон", "Phone"},
+        {"PhoneUpload", "PhoneUpload", "Загрузить файлы в телефон", "Upload files to phone"},
+        {"PhoneDelete", "PhoneDelete", "Удалить файлы из телефона", "Delete files from phone"},
+        {"Upload", "Upload", "Загрузить", "Upload"},
+        {"Delete", "Delete", "Удалить", "Delete"},
+        {"Console", "Cons", "&Консоль", "&Console"},
+        {"MenuNextSet", "NextSet", "&Следующий набор", "&Next set"},
+        {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор", "&Previous set"},
+        {"Preview", "Preview", "Просмотр", "Preview"},
     });
 }
 
 std::vector<Caption> settingsDialog()
 {
     return build({
-        {"Options", kWindowTitle, "Настройки"},
-        {"Language", "GroupBox1", "Язык:"},
-        {"Defaults", "GroupBox2", "Значения по-умолчанию"},
-        {"ErrLang", "GroupBox3", "Язык сообщений об ошибках"},
-        {"Russian", "Russian", "Русский"},
-        {"English", "English", "Английский"},
-        {"URL", "Label1", "URL:"},
-        {"Caption", "Label2", "Описание:"},
-        {"File", "Label3", "Имя файла:"},
-        {"Encoding", "GroupBox4", "Кодировка текстов:"},
-        {"Phone", "GroupBox5", "Телефон"},
-        {"PhoneVirtual", "PhoneVirtual", "Виртуальный"},
-        {"PhoneUsb", "PhoneUsb", "USB-кабель"},
-        {"OK", "OKBtn", "OK"},
-        {"Cancel", "CancelBtn", "Отмена"},
+        {"Options", kWindowTitle, "Настройки", "Settings"},
+        {"Language", "GroupBox1", "Язык:", "Language:"},
+        {"Defaults", "GroupBox2", "Значения по-умолчанию", "Default values"},
+        {"ErrLang", "GroupBox3", "Язык сообщений об ошибках", "Language of error messages"},
+        {"Russian", "Russian", "Русский", "Russian"},
+        {"English", "English", "Английский", "English"},
+        {"URL", "Label1", "URL:", "URL:"},
+        {"Caption", "Label2", "Описание:", "Caption:"},
+        {"File", "Label3", "Имя файла:", "File:"},
+        {"Encoding", "GroupBox4", "Кодировка текстов:", "Source encoding:"},
+        {"Phone", "GroupBox5", "Телефон", "Phone"},
+        {"PhoneVirtual", "PhoneVirtual", "Виртуальный", "Virtual"},
+        {"PhoneUsb", "PhoneUsb", "USB-кабель", "USB cable"},
+        {"OK", "OKBtn", "OK", "OK"},
+        {"Cancel", "CancelBtn", "Отмена", "Cancel"},
     });
 }
 
 std::vector<Caption> autofillDialog(bool urls)
 {
     return build({
-        urls ? Row{"AutofillURL", kWindowTitle, "Автозаполнение: URL"}
-             : Row{"AutofillCaption", kWindowTitle, "Автозаполнение: Описание"},
-        {"Mask", "Label1", "Маска автозаполнения:"},
-        {"Num1", "Label3", "Начать нумерацию с номера:"},
-        {"Num2", "Label2", "Количество записей:"},
-        {"Fill", "Fill", "Заполнить"},
-        {"Cancel", "CancelBtn", "Отмена"},
+        urls ? Row{"AutofillURL", kWindowTitle, "Автозаполнение: URL", "Autofill: URL"}
+             : Row{"AutofillCaption", kWindowTitle, "Автозаполнение: Описание", "Autofill: Caption"},
+        {"Mask", "Label1", "Маска автозаполнения:", "Autofill mask:"},
+        {"Num1", "Label3", "Начать нумерацию с номера:", "Start numbering at:"},
+        {"Num2", "Label2", "Количество записей:", "Number of rows:"},
+        {"Fill", "Fill", "Заполнить", "Fill"},
+        {"Cancel", "CancelBtn", "Отмена", "Cancel"},
     });
 }
 
 std::vector<Caption> splitDialog()
 {
     return build({
-        {"SplitFileForm", kWindowTitle, "Разрезание файла"},
-        {"File", "Label1", "Файл:"},
-        {"Browse", "BrowseFiles", "Обзор..."},
-        {"Split", "SplitFile", "Разрезать"},
-        {"NextSet", "NextSet", "Следующий набор"},
-        {"ByChapter", "ByChapter", "По главам"},
-        {"Cancel", "CancelBtn", "Отмена"},
-        {"PartSize1", kPartSizeStart, "Размер части:"},
-        {"PartSize2", kPartSizeEnd, "Кб"},
+        {"SplitFileForm", kWindowTitle, "Разрезание файла", "Split a file"},
+        {"File", "Label1", "Файл:", "File:"},
+        {"Browse", "BrowseFiles", "Обзор...", "Browse..."},
+        {"Split", "SplitFile", "Разрезать", "Split"},
+        {"NextSet", "NextSet", "Следующий набор", "Next set"},
+        {"ByChapter", "ByChapter", "По главам", "By chapter"},
+        {"Cancel", "CancelBtn", "Отмена", "Cancel"},
+        {"PartSize1", kPartSizeStart, "Размер части:", "Part size:"},
+        {"PartSize2", kPartSizeEnd, "Кб", "KB"},
     });
 }
 
@@ -132,9 +135,11 @@ const std::vector<Caption> &captionTable(CaptionWindow window)
 std::vector<CaptionText> readCaptions(const SettingsFile &settingsFile, std::string_view language, CaptionWindow window)
 {
     const SettingsContent file = settingsFile.read();
+    const bool english = speaksBuiltInEnglish(language);
     std::vector<CaptionText> texts;
     for (const Caption &caption : captionTable(window))
-        texts.push_back({caption.target, readWithDefault(file, language, caption.key, caption.builtIn)});
+        texts.push_back({caption.target, readWithDefault(file, language, caption.key,
+                                                         english ? caption.builtInEnglish : caption.builtIn)});
     return texts;
 }
 

@@ -22,8 +22,9 @@ inline constexpr std::string_view kPartSizeEnd = "FilePartSizeLabel:end";
 
 struct Caption {
     std::string_view key;
-    std::string_view target; // Qt object name of the control, or one of the targets above
-    std::string builtIn;     // Windows-1251
+    std::string_view target;    // Qt object name of the control, or one of the targets above
+    std::string builtIn;        // Windows-1251
+    std::string builtInEnglish; // the same in the built-in English (ASCII)
 };
 
 // In reading order. Main: 32 captions. Settings: 15. Each autofill dialog:
@@ -39,9 +40,10 @@ struct CaptionText {
 
 // What a window applies after reading the language section, in table order:
 // every caption, the stored text where its key exists (an empty one
-// included), else the built-in text. So a window switched to another
-// language keeps nothing of the one before, and an absent or empty language
-// section gives the built-in Russian captions.
+// included), else the built-in text: English for the language English,
+// Russian for any other. So a window switched to another language keeps
+// nothing of the one before, and an absent or empty language section gives
+// the built-in captions.
 std::vector<CaptionText> readCaptions(const SettingsFile &file, std::string_view language, CaptionWindow window);
 
 // Every caption's built-in text: what a window shows before its first read.

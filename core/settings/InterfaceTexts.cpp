@@ -1,6 +1,7 @@
 #include "InterfaceTexts.h"
 
 #include "SettingsFile.h"
+#include "StartLanguage.h"
 #include "text/Cp1251.h"
 #include "text/Messages.h"
 
@@ -16,10 +17,26 @@ InterfaceTexts::InterfaceTexts()
 {
 }
 
+InterfaceTexts InterfaceTexts::english()
+{
+    InterfaceTexts texts;
+    texts.toEndOfPage = "to the end >";
+    texts.startMessage = "Enter the data and press \"Generate\"";
+    texts.entryAdded = "Added to the list.";
+    texts.nothingEntered = "You have not entered anything!";
+    texts.noSuchFile = "The file does not exist!";
+    texts.filesGenerated = "Files generated!";
+    texts.nothingToGenerate = "No data! Enter the data and try again!";
+    texts.entryRemoved = "Removed from the list.";
+    texts.resetDone = "Reset done.";
+    texts.fileSplit = "The file has been split into parts.";
+    return texts;
+}
+
 InterfaceTexts InterfaceTexts::load(const SettingsFile &settingsFile, std::string_view language)
 {
     const SettingsContent file = settingsFile.read();
-    InterfaceTexts texts;
+    InterfaceTexts texts = speaksBuiltInEnglish(language) ? english() : InterfaceTexts();
     const auto read = [&](std::string_view key, std::string &target) {
         target = readWithDefault(file, language, key, target);
     };

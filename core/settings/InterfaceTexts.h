@@ -26,10 +26,14 @@ struct InterfaceTexts {
     std::string resetDone;         // Message7
     std::string fileSplit;         // Message8
 
-    // The built-in (Russian) texts.
+    // The built-in Russian texts.
     InterfaceTexts();
+    // The built-in English texts.
+    static InterfaceTexts english();
 
-    // Reads each text with its built-in default from the language section.
+    // Reads each text from the language section, with the built-in English
+    // text as default for the language English and the Russian one for any
+    // other.
     static InterfaceTexts load(const SettingsFile &file, std::string_view language);
 
     // The language the interface speaks, which the texts that are not the

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "SettingsFile.h"
+#include "StartLanguage.h"
 
 namespace quorvit::settings {
 
@@ -29,8 +30,15 @@ Settings Settings::load(const SettingsContent &file)
     s.maxSize = clampMaxSize(file.readInteger("Options", "MaxSize", 65000));
     s.defaultUrl = file.readText("Options", "DefaultURL", kBuiltInDefaultUrl);
     s.defaultCaption = file.readText("Options", "DefaultCaption", "Text %s");
-    s.language = file.readText("Options", "Language", "");
-    s.englishMessages = file.readFlag("Options", "EnError", false);
+    const std::optional<StartLanguage> &start = startLanguage();
+    const bool startsEnglish = start && speaksBuiltInEnglish(start->language);
+    s.language = file.readText("Options", "Language", start ? start->language : "");
+    s.englishMessages = file.readFlag("Options", "EnError", startsEnglish);
+    if (start && start->forced) {
+        s.language = start->language;
+        if (startsEnglish || start->language == kRussian)
+            s.englishMessages = startsEnglish;
+    }
     s.phoneType = file.readInteger("Options", "PhoneType", 1);
     s.sourceEncoding =
         text::encodingFromName(file.readText("Options", "SourceEncoding", "auto")).value_or(s.sourceEncoding);

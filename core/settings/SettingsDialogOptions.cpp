@@ -1,7 +1,11 @@
 #include "settings/SettingsDialogOptions.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/StartLanguage.h"
 #include "settings/StorableText.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace quorvit::settings {
 
@@ -13,8 +17,9 @@ SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFi
 {
     const SettingsContent file = settingsFile.read();
     SettingsDialogOptions options;
-    options.language = file.readText(kOptions, "Language", kDefaultLanguage);
-    options.englishMessages = file.readFlag(kOptions, "EnError", false);
+    const std::optional<StartLanguage> &start = startLanguage();
+    options.language = file.readText(kOptions, "Language", start ? start->language : kDefaultLanguage);
+    options.englishMessages = file.readFlag(kOptions, "EnError", start && speaksBuiltInEnglish(start->language));
     options.url = file.readText(kOptions, "URL", "");
     options.caption = file.readText(kOptions, "Caption", "");
     options.fileName = file.readText(kOptions, "FileName", "");
@@ -48,9 +53,16 @@ std::optional<std::string> SettingsDialogOptions::save(SettingsFile &file) const
 
 std::vector<std::string> languageChoices(const SettingsFile &file)
 {
-    std::vector<std::string> choices;
+    std::vector<std::string> choices{std::string(kRussian), std::string(kEnglish)};
+    const auto offered = [&](const std::string &name) {
+        return std::any_of(choices.begin(), choices.end(), [&](const std::string &choice) {
+            return std::equal(choice.begin(), choice.end(), name.begin(), name.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            });
+        });
+    };
     for (std::string &section : file.sectionNames()) {
-        if (section != kOptions)
+        if (section != kOptions && !offered(section))
             choices.push_back(std::move(section));
     }
     return choices;

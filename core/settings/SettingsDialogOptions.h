@@ -16,8 +16,9 @@ class SettingsFile;
 // What the settings dialog shows and stores: keys of the section Options.
 // Texts are Windows-1251.
 struct SettingsDialogOptions {
-    // The dialog offers "Russian" when Language is absent; the start-up read
-    // (Settings::load) takes an absent Language as empty instead.
+    // The dialog offers "Russian" when Language is absent (or the start's
+    // language, see StartLanguage.h); the start-up read (Settings::load) takes
+    // an absent Language as empty instead.
     static constexpr const char *kDefaultLanguage = "Russian";
 
     std::string language = kDefaultLanguage;
@@ -42,8 +43,10 @@ struct SettingsDialogOptions {
     [[nodiscard]] std::optional<std::string> save(SettingsFile &file) const;
 };
 
-// The languages the dialog offers: every section name except exactly
-// "Options" (an "options" in other letter case stays), in file order.
+// The languages the dialog offers: the built-in Russian and English, then
+// every other section name except exactly "Options" (an "options" in other
+// letter case stays), in file order; a name offered already (in any letter
+// case) comes once.
 std::vector<std::string> languageChoices(const SettingsFile &file);
 
 // The dialog's texts as typed (UTF-8), in the order they are stored.

@@ -97,12 +97,41 @@ TEST_F(SettingsCli, VersionAndHelpNeedNoCommandAndTouchNothing)
 {
     const Result version = cli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "quorvit-cli " QUORVIT_VERSION "\n");
+    EXPECT_EQ(version.out, "quorvit-cli " QUORVIT_VERSION "\n"
+                           "License GPL-2.0-or-later: GNU GPL version 2 or later.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n");
     const Result help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--workdir DIR"), std::string::npos);
     EXPECT_NE(help.out.find("--version"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+// The command line keeps Russian where quorvit.ini names no language, whatever
+// the locale; --lang chooses, over the file too, and lasts one run.
+TEST_F(SettingsCli, LangChoosesTheLanguage)
+{
+    const auto status = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"status", "--phone", "usb"});
+        return cli(args).out;
+    };
+    EXPECT_EQ(status({}), "Телефон не подключен.\n");
+    EXPECT_EQ(status({"--lang", "en"}), "Phone not connected.\n");
+    EXPECT_EQ(status({}), "Телефон не подключен.\n");
+    EXPECT_EQ(cli({"settings", "set", "Options", "EnError", "1"}).status, 0);
+    EXPECT_EQ(status({}), "Phone not connected.\n");
+    EXPECT_EQ(status({"--lang", "Russian"}), "Телефон не подключен.\n");
+    EXPECT_EQ(cli({"--lang", "ru", "settings", "get", "Options", "EnError", "0"}).out, "1\n"); // the file is left alone
+}
+
+TEST_F(SettingsCli, LanguagesAreTheBuiltInOnesThenTheFiles)
+{
+    EXPECT_EQ(cli({"settings", "languages"}).out, "Russian\nEnglish\n");
+    EXPECT_FALSE(fs::exists(m_dir / "quorvit.ini"));
+    EXPECT_EQ(cli({"settings", "set", "Українська", "Generate", "Створити"}).status, 0);
+    EXPECT_EQ(cli({"settings", "set", "english", "Generate", "Make"}).status, 0);
+    EXPECT_EQ(cli({"settings", "languages"}).out, "Russian\nEnglish\nУкраїнська\n");
 }
 
 TEST_F(SettingsCli, ReadingAMissingFileGivesDefaultsAndCreatesNothing)

@@ -112,8 +112,11 @@ TEST_F(DialogOptions, SaveStopsAtTheFirstFailedWrite)
 
 TEST_F(DialogOptions, LanguageChoicesAreEverySectionButExactlyOptions)
 {
-    set("[Options]\r\n[Russian]\r\n[options]\r\n[English]\r\n[Russian]\r\n");
-    EXPECT_EQ(languageChoices(file()), (std::vector<std::string>{"Russian", "options", "English", "Russian"}));
+    set("[Options]\r\n[Russian]\r\n[options]\r\n[english]\r\n[Deutsch]\r\n[Russian]\r\n");
+    EXPECT_EQ(languageChoices(file()), (std::vector<std::string>{"Russian", "English", "options", "Deutsch"}));
+    // Both built-in languages, even without a file.
+    fs::remove(path());
+    EXPECT_EQ(languageChoices(file()), (std::vector<std::string>{"Russian", "English"}));
 }
 
 TEST_F(DialogOptions, TypedTextsAreTakenOnlyWhenAllCanBeStored)

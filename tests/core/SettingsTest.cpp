@@ -179,9 +179,8 @@ TEST(InterfaceTexts, BuiltInTextsAreWindows1251)
     EXPECT_EQ(t.fileSplit, w1251("Файл успешно разрезан на части."));
 }
 
-void expectBuiltIn(const InterfaceTexts &t)
+void expectBuiltIn(const InterfaceTexts &t, const InterfaceTexts &builtIn = InterfaceTexts())
 {
-    const InterfaceTexts builtIn;
     EXPECT_EQ(t.toEndOfPage, builtIn.toEndOfPage);
     EXPECT_EQ(t.entryAdded, builtIn.entryAdded);
     EXPECT_EQ(t.nothingEntered, builtIn.nothingEntered);
@@ -198,7 +197,10 @@ TEST(InterfaceTexts, NoLanguageSectionGivesBuiltIns)
     TempIni ini;
     expectBuiltIn(InterfaceTexts::load(ini.file(), "Russian")); // no file
     ini.set("[Options]\r\nLanguage=English\r\n[Russian]\r\nMessage1=Added\r\n");
-    expectBuiltIn(InterfaceTexts::load(ini.file(), "English"));
+    // English is built in as Russian is.
+    expectBuiltIn(InterfaceTexts::load(ini.file(), "English"), InterfaceTexts::english());
+    EXPECT_EQ(InterfaceTexts::load(ini.file(), "English").filesGenerated, "Files generated!");
+    expectBuiltIn(InterfaceTexts::load(ini.file(), "Deutsch"));
     // An empty language name finds only a section named [], which this file lacks.
     expectBuiltIn(InterfaceTexts::load(ini.file(), ""));
     EXPECT_EQ(readIfPresent(ini.file(), "", "Message1"), std::nullopt);
@@ -207,18 +209,23 @@ TEST(InterfaceTexts, NoLanguageSectionGivesBuiltIns)
 TEST(InterfaceTexts, SectionWithSomeKeys)
 {
     TempIni ini;
-    ini.set("[English]\r\nGenerate=Make\r\n");
+    ini.set("[English]\r\nGenerate=Make\r\n[Deutsch]\r\nGenerate=Machen\r\n");
     const SettingsFile file = ini.file();
-    expectBuiltIn(InterfaceTexts::load(file, "english"));
+    expectBuiltIn(InterfaceTexts::load(file, "english"), InterfaceTexts::english());
+    expectBuiltIn(InterfaceTexts::load(file, "deutsch"));
     EXPECT_EQ(readIfPresent(file, "English", "generate"), "Make");
     EXPECT_EQ(readIfPresent(file, "English", "Upload"), std::nullopt);
-    EXPECT_EQ(InterfaceTexts::load(file, "English").startMessage, InterfaceTexts().startMessage);
+    EXPECT_EQ(InterfaceTexts::load(file, "Deutsch").startMessage, InterfaceTexts().startMessage);
 
-    ini.set("[English]\r\nToEndOfPage=to end >\r\nMessage8=Split done.\r\n");
+    ini.set("[English]\r\nToEndOfPage=to end >\r\nMessage8=Split done.\r\n"
+            "[Deutsch]\r\nToEndOfPage=ans Ende >\r\n");
     const InterfaceTexts t = InterfaceTexts::load(file, "English");
     EXPECT_EQ(t.toEndOfPage, "to end >");
     EXPECT_EQ(t.fileSplit, "Split done.");
-    EXPECT_EQ(t.resetDone, InterfaceTexts().resetDone);
+    EXPECT_EQ(t.resetDone, InterfaceTexts::english().resetDone);
+    const InterfaceTexts german = InterfaceTexts::load(file, "Deutsch");
+    EXPECT_EQ(german.toEndOfPage, "ans Ende >");
+    EXPECT_EQ(german.resetDone, InterfaceTexts().resetDone);
 }
 
 TEST(InterfaceTexts, LanguageFollowsTheStartMessage)
@@ -327,10 +334,10 @@ std::vector<std::pair<std::string, std::string>> shown(const std::vector<Caption
 TEST(CaptionTables, StoredTextsElseBuiltInOnes)
 {
     TempIni ini;
-    ini.set("[English]\r\nFile=Name:\r\nSplit=\r\nPartSize2=KB\r\nFill=Fill in\r\n");
+    ini.set("[Deutsch]\r\nFile=Name:\r\nSplit=\r\nPartSize2=KB\r\nFill=Fill in\r\n");
     const SettingsFile file = ini.file();
     using Shown = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(shown(readCaptions(file, "english", CaptionWindow::Split)),
+    EXPECT_EQ(shown(readCaptions(file, "deutsch", CaptionWindow::Split)),
               (Shown{{std::string(kWindowTitle), w1251("Разрезание файла")},
                      {"Label1", "Name:"},
                      {"BrowseFiles", w1251("Обзор...")},
@@ -340,14 +347,19 @@ TEST(CaptionTables, StoredTextsElseBuiltInOnes)
                      {"CancelBtn", w1251("Отмена")},
                      {std::string(kPartSizeStart), w1251("Размер части:")},
                      {std::string(kPartSizeEnd), "KB"}}));
-    const auto autofill = shown(readCaptions(file, "English", CaptionWindow::AutofillUrl));
+    const auto autofill = shown(readCaptions(file, "Deutsch", CaptionWindow::AutofillUrl));
     ASSERT_EQ(autofill.size(), 6u);
     EXPECT_EQ(autofill[4], (std::pair<std::string, std::string>{"Fill", "Fill in"}));
     EXPECT_EQ(autofill[1], (std::pair<std::string, std::string>{"Label1", w1251("Маска автозаполнения:")}));
     const auto settings = readCaptions(file, "Russian", CaptionWindow::Settings);
     ASSERT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings[8].text, w1251("Имя файла:"));
-    EXPECT_EQ(readCaptions(file, "English", CaptionWindow::Settings)[8].text, "Name:");
+    EXPECT_EQ(readCaptions(file, "Deutsch", CaptionWindow::Settings)[8].text, "Name:");
+    // The language English falls back on the built-in English captions.
+    const auto english = readCaptions(file, "English", CaptionWindow::Split);
+    EXPECT_EQ(english[0].text, "Split a file");
+    EXPECT_EQ(english[8].text, "KB");
+    EXPECT_EQ(readCaptions(file, "ENGLISH", CaptionWindow::Main)[15].text, "Generate");
 
     // No language section: exactly the built-in captions.
     const auto builtIn = builtInCaptions(CaptionWindow::Main);

@@ -22,6 +22,9 @@ home=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 cd "$home" || exit 1
+# The Russian built-in texts, whatever the locale of the one who runs it.
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 
 cat >"$home/reader.py" <<'PY'

@@ -20,11 +20,15 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 program=$(readlink -f "$2")
+sourceDir=$(cd "$(dirname "$0")/../.." && pwd)
 home=$(mktemp -d)
 trap 'kill ${wm:-} 2>/dev/null; rm -rf "$home"' EXIT
 cd "$home" || exit 1
 mkdir phone
 export QUORVIT_CONSOLE_LOG="$home/console.log"
+# The Russian built-in texts, whatever the locale of the one who runs it.
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 export QT_QPA_PLATFORM=xcb
 unset P2KAPI_PHONE_DIR
 
@@ -72,6 +76,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the window is not shown"
+# The desktop entry's StartupWMClass ties the window to it.
+entryClass=$(sed -n 's/^StartupWMClass=//p' "$sourceDir/resources/desktop/org.example.Quorvit.desktop")
+xprop -id "$window" WM_CLASS | grep -q "\"$entryClass\"\$" \
+    || fail "the window's class, $(xprop -id "$window" WM_CLASS), is not the desktop entry's $entryClass"
 width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
 [ "$width" -ge 529 ] || fail "window width $width below 529"
 

@@ -22,7 +22,7 @@ for option in --help -h --version -v; do
     [ "$status" = 0 ] || fail "$option exited $status: $out"
     case "$option" in
         --help | -h) [[ "$out" == *"--workdir <DIR>"* && "$out" == *"--desktop"* ]] || fail "$option printed: $out" ;;
-        *) [ "$out" = "Quorvit 2.0.1" ] || fail "$option printed: $out" ;;
+        *) [[ "$out" == "Quorvit 2.0.1"$'\n'"License GPL-2.0-or-later"* ]] || fail "$option printed: $out" ;;
     esac
 done
 [ -z "$(ls -A "$top/shell")" ] && [ ! -e "$top/data" ] || fail "--help or --version created files"
@@ -49,6 +49,32 @@ mkdir "$top/chosen"
 starts_in "$top/chosen" --workdir "$top/chosen"
 [ ! -e "$top/shell/upload" ] || fail "--workdir worked in the current folder"
 starts_in "$top/shell"
+
+# A later start in the same folder hands its files to the window open there
+# and ends at once; the window adds them (the console tells the UTF-8 file's
+# encoding). A start in another folder opens a window of its own.
+printf 'Глава 1\n' >"$top/shell/book.txt"
+(cd "$top/shell" && QT_QPA_PLATFORM=offscreen QUORVIT_CONSOLE_LOG="$top/console.log" exec "$program") >"$top/first.log" 2>&1 &
+first=$!
+for _ in $(seq 100); do
+    grep -q . "$top/console.log" 2>/dev/null && break
+    sleep 0.1
+done
+out=$(cd "$top/shell" && QT_QPA_PLATFORM=offscreen timeout 10 "$program" book.txt 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "a second start in the same folder gave $status: $out"
+for _ in $(seq 50); do
+    grep -q "$top/shell/book.txt" "$top/console.log" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q "$top/shell/book.txt" "$top/console.log" || fail "the open window did not take the file: $(cat "$top/console.log")"
+kill -0 "$first" 2>/dev/null || fail "the first window ended"
+mkdir "$top/second"
+status=0
+QT_QPA_PLATFORM=offscreen timeout 3 "$program" --workdir "$top/second" >"$top/second.log" 2>&1 || status=$?
+[ "$status" = 124 ] || fail "a start in another folder gave $status: $(cat "$top/second.log")"
+kill "$first" 2>/dev/null
+wait "$first" 2>/dev/null
 
 out=$(QT_QPA_PLATFORM=offscreen "$program" --workdir "$top/absent" 2>&1)
 status=$?

@@ -141,7 +141,8 @@ void SettingsDialogTest::listsEveryLanguageButOptions_data()
         << QStringList{QStringLiteral("Russian"), QStringLiteral("English")} << QStringLiteral("English");
     // Only the exact name is left out; lookups still treat it as Options.
     QTest::newRow("lower-case options") << w1251Bytes("[options]\r\nLanguage=Deutsch\r\n[Deutsch]\r\n[Русский]\r\n")
-                                        << QStringList{QStringLiteral("options"), QStringLiteral("Deutsch"),
+                                        << QStringList{QStringLiteral("Russian"), QStringLiteral("English"),
+                                                       QStringLiteral("options"), QStringLiteral("Deutsch"),
                                                        QStringLiteral("Русский")}
                                         << QStringLiteral("Deutsch");
 }
@@ -206,8 +207,8 @@ void SettingsDialogTest::fillsFromTheFileAndLeavesOkDisabled()
 
 void SettingsDialogTest::captionsComeFromTheMainWindowsLanguage()
 {
-    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=English\r\n"
-                                                      "[English]\r\nOptions=Settings\r\nOK=Apply\r\nRussian=\r\n"
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=Deutsch\r\n"
+                                                      "[Deutsch]\r\nOptions=Settings\r\nOK=Apply\r\nRussian=\r\n"
                                                       "Defaults=Defaults\r\nURL=Address:\r\n"));
     Program w;
     Controls c;
@@ -224,6 +225,16 @@ void SettingsDialogTest::captionsComeFromTheMainWindowsLanguage()
     QCOMPARE(c.cancelButton->text(), QStringLiteral("Отмена"));
     QCOMPARE(c.english->text(), QStringLiteral("Английский"));
     QCOMPARE(c.messageGroup->title(), QStringLiteral("Язык сообщений об ошибках"));
+    w.settings->reject();
+
+    // The language English falls back on the built-in English texts.
+    QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nLanguage=English\r\n[English]\r\nOK=Apply\r\n"));
+    Program english;
+    QVERIFY(c.find(english.settings.get()));
+    QVERIFY(english.open());
+    QCOMPARE(c.okButton->text(), QStringLiteral("Apply"));
+    QCOMPARE(c.languageGroup->title(), QStringLiteral("Language:"));
+    QCOMPARE(c.cancelButton->text(), QStringLiteral("Cancel"));
 }
 
 void SettingsDialogTest::anyChangeEnablesOk()
@@ -365,7 +376,8 @@ void SettingsDialogTest::missingFileIsCreatedWithAllKeys()
     Controls c;
     QVERIFY(c.find(w.settings.get()));
     QVERIFY(w.open());
-    QCOMPARE(c.languageBox->count(), 0);
+    // Both built-in languages are offered without a file.
+    QCOMPARE(items(c.languageBox), (QStringList{QStringLiteral("Russian"), QStringLiteral("English")}));
     QCOMPARE(c.languageBox->currentText(), QStringLiteral("Russian"));
     QVERIFY(c.russian->isChecked());
     QVERIFY(c.c350->isChecked());

@@ -38,7 +38,8 @@ expected=(
     share/icons/hicolor/scalable/apps/quorvit.svg
     share/man/man1/quorvit.1.gz share/man/man1/quorvit-cli.1.gz
     share/doc/quorvit/changelog.gz share/doc-base/quorvit
-    share/doc/quorvit/examples/quorvit.ini
+    share/doc/quorvit/examples/quorvit.ini share/doc/quorvit/copyright
+    share/bash-completion/completions/quorvit-cli
     lib/udev/rules.d/70-quorvit-motorola.rules
     share/doc/quorvit/html/manual-en.html share/doc/quorvit/html/manual-ru.html
     share/doc/quorvit/html/main-window.png
@@ -76,10 +77,21 @@ desktop=$prefix/share/applications/org.example.Quorvit.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Quorvit.metainfo.xml" || fail "appstreamcli validate"
 grep -qx 'Icon=quorvit' "$desktop" || fail "the desktop entry names another icon"
-grep -qx 'Exec=quorvit --desktop' "$desktop" || fail "the desktop entry starts another program"
+grep -qx 'Exec=quorvit --desktop %F' "$desktop" || fail "the desktop entry starts another program"
+grep -qx 'TryExec=quorvit' "$desktop" || fail "the desktop entry has no TryExec"
+grep -qx 'StartupWMClass=Quorvit' "$desktop" || fail "the desktop entry names no window class"
+for type in text/plain application/x-fictionbook+xml application/x-zip-compressed-fb2 application/epub+zip; do
+    grep -q "^MimeType=.*$type;" "$desktop" || fail "the desktop entry does not open $type"
+done
+grep -qx '  <project_license>GPL-2.0-or-later</project_license>' "$prefix/share/metainfo/org.example.Quorvit.metainfo.xml" \
+    || fail "the AppStream metadata names another licence"
+copyright=$prefix/share/doc/quorvit/copyright
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || fail "the copyright file is not machine-readable"
+grep -qx 'License: GPL-2.0-or-later' "$copyright" || fail "the copyright file names no GPL-2.0-or-later"
 
 rules=$prefix/lib/udev/rules.d/70-quorvit-motorola.rules
-for part in 'ATTR{idVendor}=="22b8"' 'TAG+="uaccess"' 'ATTRS{idVendor}=="22b8", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+for part in 'ACTION!="remove", SUBSYSTEM' 'ATTR{idVendor}=="22b8"' 'TAG+="uaccess"' 'ATTRS{idVendor}=="22b8", ENV{ID_MM_DEVICE_IGNORE}="1"'; do
     grep -qF "$part" "$rules" 2>/dev/null || fail "the udev rule lacks $part"
 done
 
@@ -90,8 +102,10 @@ work=$top/work
 mkdir -p "$work/phone"
 printf 'Глава 1\n' >"$work/book.txt"
 unset P2KAPI_PHONE_DIR LD_LIBRARY_PATH
-version=$(env -C / "$cli" --version 2>&1)
-[[ "$version" =~ ^quorvit-cli\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed quorvit-cli --version said: $version"
+versionText=$(env -C / "$cli" --version 2>&1)
+version=$(head -n1 <<<"$versionText")
+[[ "$version" =~ ^quorvit-cli\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed quorvit-cli --version said: $versionText"
+grep -q "GPL-2.0-or-later" <<<"$versionText" || fail "installed quorvit-cli --version names no licence"
 changelogTop=$(zcat "$prefix/share/doc/quorvit/changelog.gz" 2>/dev/null | head -n1)
 [[ "$changelogTop" == "quorvit (${version#quorvit-cli }) "* ]] || fail "the changelog begins: $changelogTop"
 # The installed window program answers --version without a display and
@@ -99,7 +113,8 @@ changelogTop=$(zcat "$prefix/share/doc/quorvit/changelog.gz" 2>/dev/null | head 
 empty=$top/empty
 mkdir -p "$empty"
 windowVersion=$(env -u DISPLAY -u WAYLAND_DISPLAY -C "$empty" "$prefix/bin/quorvit" --version 2>&1)
-[[ "$windowVersion" =~ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "installed quorvit --version said: $windowVersion"
+[[ "$windowVersion" =~ [0-9]+\.[0-9]+\.[0-9]+ && "$windowVersion" == *GPL-2.0-or-later* ]] \
+    || fail "installed quorvit --version said: $windowVersion"
 [ -z "$(ls -A "$empty")" ] || fail "installed quorvit --version made files"
 status=$(env -C / "$cli" -C "$work" status --phone virtual 2>&1)
 case "$status" in

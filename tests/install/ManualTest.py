@@ -11,8 +11,9 @@ from pathlib import Path
 
 SOURCE_DIR = Path(sys.argv.pop(1))
 MAKER = SOURCE_DIR / "scripts" / "manual.py"
-SECTIONS = ["Install", "The main window", "The dialogs", "Command line", "Source encodings",
-            "A real phone on a USB cable", "The settings file", "Upload set formats", "Books: FB2, EPUB, HTML, DOCX and ODT"]
+SECTIONS = ["Getting started", "The main window", "The dialogs", "Command line", "Source encodings",
+            "A real phone on a USB cable", "The settings file", "Upload set formats",
+            "Books: FB2, EPUB, HTML, DOCX and ODT"]
 
 
 def readme(extra=""):
@@ -47,7 +48,7 @@ class ManualTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         english = pages["en"]
         self.assertNotIn("Not for users", english)
-        self.assertLess(english.index('id="install"'), english.index('id="the-settings-file"'))
+        self.assertLess(english.index('id="getting-started"'), english.index('id="the-settings-file"'))
         self.assertLess(english.index('id="the-settings-file"'), english.index('id="books-fb2-epub-html-docx-and-odt"'))
         self.assertIn('<a href="manual-ru.html">Русский</a>', english)
         self.assertIn('<html lang="ru">', pages["ru"])
