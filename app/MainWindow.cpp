@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "MainWindow.h"
 
 #include "AboutDialog.h"
@@ -463,9 +464,9 @@ void MainWindow::openManual()
     const std::filesystem::path file =
         manualFile(std::filesystem::current_path(), phone::executableDirectory(), m_bench->messageLanguage());
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fromNative(file.string()))))
-        MessageBox::error(this, fromW1251(localized(m_bench->messageLanguage(), msg::ErrorTitle)),
-                          fromW1251(localized(m_bench->messageLanguage(), kNoManualViewer))
-                              .arg(fromNative(file.string())));
+        MessageBox::error(
+            this, fromW1251(localized(m_bench->messageLanguage(), msg::ErrorTitle)),
+            fromW1251(localized(m_bench->messageLanguage(), kNoManualViewer)).arg(fromNative(file.string())));
 }
 
 void MainWindow::openSettings()

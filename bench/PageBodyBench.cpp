@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How fast a source text becomes a page body, and how long a whole generation
 // run of ten full pages takes. Figures are source bytes per second.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a settings file costs the window's start-up: every read the set-up and
 // the five windows make of it (Options, the interface texts, each window's
 // captions, the settings dialog's options and language list). Compare a large

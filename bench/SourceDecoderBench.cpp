@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How fast a source's encoding is found and the source decoded into
 // Windows-1251, in 64 KB pieces as the page and the split read them. Figures
 // are source bytes per second.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Times quorvit-cli on a generated FB2 book against the same text as a plain
 # Windows-1251 file, and prints the time and peak memory of each command. Use a
 # Release build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The time from Cancel to the split dialog's answer while the 30,000 parts of
 # an earlier split are removed, on the real dialog (offscreen), three runs.
 #

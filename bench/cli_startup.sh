@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What each quorvit-cli command costs to start: instructions counted by
 # callgrind (the whole process, the dynamic loader included) and the peak
 # resident memory, beside `iconv --version` for scale. Only preview loads

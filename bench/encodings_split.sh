@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The split of one generated Russian text in each source encoding, side by
 # side: `quorvit-cli split --size 35 --encoding E` of the same text in
 # Windows-1251, UTF-8, KOI8-R, CP866, ISO-8859-5 and UTF-16LE, each against

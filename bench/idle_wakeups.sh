@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # How often the idle program wakes, and how much processor time it takes.
 # Starts the real program on an X server of its own (Xvfb), under a window
 # manager when jwm is installed (so that a field has the focus, as on a

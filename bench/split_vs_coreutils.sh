@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The split's speed goals, measured in one run on one generated Windows-1251
 # Russian text:
 #   - time: `quorvit-cli split --size 35` against coreutils `split -b 35000`

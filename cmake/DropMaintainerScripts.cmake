@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run by cpack after it made the Debian package (CPACK_POST_BUILD_SCRIPTS):
 # takes the package apart, leaves out the postinst and postrm CPack wrote only
 # to run ldconfig, and builds it again, gzip-compressed as CPack makes it,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` lays out beside the programs and the phone libraries,
 # and the Debian package made from it.
 

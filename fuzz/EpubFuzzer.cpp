@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as an EPUB archive (its length picks the text form): the
 // archive and XML readers never crash, stay within their memory, and what
 // they hand over keeps the promises of BookCheck.h.

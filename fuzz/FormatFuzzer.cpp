@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pattern helper takes user patterns (DefaultURL, DefaultCaption, the
 // autofill masks): any pattern and any argument must give either an error or
 // a bounded text, and the plain forms must give exactly what they promise.

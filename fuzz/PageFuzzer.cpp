@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Source files are whatever the user picks. For any source, model and HTML
 // setting the page body must keep its shape (valid UTF-8 with HTML on, the
 // source minus line ends with it off), stream the same in any chunks, and the

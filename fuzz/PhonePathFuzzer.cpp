@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual phone takes any path its caller hands it. Every path must be
 // refused or name a plain file inside the phone's root: no "..", link or odd
 // name may reach a file outside it.

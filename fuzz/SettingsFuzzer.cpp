@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file is edited by hand, so its reader meets any bytes. Every
 // lookup must stay within its bounds, and a write must read back as written
 // without disturbing the rest of the file.

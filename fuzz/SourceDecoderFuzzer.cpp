@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Source texts come in any encoding and any bytes: detection must name a real
 // encoding, decoding must not depend on how the text is cut into pieces, and
 // a Windows-1251 text must pass through unchanged.

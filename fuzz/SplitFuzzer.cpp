@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any source file can be split. For any source and part size 5..35 KB the
 // converted text must follow the conversion rules in pieces of any size, the
 // part bodies joined must give it back byte for byte, every part must take 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The bytes of P2K commands and replies, as pure functions. Multi-byte

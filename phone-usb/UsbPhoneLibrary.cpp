@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The phone access library's seven functions over a Motorola phone on a USB
 // cable, for programs that load it in place of the virtual phone.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks that the includes between the core's folders run one way.
 
 The nodes are the core's subsystem folders, "vocabulary" (the files at the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Formats every C and C++ file that git tracks with .clang-format.
 # With --check: changes nothing, lists the files that differ and fails if any
 # do, or if a source file lacks its SPDX line (scripts/spdx.sh adds them).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs each for SECONDS (default 60). Usage: fuzz.sh [SECONDS] [TARGET...]
 # Corpora are copied into a scratch folder, so the repository stays clean; a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Redraws the program's PNG icons from resources/desktop/quorvit.svg; run it
 # after changing the SVG and commit the result. Needs rsvg-convert (librsvg2-bin).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Builds the zipped test books of tests/data/books from the plain files kept
 beside them, and the damaged and hostile books under tests/data/books/hostile.
 Run it after changing a plain file; the results are committed."""

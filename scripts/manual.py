@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Makes the HTML manual from the README's user sections (English) and their
 Russian translation, docs/manual.ru.md, which follows the same sections.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package (`package` preset, cpack -G DEB) twice and
 # compares the bytes, checks its install tree and lintian's verdict, installs
 # it into a clean Debian 12 root made with debootstrap and runs it there:

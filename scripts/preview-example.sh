@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Draws the first screen of a page on the C550, made from a UTF-8 text of the
 # encodings corpus, into docs/preview-c550.png (or the file given as the first
 # argument). BUILD_DIR picks the build (default build/dev, configured when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sets up, builds and starts Quorvit. The program works in the folder given as
 # the first argument (default: ./workspace): quorvit.ini, upload/, temp/ and the
 # virtual phone's folder phone/ live there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Takes a picture of the main window on a virtual X display, with the virtual
 # phone plugged in, and writes it to docs/main-window.png (or the file given
 # as the first argument). BUILD_DIR picks the build (default build/dev,

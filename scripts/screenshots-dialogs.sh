@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Takes a picture of every secondary window (About, the two autofill dialogs,
 # the split and the settings dialog) and of the preview of a UTF-8 text, opened
 # from the main window, on a virtual X display and writes them to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Puts the licence's SPDX line into every source file that git tracks and
 # lacks it, in the comment form of the file's language: first line, or the
 # line after a "#!" line. Running it again changes nothing.

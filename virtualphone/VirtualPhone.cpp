@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual phone: the phone access library's seven functions over a
 // folder. The phone is connected exactly while its root folder exists.
 

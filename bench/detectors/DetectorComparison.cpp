@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Compares the three Debian detectors of 8-bit Cyrillic text on the encodings
 // corpus: how often each names the right one of Windows-1251, KOI8-R, CP866
 // and ISO-8859-5 for pieces of the texts of several lengths. "enca tuned" is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How often the detector names the right encoding for short pieces of the
 // test corpus, by piece length: the figures behind the shortest text the
 // README promises. Prints a table; asserts nothing.

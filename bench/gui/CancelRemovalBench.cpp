@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How soon the split dialog answers Cancel while the 30,000 parts of an
 // earlier split are removed: the time from the click to the dialog being
 // ready again, and what is left of the old parts. Then, for scale, the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/Nearest.h"
 
 #include "text/Cp1251.h"

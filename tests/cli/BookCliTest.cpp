@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A split book read set by set with the built quorvit-cli and the built
 // libp2kapi.so beside it, over a phone folder. Every run is a fresh start of
 // the program, so the position must come from the disk each time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two quorvit-cli splits started at once in one working folder, as two real
 // processes: each book's parts hold its own text only, and a base name that
 // both share ends up as one whole split, never a mix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A disk that takes no more bytes, as quorvit-cli meets it: the run's file
 // size limit (ulimit -f, with SIGXFSZ ignored) makes every write past it fail
 // as a full disk does. No cut file may stay under a real name, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every option that a command's --help names is taken by that command: each
 // one, short and long, is given to the built quorvit-cli. The command may
 // fail for its own reasons (no phone, no operand), never as an unknown option.

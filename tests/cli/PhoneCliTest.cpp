@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The phone link from end to end: the built quorvit-cli with the built
 // libp2kapi.so beside it, over a phone folder.
 

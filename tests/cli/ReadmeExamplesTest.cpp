@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The README's command-line section, run as it stands: every command of its
 // example, pasted in order into a fresh folder, must work.
 

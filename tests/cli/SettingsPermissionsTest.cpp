@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Settings writes by a user other than root, through the built quorvit-cli run
 // with setpriv: what the file's own permission, its owner and its folder allow.
 #include "fakes/CliRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A settings write must reach the disk in order: the temporary file synced
 // before it replaces the settings file, the folder synced after, or a power
 // cut could leave an empty or an old file. No process can watch its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "books/Book.h"
 #include "books/EpubReader.h"
 #include "books/ZipArchive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A generation run killed at any moment must never leave a list that names a
 // broken set: the pages and no_rec are shared by every model, so a run removes
 // every model's list before its first write and writes its own list last.

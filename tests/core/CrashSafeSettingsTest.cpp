@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A settings write killed at any moment must leave the file whole: every key
 // holds its old or its new value, never half a file. A temporary file that a
 // killed writer leaves behind is never read and goes with the next write.

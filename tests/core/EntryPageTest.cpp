@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a preview draws is the page Generate writes: the same planning and the
 // same body, for every kind of source.
 

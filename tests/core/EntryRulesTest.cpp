@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "entries/EntryRules.h"
 #include "Report.h"
 #include "fakes/TempFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults on disk: a folder or file that cannot be written, even by root
 // (the immutable attribute; chmod does not stop root). Each action must show
 // its message in the standard error box, go on and leave no file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults on the phone, through the real virtual phone loaded as the programs
 // load it: unplugged in the middle of an upload, a folder where a file should
 // go, a phone too full, and list files no generation run writes. Each gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Books, their scratch files and their reading position under hostile
 // conditions: links in the way, books that unpack to far more than they hold,
 // more chapters than a split keeps apart, odd book names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which model's set the command line means when no --model is given.
 
 #include "PhoneModel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "settings/SettingsFile.h"
 #include "fakes/TempFolder.h"
 #include "text/Messages.h"

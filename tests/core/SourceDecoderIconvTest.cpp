@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The decoder against iconv over every byte of the single-byte encodings and
 // every code point of UTF-8 and UTF-16: the decoder's own tables and fast
 // ways must give what iconv gives, refusals and their places included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/Cp1251.h"
 #include "text/Format.h"
 #include "text/Messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "fakes/CliRun.h"
 #include "fakes/TempFolder.h"
 #include "phone/DynamicPhoneLibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "WorkFolders.h"
 #include "core/GenerationTestSupport.h"
 #include "fakes/TempFolder.h"

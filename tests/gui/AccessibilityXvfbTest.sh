@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the real program on an X server of its own with the desktop's
 # accessibility bus, and reads its windows through AT-SPI as a screen reader
 # does: in the main window and in each dialog (opened through its button or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The autofill dialogs on a real main window.
 
 #include "GuiTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every text the program has built in, typed out here on its own, against what
 // the windows show without a settings file: a slip in the program's tables
 // shows as a difference.

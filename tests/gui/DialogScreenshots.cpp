@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shows every secondary window next to a real main window, and the preview of
 // a UTF-8 text opened from that window, and saves a picture of each into the
 // folder given as the argument. Run it on a real display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: set-up, captions, entry lists, generation, console and the
 // connection monitor, on the real window with a scripted phone.
 

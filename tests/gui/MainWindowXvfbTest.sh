@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the real program on an X server of its own (Xvfb) under a window
 # manager (jwm), with the virtual phone plugged in, and checks that its
 # window shows and that its console follows the phone; that a dialog stays

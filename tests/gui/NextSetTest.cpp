@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a split book set by set in the real windows, with the virtual
 // phone (the built libp2kapi.so) plugged in.
 

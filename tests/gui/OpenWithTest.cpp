@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files handed to the program from the desktop: a later start in the same
 // work folder gives its files to the window already open; the window adds
 // them as Browse does. Also what a first start on an English desktop shows,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window program's options: --help and --version answer without a display
 # and create nothing; --desktop works in $XDG_DATA_HOME/quorvit (made when
 # missing); --workdir works in the folder given; a shell start works in the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The bash completion of quorvit-cli, loaded as bash-completion loads it:
 # subcommands, options, models, encodings and the subcommands' own words.
 # Usage: CompletionTest.sh PATH/TO/quorvit-cli-completion

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a folder of its own and checks the installed tree:
 # every file in its place, the desktop entry and the AppStream metadata valid,
 # and the installed programs working with the phone libraries of their private

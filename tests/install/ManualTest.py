@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The HTML manual's maker, scripts/manual.py, on small READMEs of its own.
 
 Usage: ManualTest.py SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // quorvit-cli with the USB driver, end to end: the test process holds the
 // fake phone on umockdev's emulated bus; the programs it starts inherit the
 // bus and reach the phone through the real libp2kapi-usb.so and libusb.

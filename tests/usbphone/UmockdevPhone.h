@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A Motorola phone on a bus that umockdev emulates: libusb lists it from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built libp2kapi-usb.so, loaded as the programs load a phone library,
 // talking through libusb to a fake phone on umockdev's emulated bus.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the encoded copies of the corpus from the UTF-8 texts in utf-8/:
 # the collection of all texts (a book of some tens of KB), then every text in
 # each encoding the program reads. UTF-16 and UTF-8 copies carry a byte order
