@@ -58,6 +58,7 @@ std::vector<Caption> mainWindow()
         {"MenuNextSet", "NextSet", "&Следующий набор"},
         {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор"},
         {"Preview", "Preview", "Просмотр"},
+        {"MenuNewSet", "NewSet", "Н&овый набор"},
     });
 }
 

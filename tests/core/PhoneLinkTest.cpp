@@ -249,7 +249,14 @@ TEST_P(PhoneRemoval, NamesThePhoneDoesNotHoldAreOneLine)
     RecordingReporter reporter;
     EXPECT_TRUE(link.removeSet(model, language, reporter));
 
-    EXPECT_EQ(reporter.lines, removalLines(prefix, language, {"l_p0", "no_rec"}, {"l_p1"}));
+    std::vector<std::string> lines = removalLines(prefix, language, {"l_p0", "no_rec"}, {"l_p1"});
+    // The closing count, on the status line as well.
+    const std::string summary =
+        language == En ? "Removal from the phone: files deleted: 2; not on the phone: 10; failures: 1."
+                       : w1251("Удаление из телефона: удалено файлов: 2; не было в телефоне: 10; ошибок: 1.");
+    lines.push_back(summary);
+    EXPECT_EQ(reporter.lines, lines);
+    EXPECT_EQ(reporter.statuses, std::vector<std::string>{summary});
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{prefix + "l_p1", "x"}, {"/b/l_p1", "z"}}));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
@@ -277,11 +284,15 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     link.removeSet(PhoneModel::C550, Ru, russian);
     const std::string missing = "/a/lcd_in, /a/no_rec, /a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, "
                                 "/a/l_p7, /a/l_p8, /a/l_p9";
-    EXPECT_EQ(english.lines, (std::vector<std::string>{"File delete error: /a/l_in", "File /a/l_p0 deleted from phone.",
-                                                       "Not on the phone (nothing to delete): " + missing}));
+    EXPECT_EQ(english.lines, (std::vector<std::string>{
+                                 "File delete error: /a/l_in", "File /a/l_p0 deleted from phone.",
+                                 "Not on the phone (nothing to delete): " + missing,
+                                 "Removal from the phone: files deleted: 1; not on the phone: 11; failures: 1."}));
     EXPECT_EQ(russian.lines,
-              (std::vector<std::string>{w1251("Ошибка удаления файла /a/l_in!"), w1251("Файл /a/l_p0 успешно удален."),
-                                        w1251("Нет в телефоне (удалять нечего): ") + missing}));
+              (std::vector<std::string>{
+                  w1251("Ошибка удаления файла /a/l_in!"), w1251("Файл /a/l_p0 успешно удален."),
+                  w1251("Нет в телефоне (удалять нечего): ") + missing,
+                  w1251("Удаление из телефона: удалено файлов: 1; не было в телефоне: 11; ошибок: 1.")}));
 }
 
 TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
