@@ -7,6 +7,7 @@
 #include "ManualFile.h"
 #include "PreviewWindow.h"
 #include "QtText.h"
+#include "SecondaryDialog.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/UploadSet.h"
@@ -205,6 +206,7 @@ class MainWindowTest : public QObject {
     void droppedFilesAreAddedAsBrowseAddsThem();
     void uploadRunsOffTheWindowsThreadWithProgressAndCancel();
     void escapeAndCancelCloseEveryDialog();
+    void dialogsOpenCentredOnTheMainWindowAndModal();
     void closeBoxIsIgnoredWhileADialogIsOpen();
 
   private:
@@ -1671,6 +1673,39 @@ void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
     QVERIFY2(seen.contains(5), qPrintable(QString::number(seen.size())));
     QVERIFY(consoleLines(w).last().startsWith(ru("Загружено файлов: 5,")));
     QCOMPARE(w.progress->value(), 0);
+}
+
+// Every dialog opens at the same place, centred on the main window wherever
+// that is, and keeps the input while it is open.
+void MainWindowTest::dialogsOpenCentredOnTheMainWindowAndModal()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    main->show();
+    main->move(60, 140);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const QList<QDialog *> dialogs = {windows.urlAutofill.get(), windows.captionAutofill.get(), windows.split.get(),
+                                      windows.settings.get(), windows.about.get()};
+    for (QDialog *dialog : dialogs) {
+        auto *secondary = static_cast<quorvit::gui::SecondaryDialog *>(dialog);
+        QList<QRect> seen;
+        for (int i = 0; i < 3; ++i) {
+            secondary->showOverOwner();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+            QCOMPARE(QApplication::activeModalWidget(), dialog);
+            QCOMPARE(dialog->windowHandle()->transientParent(), main->windowHandle());
+            seen << dialog->geometry();
+            dialog->reject();
+            QVERIFY(!dialog->isVisible());
+        }
+        QCOMPARE(seen[1], seen[0]);
+        QCOMPARE(seen[2], seen[0]);
+        QVERIFY(dialog->screen()->availableGeometry().contains(seen[0]));
+        QVERIFY2(std::abs(seen[0].center().x() - main->geometry().center().x()) <= 1 &&
+                     std::abs(seen[0].center().y() - main->geometry().center().y()) <= 1,
+                 qPrintable(dialog->objectName()));
+    }
 }
 
 void MainWindowTest::escapeAndCancelCloseEveryDialog()
