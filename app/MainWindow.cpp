@@ -186,7 +186,8 @@ void MainWindow::showState()
     model->setChecked(true);
 
     m_generateButton->setEnabled(bench.may(Action::Generate));
-    m_resetButton->setEnabled(bench.locked() && bench.may(Action::Reset));
+    m_resetButton->setEnabled(bench.resettable());
+    m_newSetAction->setEnabled(bench.resettable());
     m_uploadButton->setEnabled(bench.phoneButtons());
     m_deleteButton->setEnabled(bench.phoneButtons());
     m_settingsAction->setEnabled(bench.may(Action::ApplySettings));
@@ -398,7 +399,9 @@ void MainWindow::cancelUpload()
 
 void MainWindow::deleteFromPhone()
 {
-    m_bench->removeSet();
+    // The bar showed the generation; after a removal it would count nothing.
+    if (m_bench->removeSet())
+        m_progressBar->setValue(0);
 }
 
 void MainWindow::pollPhone()

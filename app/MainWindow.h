@@ -194,7 +194,7 @@ class MainWindow : public QMainWindow {
     QAction *m_splitAction = nullptr, *m_consoleAction = nullptr, *m_settingsAction = nullptr;
     QAction *m_exitAction = nullptr, *m_phoneDeleteAction = nullptr, *m_phoneUploadAction = nullptr;
     QAction *m_manualAction = nullptr, *m_aboutAction = nullptr;
-    QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr;
+    QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr, *m_newSetAction = nullptr;
 
     FileDrops *m_drops = nullptr;
     // Last, so that it goes first: a running upload ends before the controls go.

@@ -142,7 +142,8 @@ void MainWindow::createEntryControls(QWidget *area)
         auto *created = named(new QPlainTextEdit(area), name);
         created->setReadOnly(true);
         created->setLineWrapMode(QPlainTextEdit::NoWrap);
-        created->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // A horizontal bar only for a row wider than the list.
+        created->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         created->setTabChangesFocus(true);
         created->setFocusPolicy(Qt::ClickFocus); // not a tab stop
         // The lists take the room that is left, never widen the window.
@@ -333,6 +334,7 @@ void MainWindow::createMenus()
     const auto menu = [this](const QString &name) { return named(menuBar()->addMenu(QString()), name); };
 
     m_fileMenu = menu(u"A1"_s);
+    m_newSetAction = item(m_fileMenu, u"NewSet"_s, &MainWindow::resetAll, nullptr);
     m_splitAction = item(m_fileMenu, u"Split"_s, &MainWindow::openSplit, split_xpm);
     m_nextSetAction = item(m_fileMenu, u"NextSet"_s, &MainWindow::nextSet, nullptr);
     m_previousSetAction = item(m_fileMenu, u"PreviousSet"_s, &MainWindow::previousSet, nullptr);
@@ -384,6 +386,7 @@ void MainWindow::setUpDesktopAccess()
     // is a button whose caption may bring a mnemonic of its own, so Ctrl+O
     // comes through an action of the window.
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_newSetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
     auto *browseKey = named(new QAction(this), u"BrowseKey"_s);
     browseKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));

@@ -2,10 +2,15 @@
 #include "SecondaryDialog.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace quorvit::gui {
 
@@ -16,6 +21,9 @@ SecondaryDialog::SecondaryDialog(QWidget *owner, const QString &objectName, int 
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(clientWidth, clientHeight);
+    // Input goes to the dialog whatever is clicked: the window system hands
+    // the focus on from the blocked owner instead of leaving it there.
+    setWindowModality(Qt::WindowModal);
 }
 
 void SecondaryDialog::showOverOwner()
@@ -25,8 +33,25 @@ void SecondaryDialog::showOverOwner()
     activateWindow();
     if (QWidget *focus = initialFocus())
         focus->setFocus();
-    if (m_owner)
+    if (m_owner) {
         m_owner->setEnabled(false);
+        m_owner->window()->installEventFilter(this);
+    }
+}
+
+bool SecondaryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window manager may give the focus to the clicked owner although it
+    // is blocked; the keyboard belongs to the dialog, so it takes it back.
+    if (event->type() == QEvent::WindowActivate && isVisible() && m_owner && watched == m_owner->window()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                raise();
+                activateWindow();
+            }
+        });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SecondaryDialog::setVisible(bool visible)
@@ -44,7 +69,11 @@ void SecondaryDialog::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         refresh();
-        centreOnScreen();
+        // The size the texts just read give, before it is centred.
+        if (layout())
+            layout()->activate();
+        centreOnOwner();
+        // Before the window is mapped, so that the modality blocks the owner.
         if (QWindow *window = windowHandle()) {
             QWidget *owner = m_owner ? m_owner->window() : nullptr;
             window->setTransientParent(owner ? owner->windowHandle() : nullptr);
@@ -58,18 +87,36 @@ void SecondaryDialog::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
     if (event->spontaneous())
         return;
-    if (m_owner)
+    if (m_owner) {
+        m_owner->window()->removeEventFilter(this);
         m_owner->setEnabled(true);
+    }
     emit closed();
 }
 
-void SecondaryDialog::centreOnScreen()
+void SecondaryDialog::centreOnOwner()
 {
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // The client areas are placed, not the frames: a frame's size is known
+    // only once the window manager has drawn it, and a move by the frame
+    // would shift the dialog by the title bar at every other showing.
+    const QWidget *owner = m_owner ? m_owner->window() : nullptr;
+    QScreen *screen = owner && owner->isVisible() ? owner->screen() : this->screen();
     if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect area = owner && owner->isVisible() ? owner->geometry() : available;
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    QRect placed(area.center() - QPoint(width() / 2, height() / 2), size());
+    // Kept on the screen with room for the title bar, which would otherwise
+    // be pushed back by the window system, differently at each showing.
+    if (!available.isEmpty()) {
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const QRect room = available.adjusted(0, titleBar, 0, 0);
+        placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - height() + 1)));
+    }
+    setGeometry(placed);
 }
 
 } // namespace quorvit::gui

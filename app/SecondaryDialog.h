@@ -10,8 +10,9 @@ class QShowEvent;
 namespace quorvit::gui {
 
 // What every secondary window shares. Each is a fixed-size dialog with only a
-// close box, centred on the screen at every showing. It is shown without
-// waiting for it and disables its owner, the main window, until it closes,
+// close box, centred on its owner (the screen while the owner is hidden) at
+// every showing. It is shown without waiting for it, modal to its owner's
+// window, and disables its owner, the main window, until it closes,
 // whichever way it closes. It has no parent widget, so that the disabled owner
 // does not disable it too; the owner is its transient parent instead, so the
 // window manager keeps the dialog above it.
@@ -46,11 +47,12 @@ class SecondaryDialog : public QDialog {
         return widget;
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
   private:
-    void centreOnScreen();
+    void centreOnOwner();
 
     QPointer<QWidget> m_owner;
 };

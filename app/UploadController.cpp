@@ -13,6 +13,10 @@
 
 namespace quorvit::gui {
 
+namespace {
+constexpr int kIdleMaximum = 10;
+} // namespace
+
 UploadController::UploadController(QWidget *window, Workbench &bench, Reporter &lines, QProgressBar *progressBar,
                                    QPushButton *uploadButton, QPushButton *cancelButton)
     : QObject(window), m_window(window), m_bench(bench), m_lines(lines), m_progressBar(progressBar),
@@ -85,13 +89,10 @@ void UploadController::cancel()
 
 void UploadController::setRunning(bool running)
 {
-    if (running) {
-        m_progressBefore = m_progressBar->value();
-        m_progressMaximumBefore = m_progressBar->maximum();
-    } else {
-        m_progressBar->setRange(0, m_progressMaximumBefore);
-        m_progressBar->setValue(m_progressBefore);
-    }
+    // The bar counts the upload's files while it runs and is empty after it:
+    // a count left from the generation would pass for the upload's.
+    m_progressBar->setRange(0, running ? m_progressBar->maximum() : kIdleMaximum);
+    m_progressBar->setValue(0);
     const bool hadFocus = m_cancelButton->hasFocus();
     m_cancelButton->setVisible(running);
     if (running)

@@ -62,8 +62,6 @@ class UploadController : public QObject {
     QThread *m_worker = nullptr;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_closing{false}; // the window goes: the upload's calls are dropped
-    int m_progressBefore = 0;
-    int m_progressMaximumBefore = 0;
 };
 
 } // namespace quorvit::gui

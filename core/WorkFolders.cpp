@@ -2,10 +2,36 @@
 #include "WorkFolders.h"
 
 #include "Report.h"
+#include "text/Cp1251.h"
 
 #include <cerrno>
 
 namespace quorvit {
+
+namespace {
+
+constexpr Bilingual kCannotMakeWorkFolder{"Не удалось создать рабочую папку %1: %2",
+                                          "The work folder %1 cannot be made: %2"};
+constexpr Bilingual kAccessDenied{"нет прав на запись", "permission denied"};
+constexpr Bilingual kFileInTheWay{"на её месте уже есть файл", "a file of that name is in the way"};
+constexpr Bilingual kReadOnly{"файловая система доступна только для чтения", "the file system is read-only"};
+constexpr Bilingual kNoSpace{"на диске нет места", "no space is left on the disk"};
+constexpr Bilingual kOtherError{"ошибка ввода-вывода %1", "input/output error %1"};
+
+} // namespace
+
+std::string folderErrorReason(MessageLanguage language, const std::error_code &error)
+{
+    switch (error.value()) {
+    case EACCES:
+    case EPERM: return localized(language, kAccessDenied);
+    case EEXIST:
+    case ENOTDIR: return localized(language, kFileInTheWay);
+    case EROFS: return localized(language, kReadOnly);
+    case ENOSPC: return localized(language, kNoSpace);
+    default: return localized(language, kOtherError, {std::to_string(error.value())});
+    }
+}
 
 std::string ioErrorText(const std::error_code &error)
 {
@@ -14,7 +40,7 @@ std::string ioErrorText(const std::error_code &error)
     return "I/O error " + std::to_string(error.value());
 }
 
-bool makeWorkFolders(Reporter &reporter)
+bool makeWorkFolders(Reporter &reporter, MessageLanguage language)
 {
     for (const char *name : {kUploadFolder, kTempFolder}) {
         const std::filesystem::path folder(name);
@@ -25,7 +51,10 @@ bool makeWorkFolders(Reporter &reporter)
             // create_directory reports a file in the way as success without an error.
             if (!ec)
                 ec = std::make_error_code(std::errc::file_exists);
-            standardError(reporter, ioErrorText(ec));
+            const std::u8string whole = std::filesystem::absolute(folder).lexically_normal().u8string();
+            standardError(reporter, localized(language, kCannotMakeWorkFolder,
+                                              {text::fromUtf8Lossy(std::string(whole.begin(), whole.end())),
+                                               folderErrorReason(language, ec)}));
             return false;
         }
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include "text/Messages.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,8 +29,11 @@ std::string ioErrorText(const std::error_code &error);
 
 // Makes the work folders upload and temp in the working directory where they
 // are missing. The first that cannot be made (a file in its way included) is
-// shown in the standard error box; then nothing more is tried.
-bool makeWorkFolders(Reporter &reporter);
+// shown in the standard error box, named with its whole path and the reason
+// in the message language; then nothing more is tried.
+bool makeWorkFolders(Reporter &reporter, MessageLanguage language);
+// Why a folder operation failed, in words of the message language.
+std::string folderErrorReason(MessageLanguage language, const std::error_code &error);
 
 // Makes folder the working directory again (a file dialog may have moved
 // it); a failure is shown in the standard error box.

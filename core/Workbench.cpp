@@ -6,6 +6,7 @@
 #include "generation/GenerationMessages.h"
 #include "reading/ReadingMessages.h"
 #include "settings/SettingsFile.h"
+#include "text/Cp1251.h"
 #include "text/SourceEncoding.h"
 
 #include <algorithm>
@@ -132,10 +133,12 @@ bool Workbench::setUp()
     entries::reset(m_lists);
     unlock();
     changed();
-    if (!makeWorkFolders(m_reporter))
+    const settings::SettingsFile file;
+    // The settings are not applied before the folders are made, but their
+    // message language already words a failure.
+    if (!makeWorkFolders(m_reporter, settings::Settings::load(file).messageLanguage()))
         return false;
 
-    const settings::SettingsFile file;
     m_settings = settings::Settings::load(file);
     // A file too large to be read gives the built-in settings, and the user is told.
     if (const auto problem = file.readProblem(m_settings.messageLanguage()))
@@ -200,6 +203,11 @@ entries::Outcome Workbench::addFile(const std::string &path)
         return entries::Outcome::Nothing;
     const entries::Outcome outcome = entries::addFile(m_lists, path);
     changed();
+    if (outcome == entries::Outcome::NoSuchFile) {
+        // Which file: the text alone leaves the user guessing what was typed.
+        report(m_reporter, m_texts.noSuchFile + " " + text::fromUtf8Lossy(path));
+        return outcome;
+    }
     reportOutcome(outcome);
     if (outcome == entries::Outcome::Added)
         tellEncoding(path);
@@ -261,16 +269,34 @@ generation::GenerationRequest Workbench::generationRequest() const
     return {m_lists, m_model, textToHtml(), m_settings, m_texts};
 }
 
+std::string generatedSummary(MessageLanguage language, int files)
+{
+    const int lastTwo = files % 100;
+    const int last = files % 10;
+    const Bilingual &form = lastTwo >= 11 && lastTwo <= 14 ? msg::GeneratedMany
+                            : last == 1                    ? msg::GeneratedOne
+                            : last >= 2 && last <= 4       ? msg::GeneratedFew
+                                                           : msg::GeneratedMany;
+    return localized(language, form, {std::to_string(files)});
+}
+
 generation::GenerationOutcome Workbench::generate(const std::function<void(int entriesDone)> &entryDone)
 {
     if (!allowed(Action::Generate))
         return generation::GenerationOutcome::Refused;
-    return generation::generateSet(generationRequest(), m_reporter, [this, &entryDone](int entriesDone) {
-        if (!std::exchange(m_locked, true))
-            changed();
-        if (entryDone)
-            entryDone(entriesDone);
-    });
+    int generated = 0;
+    const generation::GenerationOutcome outcome =
+        generation::generateSet(generationRequest(), m_reporter, [this, &entryDone, &generated](int entriesDone) {
+            generated = entriesDone;
+            if (!std::exchange(m_locked, true))
+                changed();
+            if (entryDone)
+                entryDone(entriesDone);
+        });
+    // Each entry has its console line; the status line ends with the whole.
+    if (outcome == generation::GenerationOutcome::Done)
+        report(m_reporter, generatedSummary(messageLanguage(), generated));
+    return outcome;
 }
 
 std::optional<Workbench::Preview> Workbench::previewPage(int clickedRow)

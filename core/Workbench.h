@@ -40,6 +40,9 @@ enum class Action {
 // writes the set, the lists or the phone.
 enum class Activity { None, Upload, Removal, Split, SetStep };
 
+// The status line after a Generate of files entries.
+std::string generatedSummary(MessageLanguage language, int files);
+
 // The program's state in one working folder, and what a user does with it.
 // The window and its dialogs show this state and call these operations;
 // every rule of when what may happen is here. Every text is Windows-1251;
@@ -78,6 +81,9 @@ class Workbench {
     // From the first entry of a generation until Reset: the entries are kept
     // as they were generated.
     bool locked() const { return m_locked; }
+    // Reset (the button and the menu's new set): only a locked set has
+    // something to go back from, and never under running work.
+    bool resettable() const { return m_locked && may(Action::Reset); }
     Activity activity() const { return m_activity; }
     bool busy() const { return m_activity != Activity::None; }
     entries::ListButtons listButtons(EntryLists::List list) const;

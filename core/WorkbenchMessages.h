@@ -17,4 +17,10 @@ inline constexpr Bilingual BusyTurning{"Идёт переход к другом�
 inline constexpr Bilingual SetLocked{"Набор уже сгенерирован: нажмите «Сброс», чтобы начать новый.",
                                      "The set has been generated: press Reset to start a new one."};
 
+// The status line after a Generate, once for the whole set; the Russian
+// noun follows the number.
+inline constexpr Bilingual GeneratedOne{"%1 файл сгенерирован", "%1 file generated"};
+inline constexpr Bilingual GeneratedFew{"%1 файла сгенерировано", "%1 files generated"};
+inline constexpr Bilingual GeneratedMany{"%1 файлов сгенерировано", "%1 files generated"};
+
 } // namespace quorvit::msg

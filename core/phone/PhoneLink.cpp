@@ -266,20 +266,26 @@ bool PhoneLink::removeSet(PhoneModel model, MessageLanguage language, Reporter &
         phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError, m_stopped);
         return false;
     }
-    removeFiles(language, reporter);
+    const RemovalCounts counts = removeFiles(language, reporter);
+    if (!m_stopped)
+        report(reporter,
+               fill(localized(language, msg::RemovalSummary), {{"{removed}", std::to_string(counts.removed)},
+                                                               {"{absent}", std::to_string(counts.absent)},
+                                                               {"{failures}", std::to_string(counts.failed)}}));
     return true;
 }
 
-void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
+PhoneLink::RemovalCounts PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
 {
+    RemovalCounts counts;
     if (status() != 1)
-        return;
+        return counts;
     std::string notOnPhone;
     // An index the phone would not delete still names the pages: they stay.
     std::string indexKept;
     for (const char *name : kRemovalList) {
         if (m_stopped)
-            return;
+            return counts;
         const std::string path = m_phonePathPrefix + name;
         if (!indexKept.empty() && pageNumber(name))
             continue;
@@ -288,21 +294,26 @@ void PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
             m_knownOnPhone[path] = 0;
         else
             m_knownOnPhone.erase(path);
-        if (result == 0)
+        if (result == 0) {
+            ++counts.removed;
             reporter.console(localized(language, msg::DeletedPrefix) + path + localized(language, msg::DeletedSuffix));
-        else if (result == kNoSuchFile)
+        } else if (result == kNoSuchFile) {
+            ++counts.absent;
             notOnPhone += (notOnPhone.empty() ? "" : ", ") + path;
-        else
+        } else {
+            ++counts.failed;
             reporter.console(localized(language, msg::DeleteErrorPrefix) + path +
                              localized(language, msg::DeleteErrorSuffix));
-        if (result != 0 && result != kNoSuchFile && isIndexName(name) && indexKept.empty())
-            indexKept = path;
+            if (isIndexName(name) && indexKept.empty())
+                indexKept = path;
+        }
     }
     // Names the phone does not hold are no failure: one line for them all.
     if (!notOnPhone.empty())
         reporter.console(localized(language, msg::NotOnPhone) + notOnPhone);
     if (!indexKept.empty())
         reporter.console(localized(language, msg::PagesKept, {indexKept}));
+    return counts;
 }
 
 bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &reporter,
@@ -343,10 +354,10 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
         if (m_stopped)
             return false;
         if (progress && !progress(UploadProgress{i, set->size(), file.name})) {
-            reporter.console(
-                fill(localized(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
-                                                                 {"{bytes}", std::to_string(bytes)},
-                                                                 {"{left}", std::to_string(set->size() - i)}}));
+            report(reporter,
+                   fill(localized(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
+                                                                    {"{bytes}", std::to_string(bytes)},
+                                                                    {"{left}", std::to_string(set->size() - i)}}));
             return false;
         }
         ++tried;
@@ -367,7 +378,7 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
         progress(UploadProgress{tried, set->size(), {}});
     if (failed)
         return false;
-    reporter.console(fill(localized(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
+    report(reporter, fill(localized(language, msg::UploadSummary), {{"{files}", std::to_string(uploaded)},
                                                                     {"{bytes}", std::to_string(bytes)},
                                                                     {"{failures}", std::to_string(0)}}));
     return true;
@@ -406,7 +417,7 @@ void PhoneLink::takeBackWrittenFiles(const std::string &failedFile, MessageLangu
         line += localized(language, msg::NothingWrittenLeft);
     else
         line += fill(localized(language, answers ? msg::WrittenLeft : msg::WrittenLeftNoPhone), {{"{paths}", left}});
-    reporter.console(line);
+    report(reporter, line);
 }
 
 std::optional<std::vector<PhoneLink::SetFile>> PhoneLink::checkedSet(PhoneModel model, MessageLanguage language,

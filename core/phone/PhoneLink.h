@@ -104,7 +104,10 @@ class PhoneLink {
     std::int32_t status();
     // Removes the fixed list of 13 names below the path prefix; silent when
     // no phone is connected.
-    void removeFiles(MessageLanguage language, Reporter &reporter);
+    struct RemovalCounts {
+        int removed = 0, absent = 0, failed = 0;
+    };
+    RemovalCounts removeFiles(MessageLanguage language, Reporter &reporter);
     // Uploads directory/fileName to the path prefix + fileName.
     UploadOutcome uploadFile(const std::filesystem::path &directory, const std::string &fileName,
                              MessageLanguage language, Reporter &reporter);

@@ -48,6 +48,12 @@ inline constexpr Bilingual NotOnPhone{"Нет в телефоне (удалят�
 // The last line of an upload that ran.
 inline constexpr Bilingual UploadSummary{"Загружено файлов: {files}, {bytes} байт; ошибок: {failures}.",
                                          "Files uploaded: {files}, {bytes} bytes; failures: {failures}."};
+// The last line of a removal.
+inline constexpr Bilingual RemovalSummary{
+    "Удаление из телефона: удалено файлов: {removed}; не было в телефоне: {absent}; "
+    "ошибок: {failures}.",
+    "Removal from the phone: files deleted: {removed}; not on the phone: {absent}; "
+    "failures: {failures}."};
 // The last line of an upload a file of which failed: the failure, then
 // what became of the files it wrote.
 inline constexpr Bilingual UploadFailed{

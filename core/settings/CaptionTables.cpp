@@ -62,6 +62,7 @@ std::vector<Caption> mainWindow()
         {"MenuNextSet", "NextSet", "&Следующий набор", "&Next set"},
         {"MenuPreviousSet", "PreviousSet", "&Предыдущий набор", "&Previous set"},
         {"Preview", "Preview", "Просмотр", "Preview"},
+        {"MenuNewSet", "NewSet", "Н&овый набор", "Ne&w set"},
     });
 }
 

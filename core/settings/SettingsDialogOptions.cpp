@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "settings/SettingsDialogOptions.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StartLanguage.h"
 #include "settings/StorableText.h"
@@ -21,9 +22,12 @@ SettingsDialogOptions SettingsDialogOptions::load(const SettingsFile &settingsFi
     const std::optional<StartLanguage> &start = startLanguage();
     options.language = file.readText(kOptions, "Language", start ? start->language : kDefaultLanguage);
     options.englishMessages = file.readFlag(kOptions, "EnError", start && speaksBuiltInEnglish(start->language));
-    options.url = file.readText(kOptions, "URL", "");
-    options.caption = file.readText(kOptions, "Caption", "");
-    options.fileName = file.readText(kOptions, "FileName", "");
+    // The texts the main window uses, built-in defaults included: an OK with
+    // nothing touched must not store an empty URL the user never chose.
+    const Settings inForce = Settings::load(file);
+    options.url = inForce.url;
+    options.caption = inForce.caption;
+    options.fileName = inForce.fileName;
     options.model = modelFromPhoneType(file.readInteger(kOptions, "PhoneType", 1));
     options.sourceEncoding =
         text::encodingFromName(file.readText(kOptions, "SourceEncoding", "auto")).value_or(text::SourceEncoding::Auto);

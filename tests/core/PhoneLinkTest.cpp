@@ -250,7 +250,14 @@ TEST_P(PhoneRemoval, NamesThePhoneDoesNotHoldAreOneLine)
     RecordingReporter reporter;
     EXPECT_TRUE(link.removeSet(model, language, reporter));
 
-    EXPECT_EQ(reporter.lines, removalLines(prefix, language, {"l_p0", "no_rec"}, {"l_p1"}));
+    std::vector<std::string> lines = removalLines(prefix, language, {"l_p0", "no_rec"}, {"l_p1"});
+    // The closing count, on the status line as well.
+    const std::string summary =
+        language == En ? "Removal from the phone: files deleted: 2; not on the phone: 10; failures: 1."
+                       : w1251("Удаление из телефона: удалено файлов: 2; не было в телефоне: 10; ошибок: 1.");
+    lines.push_back(summary);
+    EXPECT_EQ(reporter.lines, lines);
+    EXPECT_EQ(reporter.statuses, std::vector<std::string>{summary});
     EXPECT_TRUE(reporter.boxes.empty());
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{prefix + "l_p1", "x"}, {"/b/l_p1", "z"}}));
     EXPECT_EQ(countCalls(phone, "File_Delete"), 13u);
@@ -281,11 +288,13 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     EXPECT_EQ(english.lines,
               (std::vector<std::string>{
                   "File delete error: /a/l_in", "Not on the phone (nothing to delete): " + missing,
-                  "The index /a/l_in was not deleted, so the pages stay on the phone: delete the set again."}));
+                  "The index /a/l_in was not deleted, so the pages stay on the phone: delete the set again.",
+                  "Removal from the phone: files deleted: 0; not on the phone: 2; failures: 1."}));
     EXPECT_EQ(russian.lines,
               (std::vector<std::string>{
                   w1251("Ошибка удаления файла /a/l_in!"), w1251("Нет в телефоне (удалять нечего): ") + missing,
-                  w1251("Индекс /a/l_in не удалён, поэтому страницы оставлены в телефоне: удалите набор ещё раз.")}));
+                  w1251("Индекс /a/l_in не удалён, поэтому страницы оставлены в телефоне: удалите набор ещё раз."),
+                  w1251("Удаление из телефона: удалено файлов: 0; не было в телефоне: 2; ошибок: 1.")}));
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", "x"}}));
 }
 

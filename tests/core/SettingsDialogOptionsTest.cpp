@@ -36,7 +36,7 @@ TEST_F(DialogOptions, AbsentKeysGiveTheDialogsDefaults)
 {
     const SettingsDialogOptions options = SettingsDialogOptions::load(file());
     EXPECT_EQ(options.language, "Russian");
-    EXPECT_EQ(options.url, "");
+    EXPECT_EQ(options.url, "http://"); // the main window's default, not an empty field
     EXPECT_EQ(options.caption, "");
     EXPECT_EQ(options.fileName, "");
     EXPECT_FALSE(options.englishMessages);

@@ -273,7 +273,7 @@ TEST(CaptionTables, KeysInReadingOrder)
           "DelURL",      "DelCaption",  "DelFile",         "AutoURL",     "AutoCaption", "SplitFile",  "Browse",
           "Reset",       "Generate",    "TextToHtml",      "MenuFile",    "MenuHelp",    "MenuSplit",  "MenuExit",
           "MenuManual",  "MenuAbout",   "Phone",           "PhoneUpload", "PhoneDelete", "Upload",     "Delete",
-          "Console",     "MenuNextSet", "MenuPreviousSet", "Preview"}},
+          "Console",     "MenuNextSet", "MenuPreviousSet", "Preview",     "MenuNewSet"}},
         {CaptionWindow::Settings,
          {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "Encoding",
           "Phone", "PhoneVirtual", "PhoneUsb", "OK", "Cancel"}},
@@ -364,7 +364,7 @@ TEST(CaptionTables, StoredTextsElseBuiltInOnes)
 
     // No language section: exactly the built-in captions.
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
-    ASSERT_EQ(builtIn.size(), 32u);
+    ASSERT_EQ(builtIn.size(), 33u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
     EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
     EXPECT_EQ(shown(readCaptions(file, "", CaptionWindow::Main)), shown(builtIn));

@@ -23,6 +23,25 @@ TEST(WorkFolders, IoErrorWording)
         EXPECT_EQ(ioErrorText(std::error_code(code, std::generic_category())), text) << code;
 }
 
+TEST(WorkFolders, FolderErrorReasonInBothLanguages)
+{
+    const struct {
+        int code;
+        const char *ru, *en;
+    } cases[] = {
+        {EACCES, "нет прав на запись", "permission denied"},
+        {EEXIST, "на её месте уже есть файл", "a file of that name is in the way"},
+        {EROFS, "файловая система доступна только для чтения", "the file system is read-only"},
+        {ENOSPC, "на диске нет места", "no space is left on the disk"},
+        {EIO, "ошибка ввода-вывода 5", "input/output error 5"},
+    };
+    for (const auto &c : cases) {
+        const std::error_code error(c.code, std::generic_category());
+        EXPECT_EQ(folderErrorReason(MessageLanguage::Russian, error), w1251(c.ru)) << c.code;
+        EXPECT_EQ(folderErrorReason(MessageLanguage::English, error), c.en) << c.code;
+    }
+}
+
 class WorkFoldersAtStart : public quorvit::testing::TempWorkDir {
   protected:
     quorvit::test::RecordingReporter reporter;
@@ -32,7 +51,7 @@ TEST_F(WorkFoldersAtStart, MadeWhereMissingAndKeptWhereThere)
 {
     fs::create_directory("temp");
     std::ofstream("temp/kept") << "x";
-    EXPECT_TRUE(makeWorkFolders(reporter));
+    EXPECT_TRUE(makeWorkFolders(reporter, MessageLanguage::Russian));
     EXPECT_TRUE(fs::is_directory("upload"));
     EXPECT_TRUE(fs::exists("temp/kept"));
     EXPECT_TRUE(reporter.boxes.empty());
@@ -41,11 +60,17 @@ TEST_F(WorkFoldersAtStart, MadeWhereMissingAndKeptWhereThere)
 TEST_F(WorkFoldersAtStart, AFileInTheWayIsAnIoError)
 {
     std::ofstream("upload") << "not a folder";
-    EXPECT_FALSE(makeWorkFolders(reporter));
+    EXPECT_FALSE(makeWorkFolders(reporter, MessageLanguage::Russian));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].title, "Quorvit");
-    EXPECT_EQ(reporter.boxes[0].text, "I/O error " + std::to_string(EEXIST) + ".");
+    // The folder named whole, the reason in the message language.
+    const std::string folder = (fs::current_path() / "upload").string();
+    EXPECT_EQ(reporter.boxes[0].text,
+              w1251("Не удалось создать рабочую папку " + folder + ": на её месте уже есть файл."));
     EXPECT_FALSE(fs::exists("temp")); // nothing more is tried
+    EXPECT_FALSE(makeWorkFolders(reporter, MessageLanguage::English));
+    EXPECT_EQ(reporter.boxes[1].text,
+              "The work folder " + folder + " cannot be made: a file of that name is in the way.");
 }
 
 TEST_F(WorkFoldersAtStart, AFolderWithoutWriteRightIsAccessDenied)
@@ -55,12 +80,13 @@ TEST_F(WorkFoldersAtStart, AFolderWithoutWriteRightIsAccessDenied)
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     fs::current_path("locked");
-    const bool made = makeWorkFolders(reporter);
+    const bool made = makeWorkFolders(reporter, MessageLanguage::English);
     fs::current_path("..");
     fs::permissions("locked", fs::perms::owner_all);
     EXPECT_FALSE(made);
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].text, "File access denied.");
+    EXPECT_EQ(reporter.boxes[0].text, "The work folder " + (fs::current_path() / "locked" / "upload").string() +
+                                          " cannot be made: permission denied.");
 }
 
 TEST_F(WorkFoldersAtStart, ReturnToFolder)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -68,6 +69,7 @@ const std::vector<CaptionRow> kMainCaptions = {
     {"NextSet", "&Следующий набор"},
     {"PreviousSet", "&Предыдущий набор"},
     {"Preview", "Просмотр"},
+    {"NewSet", "Н&овый набор"},
 };
 
 const std::vector<CaptionRow> kSettingsCaptions = {
@@ -206,7 +208,7 @@ void BuiltInTextsTest::mainWindowReportsItsBuiltInTexts()
     QCOMPARE(shown(), QStringLiteral("Удалено из списка."));
     fileNameEdit->setText(QStringLiteral("missing.txt"));
     addFile->click();
-    QCOMPARE(shown(), QStringLiteral("Указанный файл не существует!"));
+    QCOMPARE(shown(), QStringLiteral("Указанный файл не существует! missing.txt"));
     generate->click();
     QCOMPARE(shown(), QStringLiteral("Нет данных! Введите необходимые данные и повторите!"));
 
@@ -223,8 +225,14 @@ void BuiltInTextsTest::mainWindowReportsItsBuiltInTexts()
     QVERIFY(readBytes(QStringLiteral("temp/a/1/part1.htm"))
                 .contains(QStringLiteral("<a href=\"#end\">в конец ></a>").toUtf8()));
 
+    // Each entry's line goes to the console; the status line sums the run up.
+    FIND(QPlainTextEdit, console, main, "Console");
     generate->click();
-    QCOMPARE(shown(), QStringLiteral("Файлы сгенерированы!"));
+    const QStringList lines = console->toPlainText().split(u'\n');
+    QCOMPARE(lines.mid(lines.size() - 3),
+             (QStringList{QStringLiteral("Файлы сгенерированы!"), QStringLiteral("Файлы сгенерированы!"),
+                          QStringLiteral("2 файла сгенерировано")}));
+    QCOMPARE(shown(), QStringLiteral("2 файла сгенерировано"));
     p.main->resetAll();
     QCOMPARE(shown(), QStringLiteral("Произведен сброс."));
     QVERIFY(MessageBox::shown().isEmpty());

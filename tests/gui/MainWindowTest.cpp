@@ -8,6 +8,7 @@
 #include "ManualFile.h"
 #include "PreviewWindow.h"
 #include "QtText.h"
+#include "SecondaryDialog.h"
 #include "WindowSet.h"
 #include "fakes/ScriptedPhone.h"
 #include "fakes/UploadSet.h"
@@ -194,6 +195,7 @@ class MainWindowTest : public QObject {
     void mistakeOrExitDuringAnUploadBox();
     void settingsFileTooLargeIsToldAndNotRead();
     void enableResetAndManualSettings();
+    void newSetLeavesTheLockWithoutTheResetButton();
     void manualOpensTheDocumentInTheWorkingDirectory();
     void oneLanguageAtATime_data();
     void oneLanguageAtATime();
@@ -205,6 +207,7 @@ class MainWindowTest : public QObject {
     void droppedFilesAreAddedAsBrowseAddsThem();
     void uploadRunsOffTheWindowsThreadWithProgressAndCancel();
     void escapeAndCancelCloseEveryDialog();
+    void dialogsOpenCentredOnTheMainWindowAndModal();
     void closeBoxIsIgnoredWhileADialogIsOpen();
 
   private:
@@ -248,16 +251,19 @@ void MainWindowTest::startsWithDefaultsWithoutSettingsFile()
     for (QAction *iconed : {w.splitItem, w.optionsItem, w.exitItem, w.manualItem})
         QVERIFY(!iconed->icon().isNull());
     const QList<QAction *> fileItems = w.fileMenu->actions();
-    QCOMPARE(fileItems.size(), 8);
-    QCOMPARE(fileItems[0], w.splitItem);
+    QCOMPARE(fileItems.size(), 9);
+    // A new set: nothing to go back from before a generation.
+    QCOMPARE(fileItems[0]->objectName(), u"NewSet"_s);
+    QVERIFY(!fileItems[0]->isEnabled());
+    QCOMPARE(fileItems[1], w.splitItem);
     // Reading a split book set by set; no book yet.
-    QCOMPARE(fileItems[1]->objectName(), u"NextSet"_s);
-    QCOMPARE(fileItems[2]->objectName(), u"PreviousSet"_s);
-    QVERIFY(!fileItems[1]->isEnabled() && !fileItems[2]->isEnabled());
-    QVERIFY(fileItems[3]->isSeparator() && fileItems[6]->isSeparator());
-    QCOMPARE(fileItems[4], w.consItem);
-    QCOMPARE(fileItems[5], w.optionsItem);
-    QCOMPARE(fileItems[7], w.exitItem);
+    QCOMPARE(fileItems[2]->objectName(), u"NextSet"_s);
+    QCOMPARE(fileItems[3]->objectName(), u"PreviousSet"_s);
+    QVERIFY(!fileItems[2]->isEnabled() && !fileItems[3]->isEnabled());
+    QVERIFY(fileItems[4]->isSeparator() && fileItems[7]->isSeparator());
+    QCOMPARE(fileItems[5], w.consItem);
+    QCOMPARE(fileItems[6], w.optionsItem);
+    QCOMPARE(fileItems[8], w.exitItem);
     QCOMPARE(w.phoneMenu->actions(), (QList<QAction *>{w.phoneDeleteItem, w.phoneUploadItem}));
     QCOMPARE(w.helpMenu->actions(), (QList<QAction *>{w.manualItem, w.aboutItem}));
 
@@ -341,7 +347,9 @@ void MainWindowTest::workDirectoryThatCannotBeMadeSkipsTheSettings()
     const auto box = MessageBox::shown().first();
     QCOMPARE(box.title, u"Quorvit"_s);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith(u"I/O error "_s) && box.text.endsWith(u'.'), qPrintable(box.text));
+    // The folder and the reason, in the message language of the settings.
+    QCOMPARE(box.text, ru("Не удалось создать рабочую папку ") + QDir::current().absoluteFilePath(u"temp"_s) +
+                           ru(": на её месте уже есть файл."));
     QVERIFY(QDir(u"upload"_s).exists());
     // Steps 6 to 8 skipped: no settings, no texts, no start message.
     QVERIFY(w.urlEdit->text().isEmpty());
@@ -455,20 +463,21 @@ void MainWindowTest::addFileNeedsAnExistingFile()
     QVERIFY(w.make());
     QDir().mkdir(u"folder"_s);
     QVERIFY(writeBytes(u"книга.txt"_s, "text"));
+    // A name that is no file is named in the message.
     struct Case {
         QString name;
-        std::string message;
+        QString message;
         int count;
     } const cases[] = {
-        {QString(), kBuiltIn.nothingEntered, 0},
-        {u"folder"_s, kBuiltIn.noSuchFile, 0},
-        {u"missing.txt"_s, kBuiltIn.noSuchFile, 0},
-        {ru("книга.txt"), kBuiltIn.entryAdded, 1},
+        {QString(), builtIn(kBuiltIn.nothingEntered), 0},
+        {u"folder"_s, builtIn(kBuiltIn.noSuchFile) + u" folder"_s, 0},
+        {ru("нет.txt"), builtIn(kBuiltIn.noSuchFile) + ru(" нет.txt"), 0},
+        {ru("книга.txt"), builtIn(kBuiltIn.entryAdded), 1},
     };
     for (const Case &c : cases) {
         w.fileNameEdit->setText(c.name);
         w->addFile();
-        QCOMPARE(w.statusBar->currentMessage(), builtIn(c.message));
+        QCOMPARE(w.statusBar->currentMessage(), c.message);
         QCOMPARE(w->entries().count(List::File), c.count);
     }
     // File rows stay native (UTF-8) paths.
@@ -625,19 +634,23 @@ void MainWindowTest::bottomRowAndListScrollBars()
         QVERIFY(std::abs(row[i - 1]->geometry().center().y() - row[i]->geometry().center().y()) <= 4);
     }
 
-    // The horizontal scroll bar always; a vertical one only when the rows
-    // overflow. The bars follow the text once the window has laid it out.
+    // A scroll bar only where the rows overflow: none for empty lists or
+    // short rows. The bars follow the text once the window has laid it out.
     w.urlEdit->setText(u"one"_s);
     w->addUrl();
     QCoreApplication::processEvents();
     for (QPlainTextEdit *list : {w.urlList, w.captionList, w.fileList}) {
-        QVERIFY(list->horizontalScrollBar()->isVisible());
+        QVERIFY2(!list->horizontalScrollBar()->isVisible(), qPrintable(list->objectName()));
         QVERIFY2(!list->verticalScrollBar()->isVisible(), qPrintable(list->objectName()));
     }
     for (int i = 1; i < 10; ++i)
         w->addUrl();
     QTRY_VERIFY(w.urlList->verticalScrollBar()->isVisible());
     QVERIFY(!w.captionList->verticalScrollBar()->isVisible());
+    w.captionEdit->setText(QString(200, u'x'));
+    w->addCaption();
+    QTRY_VERIFY(w.captionList->horizontalScrollBar()->isVisible());
+    QVERIFY(!w.urlList->horizontalScrollBar()->isVisible());
 }
 
 namespace {
@@ -669,10 +682,12 @@ void MainWindowTest::generationRunLocksTheEntryControls()
     w->generate();
 
     const QStringList console = consoleLines(w);
-    QCOMPARE(console.size(), lines + 3);
+    // A console line for each entry; the status line ends with the whole run, once.
+    QCOMPARE(console.size(), lines + 4);
     for (int i = lines; i < lines + 3; ++i)
         QCOMPARE(console.at(i), builtIn(kBuiltIn.filesGenerated));
-    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.filesGenerated));
+    QCOMPARE(console.last(), ru("3 файла сгенерировано"));
+    QCOMPARE(w.statusBar->currentMessage(), ru("3 файла сгенерировано"));
     QCOMPARE(w.progress->value(), 3);
     QVERIFY(w->generated());
     for (QWidget *off : std::initializer_list<QWidget *>{
@@ -815,6 +830,7 @@ void MainWindowTest::resetAfterAC650Run()
     QVERIFY(QFile::exists(u"upload/l_p0"_s));
     QCOMPARE(readBytes(u"upload/c350.lst"_s), QByteArray("lcd_in\r\nno_rec\r\nl_p0\r\n"));
     QCOMPARE(w.progress->value(), 1);
+    QCOMPARE(w.statusBar->currentMessage(), ru("1 файл сгенерирован"));
 }
 
 void MainWindowTest::consoleSlidesAndReversesInMidSlide()
@@ -1021,17 +1037,26 @@ void MainWindowTest::uploadAndDeleteGoThroughThePhoneLink()
     // The index goes last; a summary line ends the upload.
     QCOMPARE(consoleLines(w).at(consoleLines(w).size() - 2), ru("Файл l_in успешно загружен"));
     QCOMPARE(consoleLines(w).last(), ru("Загружено файлов: 3, 68 байт; ошибок: 0."));
+    // The outcome is where a user looks, and the bar no longer shows the generation.
+    QCOMPARE(w.statusBar->currentMessage(), ru("Загружено файлов: 3, 68 байт; ошибок: 0."));
+    QCOMPARE(w.progress->value(), 0);
+    QCOMPARE(w.progress->maximum(), 10);
 
     // Delete removes the fixed list, the index first: a line for each name
     // deleted, one for the names the phone did not hold.
     const int before = consoleLines(w).size();
     QTest::mouseClick(w.deleteButton, Qt::LeftButton);
     const QStringList lines = consoleLines(w);
-    QCOMPARE(lines.size(), before + 4);
+    QCOMPARE(lines.size(), before + 5);
     QCOMPARE(lines.at(before), ru("Файл /a/l_in успешно удален."));
     QCOMPARE(lines.at(before + 1), ru("Файл /a/no_rec успешно удален."));
     QCOMPARE(lines.at(before + 2), ru("Файл /a/l_p0 успешно удален."));
     QVERIFY(lines.at(before + 3).startsWith(ru("Нет в телефоне (удалять нечего): /a/lcd_in, /a/l_p1, ")));
+    const int absent = int(lines.at(before + 3).count(u',')) + 1;
+    const QString removal = ru("Удаление из телефона: удалено файлов: 3; не было в телефоне: ") +
+                            QString::number(absent) + ru("; ошибок: 0.");
+    QCOMPARE(lines.at(before + 4), removal);
+    QCOMPARE(w.statusBar->currentMessage(), removal);
     QVERIFY(w.phone.files.empty());
 }
 
@@ -1150,6 +1175,58 @@ void MainWindowTest::enableResetAndManualSettings()
     w->setUp();
     QVERIFY(w.resetButton->isVisible());
     QVERIFY(w.manualItem->isVisible());
+}
+
+// File > New set does what Reset does, also where the button is hidden, and
+// only while the set is locked and nothing runs.
+void MainWindowTest::newSetLeavesTheLockWithoutTheResetButton()
+{
+    QVERIFY(writeW1251(u"quorvit.ini"_s, "[Options]\r\nEnableReset=0\r\nPhoneType=2\r\n"));
+    QVERIFY(QDir().mkpath(u"upload"_s));
+    Window w;
+    QVERIFY(w.make(1));
+    FIND(QAction, newSet, w.window.get(), "NewSet");
+    QCOMPARE(newSet->shortcut(), QKeySequence(u"Ctrl+N"_s));
+    QCOMPARE(newSet->text(), ru("Н&овый набор"));
+    QVERIFY(!newSet->isEnabled());
+    w->pollPhone();
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(addThreeEntries(w));
+    w->generate();
+    QVERIFY(w->generated());
+    QVERIFY(!w.resetButton->isVisible());
+    QVERIFY(newSet->isEnabled());
+
+    // Not while the set goes to the phone.
+    std::atomic<bool> release{false};
+    std::atomic<bool> writing{false};
+    w.phone.afterCall = [&](const std::string &call) {
+        if (call.rfind("File_Write", 0) != 0)
+            return;
+        writing = true;
+        while (!release)
+            QThread::msleep(1);
+    };
+    QTest::mouseClick(w.uploadButton, Qt::LeftButton);
+    QTRY_VERIFY(writing.load());
+    QVERIFY(!newSet->isEnabled());
+    QTest::keyClick(w.window.get(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(w->generated());
+    release = true;
+    QTRY_VERIFY(!w->isUploading());
+    QVERIFY(newSet->isEnabled());
+
+    w.progress->setValue(7);
+    QTest::keyClick(w.window.get(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(!w->generated());
+    QVERIFY(!newSet->isEnabled());
+    QVERIFY(w.c350->isChecked());
+    QCOMPARE(w.progress->value(), 0);
+    QCOMPARE(w->entries().count(List::File), 0);
+    QVERIFY(w.addFile->isEnabled() && w.generateButton->isEnabled());
+    QCOMPARE(w.statusBar->currentMessage(), builtIn(kBuiltIn.resetDone));
 }
 
 namespace {
@@ -1596,6 +1673,40 @@ void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
     QVERIFY(QTest::qWaitFor([&] { return !w->isUploading(); }));
     QVERIFY2(seen.contains(5), qPrintable(QString::number(seen.size())));
     QVERIFY(consoleLines(w).last().startsWith(ru("Загружено файлов: 5,")));
+    QCOMPARE(w.progress->value(), 0);
+}
+
+// Every dialog opens at the same place, centred on the main window wherever
+// that is, and keeps the input while it is open.
+void MainWindowTest::dialogsOpenCentredOnTheMainWindowAndModal()
+{
+    WindowSet windows(nullptr);
+    MainWindow *main = windows.main.get();
+    main->show();
+    main->move(60, 140);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const QList<QDialog *> dialogs = {windows.urlAutofill.get(), windows.captionAutofill.get(), windows.split.get(),
+                                      windows.settings.get(), windows.about.get()};
+    for (QDialog *dialog : dialogs) {
+        auto *secondary = static_cast<quorvit::gui::SecondaryDialog *>(dialog);
+        QList<QRect> seen;
+        for (int i = 0; i < 3; ++i) {
+            secondary->showOverOwner();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+            QCOMPARE(QApplication::activeModalWidget(), dialog);
+            QCOMPARE(dialog->windowHandle()->transientParent(), main->windowHandle());
+            seen << dialog->geometry();
+            dialog->reject();
+            QVERIFY(!dialog->isVisible());
+        }
+        QCOMPARE(seen[1], seen[0]);
+        QCOMPARE(seen[2], seen[0]);
+        QVERIFY(dialog->screen()->availableGeometry().contains(seen[0]));
+        QVERIFY2(std::abs(seen[0].center().x() - main->geometry().center().x()) <= 1 &&
+                     std::abs(seen[0].center().y() - main->geometry().center().y()) <= 1,
+                 qPrintable(dialog->objectName()));
+    }
 }
 
 void MainWindowTest::escapeAndCancelCloseEveryDialog()

@@ -5,7 +5,9 @@
 # window shows and that its console follows the phone; that a dialog stays
 # above the disabled main window when that is clicked, that the main
 # window's close box does nothing while the dialog is open and that Escape
-# closes the dialog; then closes the program through its File menu.
+# closes the dialog, also after a click on the main window; that the dialog
+# opens at the same place every time; then closes the program through its
+# File menu.
 # Usage: MainWindowXvfbTest.sh PATH/TO/quorvit
 # Exit status 77 (skipped) when Xvfb, xdotool, jwm or wmctrl is missing.
 set -u
@@ -122,6 +124,7 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 dialog_x=$((X + WIDTH / 2))
 dialog_y=$((Y + HEIGHT / 2))
 eval "$(xdotool getwindowgeometry --shell "$window")"
+main_height=$HEIGHT
 xdotool mousemove --window "$window" 10 $((HEIGHT - 10)) click 1
 sleep 0.5
 xdotool mousemove "$dialog_x" "$dialog_y"
@@ -141,6 +144,35 @@ for _ in $(seq 30); do
     sleep 0.1
 done
 [ -z "$(windows_titled 'Настройки')" ] || fail "Escape did not close the dialog"
+
+# The dialog opens at the same place every time, and Escape reaches it
+# after a click on the main window.
+open_settings() {
+    open_file_menu || fail "the File menu did not open"
+    xdotool key Up Up Return
+    for _ in $(seq 50); do
+        dialog=$(windows_titled 'Настройки' | head -1)
+        [ -n "$dialog" ] && break
+        sleep 0.1
+    done
+    [ -n "$dialog" ] || fail "the settings dialog did not open"
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+}
+first_place=
+for _ in 1 2 3; do
+    open_settings
+    [ -z "$first_place" ] && first_place="$X,$Y"
+    [ "$X,$Y" = "$first_place" ] || fail "the dialog opened at $X,$Y, before at $first_place"
+    xdotool mousemove --window "$window" 10 $((main_height - 10)) click 1
+    sleep 0.3
+    xdotool key Escape
+    for _ in $(seq 30); do
+        [ -z "$(windows_titled 'Настройки')" ] && break
+        sleep 0.1
+    done
+    [ -z "$(windows_titled 'Настройки')" ] || fail "Escape after a click on the main window did not reach the dialog"
+done
 
 # File menu, then its last item (Exit).
 open_file_menu || fail "the File menu did not open"

@@ -112,7 +112,7 @@ class SettingsDialogTest : public QObject {
     void okAfterOnlyTheMessageLanguageRewritesTheKeys();
     void okStoresATypedLanguageName();
     void noLanguageKeyShowsAndStoresRussian();
-    void noUrlKeyStoresAnEmptyUrl();
+    void noUrlKeyShowsAndKeepsTheBuiltInUrl();
     void unknownPhoneTypeChecksNoModelAndStaysUnwritten_data();
     void unknownPhoneTypeChecksNoModelAndStaysUnwritten();
     void missingFileIsCreatedWithAllKeys();
@@ -302,7 +302,7 @@ void SettingsDialogTest::okStoresATypedLanguageName()
     box->lineEdit()->insert(QStringLiteral("Українська"));
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
-             w1251Bytes("[Options]\r\nLanguage=Українська\r\nURL=\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
+             w1251Bytes("[Options]\r\nLanguage=Українська\r\nURL=http://\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
                         "PhoneType=1\r\nSourceEncoding=auto\r\nPhone=virtual\r\n[Russian]\r\n[English]\r\n"));
     QCOMPARE(w.main->settings().language, quorvit::w1251("Українська"));
     // A typed name is not added to the list.
@@ -323,7 +323,7 @@ void SettingsDialogTest::noLanguageKeyShowsAndStoresRussian()
     QCOMPARE(w.main->settings().language, std::string("Russian"));
 }
 
-void SettingsDialogTest::noUrlKeyStoresAnEmptyUrl()
+void SettingsDialogTest::noUrlKeyShowsAndKeepsTheBuiltInUrl()
 {
     QVERIFY(writeW1251(QStringLiteral("quorvit.ini"), "[Options]\r\nCaption=c\r\n"));
     Program w;
@@ -332,12 +332,13 @@ void SettingsDialogTest::noUrlKeyStoresAnEmptyUrl()
     FIND(QLineEdit, mainUrl, w.main.get(), "EditURL");
     FIND(QLineEdit, mainCaption, w.main.get(), "EditCaption");
     QCOMPARE(mainUrl->text(), QStringLiteral("http://"));
+    // The dialog shows the URL in force, so an OK stores what was already used.
     QVERIFY(w.open());
-    QCOMPARE(c.urlEdit->text(), QString());
+    QCOMPARE(c.urlEdit->text(), QStringLiteral("http://"));
     QTest::keyClicks(c.captionEdit, QStringLiteral("d"));
     QTest::mouseClick(c.okButton, Qt::LeftButton);
-    QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nURL=\r\n"));
-    QCOMPARE(mainUrl->text(), QString());
+    QVERIFY(readBytes(QStringLiteral("quorvit.ini")).contains("\r\nURL=http://\r\n"));
+    QCOMPARE(mainUrl->text(), QStringLiteral("http://"));
     QCOMPARE(mainCaption->text(), QStringLiteral("cd"));
 }
 
@@ -361,7 +362,7 @@ void SettingsDialogTest::unknownPhoneTypeChecksNoModelAndStaysUnwritten()
     QTest::keyClicks(c.fileNameEdit, QStringLiteral("x.txt"));
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
-             before + "Language=Russian\r\nURL=\r\nCaption=\r\nFileName=x.txt\r\nEnError=0\r\n"
+             before + "Language=Russian\r\nURL=http://\r\nCaption=\r\nFileName=x.txt\r\nEnError=0\r\n"
                       "SourceEncoding=auto\r\nPhone=virtual\r\n");
 
     // A model chosen afterwards is stored.
@@ -382,11 +383,11 @@ void SettingsDialogTest::missingFileIsCreatedWithAllKeys()
     QCOMPARE(c.languageBox->currentText(), QStringLiteral("Russian"));
     QVERIFY(c.russian->isChecked());
     QVERIFY(c.c350->isChecked());
-    QVERIFY(c.urlEdit->text().isEmpty());
+    QCOMPARE(c.urlEdit->text(), QStringLiteral("http://"));
     QTest::mouseClick(c.russian, Qt::LeftButton);
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     QCOMPARE(readBytes(QStringLiteral("quorvit.ini")),
-             QByteArray("[Options]\r\nLanguage=Russian\r\nURL=\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
+             QByteArray("[Options]\r\nLanguage=Russian\r\nURL=http://\r\nCaption=\r\nFileName=\r\nEnError=0\r\n"
                         "PhoneType=1\r\nSourceEncoding=auto\r\nPhone=virtual\r\n"));
 }
 
