@@ -15,7 +15,7 @@
 namespace quorvit::phone {
 class PhoneLink;
 }
-namespace quorvit::splitting {
+namespace quorvit {
 class BookLock;
 }
 
@@ -65,7 +65,7 @@ struct PendingTurn {
     ReadingPosition to;
     // Held from the check to the stored position: no split or other step
     // of the book runs in between.
-    std::shared_ptr<splitting::BookLock> lock;
+    std::shared_ptr<BookLock> lock;
 };
 
 enum class SetUpload {
