@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 // What a character that Windows-1251 lacks becomes, so that a reader sees
 // "e" for "é", "ss" for "ß", "<=" for "≤" rather than "?".
 namespace quorvit::text {
+
+// A longer form (a ligature spelled out as a phrase) reads worse than "?".
+inline constexpr std::size_t kMaxNearestBytes = 8;
 
 struct Nearest {
     enum class Kind {
