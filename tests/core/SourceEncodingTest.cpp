@@ -349,7 +349,7 @@ TEST(SourceDecoder, ReplacesWhenAskedAndCounts)
     EXPECT_EQ(replaced.replaced, 3u);
     // A nearest form may be longer than its source: KOI8-R's one byte for "≤".
     const Decoded longer = decode(SourceEncoding::Koi8R,
-                                  "a\x9C"
+                                  "a\x98"
                                   "b",
                                   1, '?');
     EXPECT_TRUE(longer.ok);
