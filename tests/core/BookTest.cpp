@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "The book BOOK: XML entities expand without bound in word/document.xml at line 1: Detected an "
                     "entity reference loop"},
         HostileCase{"NoXmlAtAll", "hostile/not-xml.fb2", Problem::InvalidXml, "",
-                    "The book BOOK: invalid XML at line 1: Document is empty"},
+                    "The book BOOK: invalid XML at line 1: the file is empty (Document is empty)"},
         HostileCase{"ZipWithoutFb2", "hostile/no-fb2.zip", Problem::NotABook, "",
                     "The file BOOK is not an FB2 or EPUB book: the archive holds no .fb2 file"},
         HostileCase{"EpubWithoutContainer", "hostile/no-container.epub", Problem::MissingMember,
