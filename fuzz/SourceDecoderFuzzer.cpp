@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "text/Cp1251.h"
 #include "text/EncodingDetector.h"
+#include "text/Nearest.h"
 #include "text/SourceDecoder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -65,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    whole.problem->column == pieces.problem->column && whole.problem->kind == pieces.problem->kind);
         FUZZ_CHECK(whole.problem->kind != DecodeProblem::Kind::Unwritable || !replacement);
     }
-    // No character takes less than a byte of the source.
-    FUZZ_CHECK(whole.text.size() <= source.size());
+    // No character takes less than a byte of the source; only a nearest form
+    // in place of a character Windows-1251 lacks may take more.
+    FUZZ_CHECK(whole.text.size() <= source.size() * (replacement ? quorvit::text::kMaxNearestBytes : 1));
     if (encoding == SourceEncoding::Windows1251) {
         const std::size_t end = source.find('\x1A');
         FUZZ_CHECK(whole.ok && whole.text == source.substr(0, end == std::string::npos ? end : end + 1));

@@ -4,6 +4,7 @@
 // part bodies joined must give it back byte for byte, every part must take 1
 // to PartBytes bytes, cut after the last line feed where there is one, and
 // never inside a UTF-8 sequence; nothing but the part folder goes into temp.
+// A source with a NUL byte is refused and leaves no part behind.
 #include "FuzzCheck.h"
 #include "Report.h"
 #include "fakes/ReferenceConversion.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     fuzzsupport::QuietReporter reporter;
     const splitting::SplitResult result = splitting::split(request, reporter);
+    // A NUL byte before the end of the text is no text: the source is refused
+    // in one box before any part is written.
+    if (std::string_view(source).substr(0, source.find('\x1A')).find('\0') != std::string_view::npos) {
+        FUZZ_CHECK(result.status == splitting::SplitStatus::Failed && reporter.boxes == 1);
+        FUZZ_CHECK(result.parts == 0 && (!fs::exists("temp/src") || fs::is_empty("temp/src")));
+        return 0;
+    }
     FUZZ_CHECK(result.status == splitting::SplitStatus::Done && reporter.boxes == 0);
     // Nothing but the parts' folder and the note of the book read last.
     for (const auto &entry : fs::directory_iterator("temp"))

@@ -16,9 +16,6 @@ namespace quorvit::text {
 
 namespace {
 
-// A longer form (a ligature spelled out as a phrase) reads worse than "?".
-constexpr std::size_t kMaxForm = kMaxNearestBytes;
-
 // Look-alikes the code page holds, before any transliteration.
 std::optional<std::string> lookAlike(char32_t c)
 {
@@ -51,7 +48,7 @@ std::optional<std::string> toW1251(const std::u32string &text)
             return std::nullopt;
         out += static_cast<char>(*byte);
     }
-    if (out.empty() || out.size() > kMaxForm)
+    if (out.empty() || out.size() > kMaxNearestBytes)
         return std::nullopt;
     return out;
 }

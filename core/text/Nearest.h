@@ -9,6 +9,9 @@
 // "e" for "é", "ss" for "ß", "<=" for "≤" rather than "?".
 namespace quorvit::text {
 
+// A longer form (a ligature spelled out as a phrase) reads worse than "?".
+inline constexpr std::size_t kMaxNearestBytes = 8;
+
 struct Nearest {
     enum class Kind {
         Dropped,        // shows nothing (a variation selector, a zero-width space, a mark over a letter)
@@ -22,9 +25,6 @@ struct Nearest {
 // For a code point that fromUnicode() cannot map. Look-alikes of the code page
 // (dashes, spaces) first, then ICU's Latin transliteration, then iconv's. The
 // answer depends on the code point alone, whatever the locale.
-// No nearest form is longer than this.
-inline constexpr std::size_t kMaxNearestBytes = 8;
-
 Nearest nearest(char32_t codePoint);
 
 // Characters that take no room on a page: dropped even where the code page

@@ -348,6 +348,13 @@ TEST(SourceDecoder, ReplacesWhenAskedAndCounts)
     EXPECT_TRUE(replaced.ok);
     EXPECT_EQ(replaced.text, "aeb?c");
     EXPECT_EQ(replaced.replaced, 3u);
+    // A nearest form may be longer than its source: KOI8-R's one byte for "≤".
+    const Decoded longer = decode(SourceEncoding::Koi8R,
+                                  "a\x98"
+                                  "b",
+                                  1, '?');
+    EXPECT_TRUE(longer.ok);
+    EXPECT_EQ(longer.text, "a<=b");
 }
 
 TEST(SourceDecoder, RefusesBytesThatAreNotTheEncodingWithTheirPlace)
