@@ -7,10 +7,10 @@
 #include "WorkFolders.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "phone/PhoneChoice.h"
-#include "settings/Messages.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StartLanguage.h"
+#include "text/Messages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
