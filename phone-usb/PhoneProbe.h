@@ -14,8 +14,8 @@ namespace quorvit::usbphone {
 // ModemManager off it; the same text as 70-quorvit-motorola.rules.
 inline constexpr std::string_view kUdevRuleFile = "/etc/udev/rules.d/70-quorvit-motorola.rules";
 inline constexpr std::string_view kUdevRule =
-    "ACTION==\"add|change\", SUBSYSTEMS==\"usb\", ATTRS{idVendor}==\"22b8\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
-    "ACTION==\"add|change\", SUBSYSTEM==\"usb\", ATTR{idVendor}==\"22b8\", MODE=\"0660\", TAG+=\"uaccess\"\n";
+    "ACTION!=\"remove\", SUBSYSTEMS==\"usb\", ATTRS{idVendor}==\"22b8\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
+    "ACTION!=\"remove\", SUBSYSTEM==\"usb\", ATTR{idVendor}==\"22b8\", MODE=\"0660\", TAG+=\"uaccess\"\n";
 
 struct ProbeReport {
     bool answered = false;          // a phone was reached and answered P2K commands

@@ -176,6 +176,8 @@ TEST_F(CliOverUsb, UploadAndDeleteAGeneratedSet)
         removalCommands.push_back("delete /a/" + name);
     }
     removedLines.push_back(notOnThePhone(names));
+    removedLines.push_back("Removal from the phone: files deleted: " + std::to_string(names.size()) +
+                           "; not on the phone: " + std::to_string(13 - names.size()) + "; failures: 0.");
     EXPECT_EQ(linesOf(removal.out), removedLines);
     const auto lock = bus.lock();
     EXPECT_TRUE(bus.phone().files.empty());
