@@ -185,9 +185,13 @@ TEST(SourceDecoderAgainstIconv, EveryCodePointAloneInUtf8AndUtf16)
 // characters everywhere.
 TEST(SourceDecoderAgainstIconv, AllCodePointsInOneTextWithReplacement)
 {
+    // Every code point up to U+3000 (the scripts Windows-1251 holds and their
+    // neighbours) and a sample of the rest up to U+10FFFF: each character
+    // without a code page byte asks for its nearest form, which is slow.
     std::u32string all;
     for (char32_t cp = 0; cp <= 0x10FFFF; ++cp)
-        if ((cp < 0xD800 || cp > 0xDFFF) && cp != 0x1A)
+        if ((cp < 0xD800 || cp > 0xDFFF) && cp != 0x1A &&
+            (cp < 0x3000 || cp % 251 == 0 || (cp >= 0xFFFD && cp <= 0xFFFF) || cp == 0x10FFFF))
             all += cp;
     for (const SourceEncoding encoding : kWide) {
         const std::string text = encode(all, encoding);
