@@ -245,8 +245,8 @@ bool SourceDecoder::decodeAll(std::string_view bytes, std::string &out, bool las
             // Still cut: this piece was too short to complete it.
             m_input = head.substr(at);
             p = end;
-        } else {
-            p += at - held;
+        } else if (at >= held) {
+            p += at - held; // the borrowed bytes the last character took
         }
     }
     if (!m_ended && !m_problem && p < end) {
