@@ -17,20 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxCaptured = 1024;
 
-bool hasToken(std::string_view list, std::string_view token)
-{
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find_first_of(" \t\r\n", start);
-        if (end == std::string_view::npos)
-            end = list.size();
-        if (list.substr(start, end - start) == token)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')

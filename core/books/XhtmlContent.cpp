@@ -20,6 +20,8 @@ bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+} // namespace
+
 bool hasToken(std::string_view list, std::string_view token)
 {
     std::size_t start = 0;
@@ -33,8 +35,6 @@ bool hasToken(std::string_view list, std::string_view token)
     }
     return false;
 }
-
-} // namespace
 
 XhtmlContent::XhtmlContent(BookText &out, const ReadOptions &options, std::string member)
     : m_out(out), m_options(options), m_member(std::move(member))

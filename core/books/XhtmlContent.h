@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvit::books::detail {
@@ -45,5 +46,8 @@ class XhtmlContent {
     std::string m_title;
     std::string m_author;
 };
+
+// Whether a space-separated list of an attribute (epub:type, role) holds token.
+bool hasToken(std::string_view list, std::string_view token);
 
 } // namespace quorvit::books::detail
