@@ -11,11 +11,11 @@
 set -u
 
 if [ "${1:-}" != "--inside" ]; then
-    for tool in xvfb-run Xvfb dbus-run-session; do
+    for tool in Xvfb dbus-run-session; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
-    exec xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$@"
+    exec "$(dirname "$0")/own-display.sh" dbus-run-session -- "$0" --inside "$@"
 fi
 
 program=$(readlink -f "$2")

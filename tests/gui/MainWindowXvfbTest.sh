@@ -13,13 +13,13 @@
 set -u
 
 if [ "${1:-}" != "--inside" ]; then
-    for tool in xvfb-run Xvfb xdotool xwininfo xprop jwm wmctrl; do
+    for tool in Xvfb xdotool xwininfo xprop jwm wmctrl; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIP: $tool is not installed"
             exit 77
         fi
     done
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
+    exec "$(dirname "$0")/own-display.sh" "$0" --inside "$@"
 fi
 
 program=$(readlink -f "$2")
