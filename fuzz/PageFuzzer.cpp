@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     if (outcome != GenerationOutcome::Done) {
-        // Only the caption can be refused (it must fit the index file); then nothing is written.
+        // Only the caption (it must fit the index file) or a decoded text's NUL byte can be refused;
+        // then nothing is written.
         FUZZ_CHECK(outcome == GenerationOutcome::Refused && reporter.boxes == 1);
         FUZZ_CHECK(!fs::exists("upload/l_p0"));
         return 0;

@@ -13,6 +13,7 @@
 #include "text/Format.h"
 #include "text/Messages.h"
 #include "text/SourceDecoder.h"
+#include "text/SourceMessages.h"
 #include "text/SourceText.h"
 
 #include <algorithm>
@@ -241,6 +242,11 @@ class Run {
     std::string pageTooLarge(const EntryPlan &entry, std::uint64_t size) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
     BodyCount bodySize(const EntryPlan &entry) const;
+    std::string nulMessage(const fs::path &source, const text::TextWatch &watch) const
+    {
+        return localized(m_language, text::msg::NulByte,
+                         {displayName(source), std::to_string(watch.line()), std::to_string(watch.column())});
+    }
     std::optional<text::Detection> readingOf(const EntryPlan &entry) const;
     Check planBook(EntryPlan &entry);
     // A book is a text, never a page of its own: it always gets the HTML tags.
@@ -371,12 +377,18 @@ BodyCount Run::bodySize(const EntryPlan &entry) const
     const PageBodyOptions options = bodyOptions(entry.caption);
     CountingSink counter;
     PageBodyWriter writer(options, counter);
+    text::TextWatch watch;
     errno = 0;
-    const SourceFeed fed = feedPageBody(text, writer);
+    const SourceFeed fed = feedPageBody(text, writer, m_request.textToHtml ? &watch : nullptr);
     if (fed == SourceFeed::ReadFailed)
         throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     if (fed == SourceFeed::Refused)
         return {0, text::problemMessage(m_language, *text.problem(), entry.reading.encoding, entry.source.string())};
+    if (fed == SourceFeed::NulByte)
+        return {0, nulMessage(entry.source, watch)};
+    if (auto refusal = text::replacedShareRefusal(m_language, text.replaced(), watch.length(), entry.reading.encoding,
+                                                  entry.source.string()))
+        return {0, std::move(refusal)};
     writer.finish();
     return {writer.bodySize(), std::nullopt};
 }
@@ -562,14 +574,18 @@ void Run::writeTextBody(const EntryPlan &plan, ByteSink &sink)
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
     const PageBodyOptions options = bodyOptions(plan.caption); // the writer keeps a reference
     PageBodyWriter writer(options, sink);
+    text::TextWatch watch;
     errno = 0;
-    const SourceFeed fed = feedPageBody(source, writer);
+    const SourceFeed fed = feedPageBody(source, writer, m_request.textToHtml ? &watch : nullptr);
     if (fed == SourceFeed::ReadFailed)
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
-    if (fed == SourceFeed::Refused) // the source changed since it was checked
+    // The source changed since it was checked.
+    if (fed == SourceFeed::Refused)
         throw IoFailure{
             &msg::CannotReadFile, displayName(plan.source),
             text::problemMessage(m_language, *source.problem(), plan.reading.encoding, plan.source.string())};
+    if (fed == SourceFeed::NulByte)
+        throw IoFailure{&msg::CannotReadFile, displayName(plan.source), nulMessage(plan.source, watch)};
     writer.finish();
 }
 

@@ -12,12 +12,15 @@ text::Detection readingOf(bool textToHtml, const text::Detection &found)
     return found;
 }
 
-SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer)
+SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer, text::TextWatch *watch)
 {
     std::string piece;
-    while (text.next(piece))
+    while (text.next(piece)) {
+        if (watch != nullptr && watch->nulIn(piece))
+            return SourceFeed::NulByte;
         if (!writer.feed(piece.data(), piece.size()))
             break;
+    }
     if (text.readFailed())
         return SourceFeed::ReadFailed;
     if (text.problem())

@@ -23,9 +23,11 @@ enum class SourceFeed {
     Done,       // the text ended
     ReadFailed, // the file could not be read
     Refused,    // the text holds what cannot be decoded: text.problem()
+    NulByte,    // the text holds a NUL byte, where watch says
 };
 
-// Feeds writer with the whole source text; does not finish the writer.
-SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer);
+// Feeds writer with the whole source text; does not finish the writer. With
+// watch, a decoded text stops at a NUL byte.
+SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer, text::TextWatch *watch = nullptr);
 
 } // namespace quorvit::generation

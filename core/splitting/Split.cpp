@@ -677,32 +677,22 @@ class Splitter {
 
 // Why the source cannot be decoded from reading, if it cannot: the whole text
 // is decoded once before any part is written, so that a refused source
-// leaves nothing behind. A NUL byte is no text in any encoding: it would pass
-// into the parts unseen.
+// leaves nothing behind.
 std::optional<std::string> decodingRefusal(const SplitRequest &request, text::SourceEncoding reading)
 {
     text::SourceText text(request.fileName, reading, request.replacement);
+    text::TextWatch watch;
     std::string piece;
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
-    while (text.next(piece)) {
-        const std::string_view rest = std::string_view(piece).substr(0, piece.find('\x1A'));
-        const std::size_t nul = rest.find('\0');
-        const std::string_view before = rest.substr(0, nul);
-        const std::size_t lineFeeds = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        line += lineFeeds;
-        column = lineFeeds > 0 ? before.size() - before.rfind('\n') : column + before.size();
-        if (nul != std::string_view::npos)
-            return localized(request.language, text::msg::NulByte,
-                             {text::fromUtf8Lossy(request.fileName), std::to_string(line), std::to_string(column)});
-        if (rest.size() < piece.size())
-            break;
-    }
+    while (text.next(piece))
+        if (watch.nulIn(piece))
+            return localized(
+                request.language, text::msg::NulByte,
+                {text::fromUtf8Lossy(request.fileName), std::to_string(watch.line()), std::to_string(watch.column())});
     if (text.problem())
         return text::problemMessage(request.language, *text.problem(), reading, request.fileName);
     if (text.readFailed() || !text.isOpen())
         return detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason());
-    return std::nullopt;
+    return text::replacedShareRefusal(request.language, text.replaced(), watch.length(), reading, request.fileName);
 }
 
 } // namespace

@@ -498,4 +498,17 @@ std::string problemMessage(MessageLanguage language, const DecodeProblem &proble
     return localized(language, msg::Unreadable, {file, line, column, bytes, encodingTitle(resolved(encoding))});
 }
 
+std::optional<std::string> replacedShareRefusal(MessageLanguage language, std::uint64_t replaced, std::uint64_t length,
+                                                SourceEncoding encoding, const std::string &fileName)
+{
+    // A few accented names in a short text stay below both marks.
+    constexpr std::uint64_t kPerCent = 5;
+    constexpr std::uint64_t kFewest = 20;
+    if (replaced < kFewest || replaced * 100 <= length * kPerCent)
+        return std::nullopt;
+    return localized(
+        language, msg::TooManyReplaced,
+        {fromUtf8Lossy(fileName), std::string(encodingTitle(resolved(encoding))), std::to_string(replaced)});
+}
+
 } // namespace quorvit::text

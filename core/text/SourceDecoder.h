@@ -94,4 +94,11 @@ class SourceDecoder {
 std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,
                            const std::string &fileName);
 
+// Why a text read with a replacement is refused all the same: when more than
+// a few per cent of its characters had to be replaced, the text is in another
+// encoding rather than holding a few foreign letters. length is the decoded
+// text's length in bytes.
+std::optional<std::string> replacedShareRefusal(MessageLanguage language, std::uint64_t replaced, std::uint64_t length,
+                                                SourceEncoding encoding, const std::string &fileName);
+
 } // namespace quorvit::text

@@ -24,6 +24,12 @@ inline constexpr Bilingual BoxDrawing{
     "скорее всего файл в другой кодировке. Укажите кодировку файла.",
     "File %1, line %2, column %3: the character %4 is a box-drawing one, which a %5 text hardly holds; the file is "
     "likely in another encoding. Choose the file's encoding."};
+// %1 file, %2 encoding, %3 characters replaced.
+inline constexpr Bilingual TooManyReplaced{
+    "Файл %1, прочитанный в кодировке %2: %3 символов (больше 5 % текста) нельзя записать в кодировке "
+    "Windows-1251; скорее всего файл в другой кодировке. Укажите кодировку файла.",
+    "The file %1, read as %2: %3 of its characters (more than 5 per cent) cannot be written in Windows-1251; the "
+    "file is likely in another encoding. Choose the file's encoding."};
 // %1 file, %2 line, %3 column.
 inline constexpr Bilingual NulByte{
     "Файл %1, строка %2, столбец %3: нулевой байт; в тексте его не бывает. Укажите кодировку файла или выберите "

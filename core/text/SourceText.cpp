@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/SourceText.h"
 
+#include <algorithm>
+
 namespace quorvit::text {
 
 SourceText::SourceText(const std::filesystem::path &path, SourceEncoding encoding, std::optional<char> replacement)
@@ -28,6 +30,17 @@ bool SourceText::next(std::string &out)
         }
     }
     return !out.empty();
+}
+
+bool TextWatch::nulIn(std::string_view piece)
+{
+    m_length += piece.size();
+    const std::size_t nul = piece.find('\0');
+    const std::string_view before = piece.substr(0, nul);
+    const auto lineFeeds = static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+    m_line += lineFeeds;
+    m_column = lineFeeds > 0 ? before.size() - before.rfind('\n') : m_column + before.size();
+    return nul != std::string_view::npos;
 }
 
 } // namespace quorvit::text

@@ -5,10 +5,12 @@
 #include "text/SourceEncoding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvit::text {
@@ -39,6 +41,24 @@ class SourceText {
     std::vector<char> m_chunk;
     bool m_done = false;
     bool m_readFailed = false;
+};
+
+// Watches a decoded text as its pieces stream by: where its first NUL byte
+// stands (line and column from 1, as a decode problem is placed) and how long
+// it is. A NUL byte is no text in any encoding and would pass into a page or a
+// part unseen.
+class TextWatch {
+  public:
+    // True when piece holds a NUL byte; line() and column() then name it.
+    bool nulIn(std::string_view piece);
+    std::uint64_t line() const { return m_line; }
+    std::uint64_t column() const { return m_column; }
+    std::uint64_t length() const { return m_length; }
+
+  private:
+    std::uint64_t m_line = 1;
+    std::uint64_t m_column = 1;
+    std::uint64_t m_length = 0;
 };
 
 } // namespace quorvit::text

@@ -9,6 +9,7 @@
 #include "books/Book.h"
 #include "entries/EntryLists.h"
 #include "generation/BookPage.h"
+#include "generation/GenerationRun.h"
 #include "reading/BookReading.h"
 #include "reading/ReadingPosition.h"
 #include "settings/InterfaceTexts.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -270,17 +272,21 @@ TEST(HostileBook, XmlErrorsAreToldInTheMessageLanguage)
     }
 }
 
-TEST(SourceRefusal, ABadSourceIsToldForWhatItIs)
+TEST(SourceRefusal, ABadSourceIsToldForWhatItIsBySplitAndGenerate)
 {
     using namespace std::string_literals;
     std::string utf8Lines;
     for (int i = 0; i < 5; ++i)
         utf8Lines += "Строка текста в UTF-8\n";
+    std::string greek;
+    for (int i = 0; i < 5; ++i)
+        greek += "Αυτό είναι ένα κείμενο, και Ρώσικες λέξεις: мир.\n";
     struct Case {
         const char *name;
         std::string bytes;
         text::SourceEncoding encoding;
         std::string message; // the start of the box's text
+        std::optional<char> replacement = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"a bad byte early in UTF-8", "ab\n\xFF" + utf8Lines, text::SourceEncoding::Auto,
@@ -294,6 +300,10 @@ TEST(SourceRefusal, ABadSourceIsToldForWhatItIs)
          "File s.txt, line 2, column 3: a NUL byte, which no text holds."},
         {"a NUL byte in UTF-8", "\xD0\xB0\xD0\xB1\n\0"s, text::SourceEncoding::Auto,
          "File s.txt, line 2, column 1: a NUL byte, which no text holds."},
+        {"Greek with a replacement", greek, text::SourceEncoding::Auto,
+         "The file s.txt, read as UTF-8: 175 of its characters (more than 5 per cent) cannot be written in "
+         "Windows-1251; the file is likely in another encoding.",
+         '?'},
     };
     for (const Case &c : cases) {
         TempWorkingFolder work;
@@ -303,12 +313,41 @@ TEST(SourceRefusal, ABadSourceIsToldForWhatItIs)
         request.fileName = "s.txt";
         request.language = MessageLanguage::English;
         request.encoding = c.encoding;
+        request.replacement = c.replacement;
         const auto result = splitting::split(request, reporter);
         EXPECT_EQ(result.status, splitting::SplitStatus::Failed) << c.name;
         ASSERT_EQ(reporter.boxes.size(), 1u) << c.name;
         EXPECT_TRUE(reporter.boxes[0].text.starts_with(c.message)) << c.name << ": " << reporter.boxes[0].text;
         EXPECT_FALSE(fs::exists("temp/s/1")) << c.name;
+
+        // Generate with HTML conversion reads the text as the split does.
+        EntryLists lists;
+        lists.setRow(EntryLists::List::File, 0, "s.txt");
+        lists.setCount(EntryLists::List::File, 1);
+        settings::Settings settings;
+        settings.englishMessages = true;
+        settings.sourceEncoding = c.encoding;
+        settings.sourceReplacement = c.replacement ? std::string(1, *c.replacement) : "";
+        const settings::InterfaceTexts texts;
+        RecordingReporter generateReporter;
+        EXPECT_EQ(generation::generateSet({lists, PhoneModel::C550, true, settings, texts}, generateReporter),
+                  generation::GenerationOutcome::Refused)
+            << c.name;
+        ASSERT_FALSE(generateReporter.boxes.empty()) << c.name;
+        EXPECT_TRUE(generateReporter.boxes.back().text.starts_with(c.message))
+            << c.name << ": " << generateReporter.boxes.back().text;
+        EXPECT_FALSE(fs::exists("upload/l_p0")) << c.name;
     }
+
+    // A few foreign letters are no sign of a wrong encoding: they take their nearest forms.
+    TempWorkingFolder work;
+    writeFile("s.txt", "Café naïve, Ρώμη и ещё немного русского текста после них.\n" + utf8Lines);
+    RecordingReporter reporter;
+    splitting::SplitRequest request;
+    request.fileName = "s.txt";
+    request.replacement = '?';
+    EXPECT_EQ(splitting::split(request, reporter).status, splitting::SplitStatus::Done);
+    EXPECT_TRUE(reporter.boxes.empty());
 }
 
 } // namespace
