@@ -16,7 +16,7 @@ inline constexpr const char *kUploadFolder = "upload"; // the set Generate write
 inline constexpr const char *kTempFolder = "temp";     // split parts and scratch files
 // The page bodies of a generation run; never outlives the run.
 inline constexpr const char *kGenerationScratch = "temp/p2ktemp.tmp";
-// A book's own scratch file and lock: bookScratchPath and bookLockPath (BookLock.h).
+// A book's own scratch file and lock: bookScratchPath and bookLockPath (RunLock.h).
 // The book split or read last.
 inline constexpr const char *kCurrentBookFile = "temp/current.book";
 // The reading position of a book, beside its parts: temp/<base>/progress.

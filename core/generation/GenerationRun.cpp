@@ -6,6 +6,7 @@
 #include "IndexRecords.h"
 #include "OutputFile.h"
 #include "PageBody.h"
+#include "RunLock.h"
 #include "SetFormat.h"
 #include "SourcePage.h"
 #include "WorkFolders.h"
@@ -654,6 +655,16 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
     try {
         makeFolder(kUploadDir);
         makeFolder(kTempDir);
+        // Two runs making a set at once would share upload/ and the scratch file.
+        std::string lockReason;
+        const auto lock = RunLock::take(kSetLockPath, kSetLockWait, {}, lockReason);
+        if (!lock) {
+            const MessageLanguage language = request.settings.messageLanguage();
+            run.dataError(localized(
+                language, quorvit::msg::SetLockFailed,
+                {kSetLockPath, lockReason.empty() ? localized(language, quorvit::msg::BookLockTimeout) : lockReason}));
+            return GenerationOutcome::Refused;
+        }
         if (request.lists.row(EntryLists::List::File, 0).empty()) {
             report(reporter, request.texts.nothingToGenerate);
             return GenerationOutcome::NothingToGenerate;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "reading/BookReading.h"
 
-#include "BookLock.h"
+#include "RunLock.h"
 #include "entries/EntryRules.h"
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationRun.h"
@@ -109,7 +109,7 @@ std::optional<PendingTurn> beginTurn(const TurnRequest &request, Direction direc
     // A split or another step of this book is not waited for long: the
     // step is refused, and the position read again once the book is ours.
     std::string lockReason;
-    auto lock = BookLock::take(position->base, kStepLockWait, {}, lockReason);
+    auto lock = RunLock::forBook(position->base, kStepLockWait, {}, lockReason);
     if (!lock) {
         problem(reporter, localized(language, quorvit::msg::BookLockFailed,
                                     {book, shown(bookLockPath(position->base)),

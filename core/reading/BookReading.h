@@ -17,7 +17,7 @@ namespace quorvit::phone {
 class PhoneLink;
 }
 namespace quorvit {
-class BookLock;
+class RunLock;
 }
 
 // Reading a split book set by set: the next (or previous) part folder goes
@@ -66,7 +66,7 @@ struct PendingTurn {
     ReadingPosition to;
     // Held from the check to the stored position: no split or other step
     // of the book runs in between.
-    std::shared_ptr<BookLock> lock;
+    std::shared_ptr<RunLock> lock;
 };
 
 enum class SetUpload {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "splitting/Split.h"
 
-#include "BookLock.h"
+#include "RunLock.h"
 
 #include "Report.h"
 #include "books/Book.h"
@@ -787,7 +787,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     const SplitProgress waiting{0, sizeError || sourceSize == 0 ? 1 : static_cast<std::int64_t>(sourceSize), 0};
     std::string lockReason;
     bool stopped = false;
-    const auto lock = BookLock::take(
+    const auto lock = RunLock::forBook(
         base, kBookLockWait,
         [&] { reporter.console(localized(request.language, msg::BookBusy, {text::fromUtf8Lossy(base)})); }, lockReason,
         [&] { return !(stopped = request.progress && !request.progress(waiting)); });

@@ -108,3 +108,37 @@ TEST(ConcurrentSplit, TwoRunsInOneFolderKeepTheirBooksApart)
             }
         }
 }
+
+// Another process (flock(1)) holds the set's lock: Generate waits for it to
+// let go, then makes the whole set; a lock file it cannot take refuses the run
+// with the file and the reason, before upload/ is touched.
+TEST(ConcurrentGenerate, AGenerateWaitsForAnotherRunMakingTheSet)
+{
+    if (std::system("command -v flock >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "flock(1) is not installed";
+    const fs::path program = fs::path(QUORVIT_BIN_DIR) / "quorvit-cli";
+    quorvit::test::TempFolder dir("quorvit-concurrent");
+    fs::create_directory(dir / "temp");
+    std::ofstream(dir / "a.txt", std::ios::binary) << textOf('p', 10);
+    const std::string holder =
+        "cd '" + dir.path().string() + "' && flock temp/set.lock sh -c 'touch holding; sleep 1; touch released' &";
+    ASSERT_EQ(std::system(holder.c_str()), 0);
+    for (int i = 0; i < 200 && !fs::exists(dir / "holding"); ++i)
+        std::system("sleep 0.05");
+    ASSERT_TRUE(fs::exists(dir / "holding"));
+    const auto waited = quorvit::test::runCli(program, dir.path(), "--lang en generate --html --file a.txt");
+    EXPECT_EQ(waited.status, 0) << waited.out << waited.err;
+    EXPECT_TRUE(fs::exists(dir / "released")) << "Generate did not wait for the lock";
+    EXPECT_TRUE(fs::exists(dir / "upload/l_p0"));
+    EXPECT_FALSE(fs::exists(dir / "temp/set.lock"));
+
+    fs::remove_all(dir / "upload");
+    fs::create_directory(dir / "temp/set.lock");
+    const auto refused = quorvit::test::runCli(program, dir.path(), "--lang en generate --html --file a.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("The upload set in upload/ is being made by another run (temp/set.lock: Is a "
+                               "directory). Try again later."),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(dir / "upload/l_p0"));
+}

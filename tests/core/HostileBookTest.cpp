@@ -5,7 +5,7 @@
 
 #include "SplitTestSupport.h"
 
-#include "BookLock.h"
+#include "RunLock.h"
 #include "books/Book.h"
 #include "entries/EntryLists.h"
 #include "generation/BookPage.h"
@@ -411,7 +411,7 @@ TEST(HostileBook, ARunOnABookHeldByAnotherOneWaitsOrIsRefused)
     ASSERT_EQ(runSplit(reporter, "war.txt").status, splitting::SplitStatus::Done);
     const std::string before = readFile("temp/war/progress");
     std::string reason;
-    const auto held = BookLock::take("war", std::chrono::milliseconds(0), {}, reason);
+    const auto held = RunLock::forBook("war", std::chrono::milliseconds(0), {}, reason);
     ASSERT_TRUE(held) << reason;
 
     reporter.boxes.clear();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "BookLock.h"
+#include "RunLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,12 +21,11 @@ std::string bookScratchPath(const std::string &base)
     return "temp/book." + base + ".tmp";
 }
 
-std::shared_ptr<BookLock> BookLock::take(const std::string &base, std::chrono::milliseconds wait,
-                                         const std::function<void()> &onWait, std::string &reason,
-                                         const std::function<bool()> &keepWaiting)
+std::shared_ptr<RunLock> RunLock::take(const std::string &path, std::chrono::milliseconds wait,
+                                       const std::function<void()> &onWait, std::string &reason,
+                                       const std::function<bool()> &keepWaiting)
 {
     reason.clear();
-    const std::string path = bookLockPath(base);
     const auto until = std::chrono::steady_clock::now() + wait;
     bool told = false;
     bool linkRemoved = false;
@@ -40,7 +39,7 @@ std::shared_ptr<BookLock> BookLock::take(const std::string &base, std::chrono::m
         // A temp that takes no new file: the run goes on unlocked, as it
         // goes on without temp/current.book there.
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            return std::shared_ptr<BookLock>(new BookLock(-1, {}));
+            return std::shared_ptr<RunLock>(new RunLock(-1, {}));
         if (fd < 0) {
             reason = std::strerror(errno);
             return nullptr;
@@ -52,7 +51,7 @@ std::shared_ptr<BookLock> BookLock::take(const std::string &base, std::chrono::m
             }, named{};
             if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
                 held.st_ino == named.st_ino)
-                return std::shared_ptr<BookLock>(new BookLock(fd, path));
+                return std::shared_ptr<RunLock>(new RunLock(fd, path));
             ::close(fd);
             continue;
         }
@@ -72,7 +71,7 @@ std::shared_ptr<BookLock> BookLock::take(const std::string &base, std::chrono::m
     }
 }
 
-BookLock::~BookLock()
+RunLock::~RunLock()
 {
     if (m_fd < 0)
         return;
