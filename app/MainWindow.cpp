@@ -5,6 +5,7 @@
 #include "AutofillDialog.h"
 #include "FileDialog.h"
 #include "FileDrops.h"
+#include "GenerationController.h"
 #include "MessageBox.h"
 #include "PreviewWindow.h"
 #include "QtReporter.h"
@@ -157,6 +158,11 @@ bool MainWindow::isUploading() const
     return m_upload && m_upload->running();
 }
 
+bool MainWindow::isGenerating() const
+{
+    return m_generation && m_generation->running();
+}
+
 // ---------------------------------------------------------------- state
 
 void MainWindow::showState()
@@ -172,7 +178,7 @@ void MainWindow::showState()
         listButtons[static_cast<std::size_t>(list)].second->setEnabled(buttons.del);
     }
 
-    const bool open = !bench.locked();
+    const bool open = bench.may(Action::EditEntries);
     for (QWidget *control : std::initializer_list<QWidget *>{
              m_browseButton, m_urlEdit, m_captionEdit, m_fileNameEdit, m_urlList, m_captionList, m_fileList,
              m_urlAutofillButton, m_captionAutofillButton, m_splitButton, m_c350Button, m_c550Button, m_c650Button})
@@ -355,7 +361,11 @@ bool MainWindow::addOnEnter(QObject *watched, const QKeyEvent *key)
 
 void MainWindow::generate()
 {
-    m_bench->generate([this](int entriesDone) { m_progressBar->setValue(entriesDone); });
+    // A book or a large text is read on a thread of its own, with Cancel.
+    if (m_bench->generationIsLong())
+        m_generation->generate();
+    else
+        m_bench->generate([this](int entriesDone) { m_progressBar->setValue(entriesDone); });
 }
 
 void MainWindow::nextSet()

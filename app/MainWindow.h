@@ -36,6 +36,7 @@ class FileDrops;
 class QtReporter;
 class SettingsDialog;
 class SplitDialog;
+class GenerationController;
 class UploadController;
 
 // The main window: the three entry lists, the commands, the console and the
@@ -77,6 +78,7 @@ class MainWindow : public QMainWindow {
     bool consoleOpen() const { return m_consoleOpen; }
     // While an upload runs on its own thread.
     bool isUploading() const;
+    bool isGenerating() const;
     // From the first entry of a generation run until Reset.
     bool generated() const { return m_bench->locked(); }
 
@@ -199,6 +201,7 @@ class MainWindow : public QMainWindow {
     FileDrops *m_drops = nullptr;
     // Last, so that it goes first: a running upload ends before the controls go.
     std::unique_ptr<UploadController> m_upload;
+    std::unique_ptr<GenerationController> m_generation;
 };
 
 } // namespace quorvit::gui

@@ -5,6 +5,7 @@
 #include "AutofillDialog.h"
 #include "FileDialog.h"
 #include "FileDrops.h"
+#include "GenerationController.h"
 #include "MessageBox.h"
 #include "PreviewWindow.h"
 #include "QtReporter.h"
@@ -99,6 +100,8 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     m_bench->addListener([this] { showState(); });
     m_upload = std::make_unique<UploadController>(this, *m_bench, *m_reporter, m_progressBar, m_uploadButton,
                                                   m_cancelUploadButton);
+    m_generation = std::make_unique<GenerationController>(this, *m_bench, *m_reporter, m_progressBar, m_generateButton,
+                                                          m_cancelUploadButton);
     connectControls();
     setUpDesktopAccess();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));

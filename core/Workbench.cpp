@@ -3,6 +3,7 @@
 
 #include "WorkFolders.h"
 #include "WorkbenchMessages.h"
+#include "books/Book.h"
 #include "generation/GenerationMessages.h"
 #include "reading/ReadingMessages.h"
 #include "settings/SettingsFile.h"
@@ -36,7 +37,7 @@ void Workbench::setTextToHtml(bool on)
 
 entries::ListButtons Workbench::listButtons(EntryLists::List list) const
 {
-    return entries::listButtons(m_lists, list, m_locked);
+    return entries::listButtons(m_lists, list, m_locked || m_activity == Activity::Generation);
 }
 
 std::optional<std::string> Workbench::refusal(Action action) const
@@ -49,15 +50,21 @@ std::optional<std::string> Workbench::refusal(Action action) const
         case Activity::Removal: return localized(language, msg::BusyRemoving);
         case Activity::Split: return localized(language, msg::BusySplitting);
         case Activity::SetStep: return localized(language, msg::BusyTurning);
+        case Activity::Generation: return localized(language, msg::BusyGenerating);
         }
         return std::nullopt;
     };
     const std::optional<std::string> lockedText =
         m_locked ? std::optional(localized(language, msg::SetLocked)) : std::nullopt;
 
+    // A running Generate reads the lists and writes upload/.
+    const bool generating = m_activity == Activity::Generation;
     switch (action) {
-    case Action::Preview: return std::nullopt;
-    case Action::EditEntries: return lockedText;
+    case Action::Preview: return generating ? busyText() : std::nullopt;
+    case Action::EditEntries:
+        if (generating)
+            return busyText();
+        return lockedText;
     case Action::Generate:
     case Action::Split:
         if (auto busy = busyText())
@@ -282,21 +289,66 @@ std::string generatedSummary(MessageLanguage language, int files)
 
 generation::GenerationOutcome Workbench::generate(const std::function<void(int entriesDone)> &entryDone)
 {
-    if (!allowed(Action::Generate))
+    if (!beginGenerate())
         return generation::GenerationOutcome::Refused;
-    int generated = 0;
-    const generation::GenerationOutcome outcome =
-        generation::generateSet(generationRequest(), m_reporter, [this, &entryDone, &generated](int entriesDone) {
-            generated = entriesDone;
-            if (!std::exchange(m_locked, true))
-                changed();
-            if (entryDone)
-                entryDone(entriesDone);
-        });
+    const GenerationEnd end = runGenerate(m_reporter, entryDone, {});
+    endGenerate(end);
+    return end.outcome;
+}
+
+bool Workbench::beginGenerate()
+{
+    if (!allowed(Action::Generate))
+        return false;
+    m_activity = Activity::Generation;
+    changed();
+    return true;
+}
+
+Workbench::GenerationEnd Workbench::runGenerate(Reporter &reporter,
+                                                const std::function<void(int entriesDone)> &entryDone,
+                                                const std::function<bool()> &keepGoing)
+{
+    GenerationEnd end;
+    generation::GenerationRequest request = generationRequest();
+    request.keepGoing = keepGoing;
+    end.outcome = generation::generateSet(request, reporter, [&end, &entryDone](int entriesDone) {
+        end.generated = entriesDone;
+        if (entryDone)
+            entryDone(entriesDone);
+    });
+    return end;
+}
+
+void Workbench::endGenerate(const GenerationEnd &end)
+{
+    if (m_activity != Activity::Generation)
+        return;
+    m_activity = Activity::None;
+    // Once an entry is written, upload/ holds what the lists say.
+    if (end.generated > 0)
+        m_locked = true;
+    changed();
     // Each entry has its console line; the status line ends with the whole.
-    if (outcome == generation::GenerationOutcome::Done)
-        report(m_reporter, generatedSummary(messageLanguage(), generated));
-    return outcome;
+    if (end.outcome == generation::GenerationOutcome::Done)
+        report(m_reporter, generatedSummary(messageLanguage(), end.generated));
+    else if (end.outcome == generation::GenerationOutcome::Cancelled)
+        report(m_reporter, localized(messageLanguage(), msg::GenerationCancelled));
+}
+
+bool Workbench::generationIsLong() const
+{
+    std::uintmax_t total = 0;
+    for (int row = 0; row < m_lists.count(EntryLists::List::File); ++row) {
+        const std::string &file = m_lists.row(EntryLists::List::File, row);
+        if (books::readsAsBook(file, textToHtml()))
+            return true;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error)
+            total += size;
+    }
+    return total > kLongGeneration;
 }
 
 std::optional<Workbench::Preview> Workbench::previewPage(int clickedRow)
@@ -356,7 +408,7 @@ bool Workbench::removeSet()
 std::optional<phone::PhoneTick> Workbench::poll()
 {
     // The upload has the library; the next tick after it looks again.
-    if (busy() && m_activity != Activity::Split)
+    if (busy() && m_activity != Activity::Split && m_activity != Activity::Generation)
         return std::nullopt;
     const phone::PhoneTick tick = m_phone.poll(messageLanguage(), m_reporter);
     if (std::exchange(m_phoneButtons, tick.buttonsEnabled) != tick.buttonsEnabled)

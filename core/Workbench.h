@@ -38,7 +38,7 @@ enum class Action {
 
 // The long work that may be running; one at a time, since each of them
 // writes the set, the lists or the phone.
-enum class Activity { None, Upload, Removal, Split, SetStep };
+enum class Activity { None, Upload, Removal, Split, SetStep, Generation };
 
 // The status line after a Generate of files entries.
 std::string generatedSummary(MessageLanguage language, int files);
@@ -76,7 +76,7 @@ class Workbench {
     // until the file list is emptied or the set reset. Like every entry
     // control, it cannot be changed while the set is locked either.
     bool htmlAvailable() const { return m_htmlAvailable; }
-    bool htmlChangeable() const { return m_htmlAvailable && !m_locked; }
+    bool htmlChangeable() const { return m_htmlAvailable && may(Action::EditEntries); }
 
     // From the first entry of a generation until Reset: the entries are kept
     // as they were generated.
@@ -126,6 +126,23 @@ class Workbench {
 
     // entryDone follows each entry (the progress bar's count).
     generation::GenerationOutcome generate(const std::function<void(int entriesDone)> &entryDone = {});
+    // Generate in three steps, for a caller that runs it on a thread of its
+    // own: beginGenerate (may it start? then busy: the lists and settings it
+    // reads stay as they are), runGenerate on the thread, endGenerate back on
+    // the window's thread with what runGenerate returned. keepGoing is asked
+    // while the sources are read; a cancelled run leaves upload/ as it was.
+    struct GenerationEnd {
+        generation::GenerationOutcome outcome = generation::GenerationOutcome::Refused;
+        int generated = 0; // entries written
+    };
+    bool beginGenerate();
+    GenerationEnd runGenerate(Reporter &reporter, const std::function<void(int entriesDone)> &entryDone,
+                              const std::function<bool()> &keepGoing);
+    void endGenerate(const GenerationEnd &end);
+    // Whether Generate is long enough for a thread of its own: a book, or
+    // sources of more than kLongGeneration bytes.
+    static constexpr std::uintmax_t kLongGeneration = 1024 * 1024;
+    bool generationIsLong() const;
     // The page Generate would write for the file row clicked last (0-based;
     // any other number: the last file entry), or nothing when it cannot be
     // made (shown as Generate shows it).

@@ -14,6 +14,10 @@ inline constexpr Bilingual BusySplitting{"Идёт разрезание файл
                                          "A file is being split: wait for it to end or press Cancel."};
 inline constexpr Bilingual BusyTurning{"Идёт переход к другому набору книги: дождитесь его окончания.",
                                        "A set of the book is being entered: wait for it to end."};
+inline constexpr Bilingual BusyGenerating{"Идёт генерация файлов: дождитесь её окончания.",
+                                          "Files are being generated: wait for it to end."};
+inline constexpr Bilingual GenerationCancelled{"Генерация отменена: папка upload не изменилась.",
+                                               "Generate cancelled: upload/ is as it was."};
 inline constexpr Bilingual SetLocked{"Набор уже сгенерирован: нажмите «Сброс», чтобы начать новый.",
                                      "The set has been generated: press Reset to start a new one."};
 

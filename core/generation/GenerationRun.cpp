@@ -50,6 +50,9 @@ struct DataFailure {
     std::string message; // Windows-1251
 };
 
+// keepGoing said no while the sources were read.
+struct Cancelled {};
+
 // File rows are UTF-8 native paths; messages are Windows-1251.
 fs::path nativePath(const std::string &utf8)
 {
@@ -243,6 +246,11 @@ class Run {
     std::string pageTooLarge(const EntryPlan &entry, std::uint64_t size) const;
     std::optional<std::string> recordRefusal(const EntryPlan &entry) const;
     BodyCount bodySize(const EntryPlan &entry) const;
+    void keepGoing() const
+    {
+        if (m_request.keepGoing && !m_request.keepGoing())
+            throw Cancelled{};
+    }
     std::string nulMessage(const fs::path &source, const text::TextWatch &watch) const
     {
         return localized(m_language, text::msg::NulByte,
@@ -380,7 +388,9 @@ BodyCount Run::bodySize(const EntryPlan &entry) const
     PageBodyWriter writer(options, counter);
     text::TextWatch watch;
     errno = 0;
-    const SourceFeed fed = feedPageBody(text, writer, m_request.textToHtml ? &watch : nullptr);
+    const SourceFeed fed = feedPageBody(text, writer, m_request.textToHtml ? &watch : nullptr, m_request.keepGoing);
+    if (fed == SourceFeed::Stopped)
+        throw Cancelled{};
     if (fed == SourceFeed::ReadFailed)
         throw IoFailure{&msg::CannotReadFile, displayName(entry.source), lastReason()};
     if (fed == SourceFeed::Refused)
@@ -398,6 +408,7 @@ Check Run::plan(std::vector<EntryPlan> &plans)
 {
     const std::int32_t count = m_request.lists.count(EntryLists::List::File);
     for (std::int32_t k = 0; k < count; ++k) {
+        keepGoing();
         EntryPlan entry;
         if (planEntry(k, entry) == Check::Refused)
             return Check::Refused;
@@ -490,6 +501,7 @@ std::vector<BodySpan> Run::writeBodies(const std::vector<EntryPlan> &plans)
     std::vector<BodySpan> bodies;
     OutputSink sink(m_scratch, kScratch);
     for (const EntryPlan &plan : plans) {
+        keepGoing();
         const std::uint64_t offset = m_scratch.size();
         writeBody(plan, sink);
         const std::uint64_t size = m_scratch.size() - offset;
@@ -577,7 +589,9 @@ void Run::writeTextBody(const EntryPlan &plan, ByteSink &sink)
     PageBodyWriter writer(options, sink);
     text::TextWatch watch;
     errno = 0;
-    const SourceFeed fed = feedPageBody(source, writer, m_request.textToHtml ? &watch : nullptr);
+    const SourceFeed fed = feedPageBody(source, writer, m_request.textToHtml ? &watch : nullptr, m_request.keepGoing);
+    if (fed == SourceFeed::Stopped)
+        throw Cancelled{};
     if (fed == SourceFeed::ReadFailed)
         throw IoFailure{&msg::CannotReadFile, displayName(plan.source), lastReason()};
     // The source changed since it was checked.
@@ -698,6 +712,9 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
         scratch.erase();
         run.ioError(failure);
         return GenerationOutcome::IoError;
+    } catch (const Cancelled &) {
+        scratch.erase();
+        return GenerationOutcome::Cancelled;
     }
 }
 
@@ -733,6 +750,8 @@ EntryPage entryPage(const GenerationRequest &request, int index, Reporter &repor
     } catch (const IoFailure &failure) {
         run.ioError(failure);
         return {GenerationOutcome::IoError, {}};
+    } catch (const Cancelled &) {
+        return {GenerationOutcome::Cancelled, {}};
     }
 }
 

@@ -40,6 +40,9 @@ struct GenerationRequest {
     // With HTML conversion: told how each entry's source will be read, as the
     // checks find it, before anything is written.
     std::function<void(const std::string &fileRow, const text::Detection &reading)> encodingFound = {};
+    // Asked now and then while the sources are read, before upload/ is
+    // touched: false cancels the run, which then leaves upload/ as it was.
+    std::function<bool()> keepGoing = {};
 };
 
 enum class GenerationOutcome {
@@ -48,6 +51,7 @@ enum class GenerationOutcome {
     Refused,           // an entry cannot be generated (a missing source, a page over MaxSize, ...):
                        // a message was shown, nothing written
     IoError,           // a folder or file could not be made, read or written: standard error box shown
+    Cancelled,         // keepGoing said no: upload/ is as it was, nothing shown
 };
 
 // The run, for the file count's number of entries from entry 0. entryDone

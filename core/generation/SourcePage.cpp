@@ -12,10 +12,13 @@ text::Detection readingOf(bool textToHtml, const text::Detection &found)
     return found;
 }
 
-SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer, text::TextWatch *watch)
+SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer, text::TextWatch *watch,
+                        const std::function<bool()> &keepGoing)
 {
     std::string piece;
     while (text.next(piece)) {
+        if (keepGoing && !keepGoing())
+            return SourceFeed::Stopped;
         if (watch != nullptr && watch->nulIn(piece))
             return SourceFeed::NulByte;
         if (!writer.feed(piece.data(), piece.size()))

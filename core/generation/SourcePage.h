@@ -7,6 +7,7 @@
 #include "text/SourceText.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,10 +25,13 @@ enum class SourceFeed {
     ReadFailed, // the file could not be read
     Refused,    // the text holds what cannot be decoded: text.problem()
     NulByte,    // the text holds a NUL byte, where watch says
+    Stopped,    // keepGoing said no
 };
 
 // Feeds writer with the whole source text; does not finish the writer. With
-// watch, a decoded text stops at a NUL byte.
-SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer, text::TextWatch *watch = nullptr);
+// watch, a decoded text stops at a NUL byte; keepGoing, when given, is asked
+// before each piece.
+SourceFeed feedPageBody(text::SourceText &text, PageBodyWriter &writer, text::TextWatch *watch = nullptr,
+                        const std::function<bool()> &keepGoing = {});
 
 } // namespace quorvit::generation

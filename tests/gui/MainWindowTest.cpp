@@ -206,6 +206,7 @@ class MainWindowTest : public QObject {
     void captionAmpersandsAreMnemonics();
     void droppedFilesAreAddedAsBrowseAddsThem();
     void uploadRunsOffTheWindowsThreadWithProgressAndCancel();
+    void longGenerationRunsOffTheWindowsThreadWithCancel();
     void escapeAndCancelCloseEveryDialog();
     void dialogsOpenCentredOnTheMainWindowAndModal();
     void closeBoxIsIgnoredWhileADialogIsOpen();
@@ -1612,6 +1613,68 @@ void MainWindowTest::droppedFilesAreAddedAsBrowseAddsThem()
 // The upload runs on a thread of its own: the window goes on answering, the
 // monitor rests, the progress bar counts the files and Cancel stops the
 // upload before its next file.
+// A book or a large text is read on a thread of its own: the window answers,
+// Cancel beside Upload stops the run while the sources are read and leaves
+// upload/ as it was; a book read to its end makes its page as on the window's
+// thread.
+void MainWindowTest::longGenerationRunsOffTheWindowsThreadWithCancel()
+{
+    Window w;
+    QVERIFY(w.make());
+    FIND(QPushButton, cancel, w.window.get(), "UploadCancel");
+    w->show();
+    QVERIFY(addThreeEntries(w));
+    w->generate();
+    QVERIFY(!w->isGenerating());
+    const QByteArray before = readBytes(u"upload/l_p0"_s);
+    QVERIFY(!before.isEmpty());
+    w->resetAll();
+
+    // 40 MB of UTF-8: decoded to its end to measure it, far longer than a click.
+    {
+        QFile big(u"big.txt"_s);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray line = QString(u"Длинная строка русского текста для счёта. "_s).repeated(4).toUtf8() + "\n";
+        const QByteArray block = line.repeated(4096);
+        while (big.size() < 40 * 1024 * 1024)
+            QVERIFY(big.write(block) == block.size());
+    }
+    w.textToHtml->setChecked(true);
+    w.fileNameEdit->setText(u"big.txt"_s);
+    w->addFile();
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
+    QVERIFY(w->isGenerating());
+    QVERIFY(cancel->isVisible());
+    QCOMPARE(w.progress->maximum(), 0); // moving on its own while the text is read
+    QVERIFY(!w.generateButton->isEnabled() && !w.uploadButton->isEnabled() && !w.addFile->isEnabled());
+    QVERIFY(!w.optionsItem->isEnabled());
+    w->addFile(); // the lists stay as the run reads them
+    QCOMPARE(w->entries().count(List::File), 1);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isGenerating(); }, 60000));
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(w.statusBar->currentMessage(), ru("Генерация отменена: папка upload не изменилась."));
+    QCOMPARE(readBytes(u"upload/l_p0"_s), before);
+    QVERIFY(!QFile::exists(u"temp/p2ktemp.tmp"_s));
+    QVERIFY(!w->generated());
+    QVERIFY(w.addFile->isEnabled() && w.generateButton->isEnabled());
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // A book goes to its end on the thread: its page is written and the set locked.
+    w->resetAll();
+    w.fileNameEdit->setText(QStringLiteral(QUORVIT_TEST_DATA "/books/cp1251.fb2"));
+    w->addFile();
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
+    QVERIFY(w->isGenerating());
+    QVERIFY(QTest::qWaitFor([&] { return !w->isGenerating(); }, 60000));
+    QVERIFY(w->generated());
+    QCOMPARE(w.statusBar->currentMessage(), ru("1 файл сгенерирован"));
+    QCOMPARE(w.progress->maximum(), 10);
+    QCOMPARE(w.progress->value(), 1);
+    QVERIFY(readBytes(u"upload/l_p0"_s) != before);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
 void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
 {
     QVERIFY(QDir().mkpath(u"upload"_s));
