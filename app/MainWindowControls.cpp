@@ -102,6 +102,7 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     connectControls();
     setUpDesktopAccess();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
+    m_stepCaptions = {m_nextSetAction->text(), m_previousSetAction->text()};
     fitClientArea();
 
     followInterfaceLanguage(); // the built-in texts, should the set-up fail before its own
