@@ -154,7 +154,7 @@ void SplitDialogTest::initialStateAndSizeLabel()
     QCOMPARE(partSize->minimum(), 5);
     QCOMPARE(partSize->maximum(), 35);
     QCOMPARE(partSize->value(), 5);
-    QCOMPARE(split->text(), QStringLiteral("Разрезать"));
+    QCOMPARE(split->text(), QStringLiteral("&Разрезать"));
     QCOMPARE(browse->text(), QStringLiteral("Pick a file..."));
     QCOMPARE(fileLabel->text(), QStringLiteral("Text file:"));
     QCOMPARE(partSizeLabel->text(), QStringLiteral("Размер части: 5 KB"));
@@ -425,7 +425,7 @@ void SplitDialogTest::byChapterSplitsABookAtItsChapters()
     FIND(QCheckBox, byChapter, &d, "ByChapter");
     FIND(QPushButton, split, &d, "SplitFile");
     QVERIFY(!byChapter->isChecked());
-    QCOMPARE(byChapter->text(), QStringLiteral("По главам"));
+    QCOMPARE(byChapter->text(), QStringLiteral("По &главам"));
 
     // Without the box a book is cut by size alone: no contents part.
     d.setFileName(book);
@@ -480,7 +480,7 @@ void SplitDialogTest::largeSplitShowsProgressAndKeepsTheWindowAnswering()
     mainFileName->setText(QStringLiteral("big.txt"));
     splitFile->click();
     QVERIFY(!progress->isVisible() && cancel->isVisible());
-    QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+    QCOMPARE(cancel->text(), QStringLiteral("Отм&ена"));
     partSize->setValue(35);
 
     // The window's thread answers a 5 ms timer all along; its worst lateness
