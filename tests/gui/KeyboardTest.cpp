@@ -76,9 +76,12 @@ bool takeMnemonic(QHash<QChar, QString> &taken, const QObject *object, const QSt
 // Every window of the program, with the name a failure shows.
 std::vector<std::pair<QWidget *, const char *>> windowsOf(WindowSet &windows)
 {
-    return {{windows.main.get(), "main window"},          {windows.settings.get(), "settings"},
-            {windows.urlAutofill.get(), "autofill URL"},  {windows.captionAutofill.get(), "autofill caption"},
-            {windows.split.get(), "split"},               {windows.about.get(), "about"}};
+    return {{windows.main.get(), "main window"},
+            {windows.settings.get(), "settings"},
+            {windows.urlAutofill.get(), "autofill URL"},
+            {windows.captionAutofill.get(), "autofill caption"},
+            {windows.split.get(), "split"},
+            {windows.about.get(), "about"}};
 }
 
 void show(QWidget *window)
@@ -248,8 +251,8 @@ void KeyboardTest::captionsShowWhole_data()
     for (const bool dejaVu : {false, true}) {
         const char *font = dejaVu ? "DejaVu Sans" : "test font";
         QTest::addRow("Russian, %s", font) << QByteArray("[Options]\r\nEnableReset=1\r\n") << dejaVu;
-        QTest::addRow("English, %s", font) << QByteArray("[Options]\r\nLanguage=English\r\nEnableReset=1\r\n")
-                                           << dejaVu;
+        QTest::addRow("English, %s", font)
+            << QByteArray("[Options]\r\nLanguage=English\r\nEnableReset=1\r\n") << dejaVu;
     }
 }
 
