@@ -18,6 +18,7 @@
 #include "ManualFile.h"
 #include "PagePreview.h"
 #include "WorkFolders.h"
+#include "WorkbenchMessages.h"
 #include "phone/DynamicPhoneLibrary.h"
 #include "settings/CaptionTables.h"
 #include "settings/SettingsFile.h"
@@ -122,6 +123,7 @@ void MainWindow::applyInterfaceTexts()
     followInterfaceLanguage();
     applyCaptions(this, settings::readCaptions(settings::SettingsFile(), m_bench->settings().language,
                                                settings::CaptionWindow::Main));
+    keepStepCaptions();
     // Cancel beside Upload says what the settings dialog's Cancel says.
     for (const settings::CaptionText &caption : settings::readCaptions(
              settings::SettingsFile(), m_bench->settings().language, settings::CaptionWindow::Settings)) {
@@ -199,6 +201,10 @@ void MainWindow::showState()
     m_settingsAction->setEnabled(bench.may(Action::ApplySettings));
     m_nextSetAction->setEnabled(bench.may(Action::NextSet));
     m_previousSetAction->setEnabled(bench.may(Action::PreviousSet));
+    m_nextSetAction->setText(
+        stepCaption(m_stepCaptions[0], reading::Direction::Next, bench.stepText(reading::Direction::Next)));
+    m_previousSetAction->setText(
+        stepCaption(m_stepCaptions[1], reading::Direction::Previous, bench.stepText(reading::Direction::Previous)));
 }
 
 void MainWindow::showEntries()
@@ -378,8 +384,37 @@ void MainWindow::previousSet()
     turnSet(reading::Direction::Previous);
 }
 
+void MainWindow::keepStepCaptions()
+{
+    // The set items' captions, before showState adds where they go.
+    m_stepCaptions = {m_nextSetAction->text(), m_previousSetAction->text()};
+    showState();
+}
+
+bool MainWindow::confirmTurn(reading::Direction direction)
+{
+    const MessageLanguage language = m_bench->texts().language();
+    const std::optional<std::string> target = m_bench->stepText(direction);
+    bool dontAsk = false;
+    if (!MessageBox::confirm(this, fromW1251(localized(language, msg::ConfirmStepTitle)),
+                             fromW1251(localized(language, msg::ConfirmStep)).arg(stepTarget(direction, target)),
+                             fromW1251(localized(language, msg::DontAskAgain)), dontAsk)) {
+        report(*m_reporter, localized(m_bench->messageLanguage(), msg::StepDeclined));
+        return false;
+    }
+    if (dontAsk)
+        m_bench->stopConfirmingSteps();
+    return true;
+}
+
 void MainWindow::turnSet(reading::Direction direction)
 {
+    // Asked before anything changes: a No leaves the lists and the phone be.
+    if (!m_bench->allowed(direction == reading::Direction::Next ? Action::NextSet : Action::PreviousSet))
+        return;
+    const bool asked = m_bench->stepNeedsConfirmation();
+    if (asked && !confirmTurn(direction))
+        return;
     reading::TurnHooks hooks;
     hooks.listsFilled = [this] { m_progressBar->setValue(0); };
     hooks.entryDone = [this](int entriesDone) { m_progressBar->setValue(entriesDone); };
@@ -389,6 +424,8 @@ void MainWindow::turnSet(reading::Direction direction)
     // Cancel; the position moves only after a good upload.
     if (!m_bench->turnWantsUpload())
         m_bench->endTurn(reading::SetUpload::NoPhone);
+    else if (!asked && m_bench->stepNeedsConfirmation() && !confirmTurn(direction))
+        m_bench->endTurn(reading::SetUpload::Failed); // plugged in meanwhile, and declined
     else if (!m_upload->uploadTurn([this](bool uploaded) {
                  m_bench->endTurn(uploaded ? reading::SetUpload::Uploaded : reading::SetUpload::Failed);
              }))

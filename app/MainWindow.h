@@ -152,6 +152,9 @@ class MainWindow : public QMainWindow {
     void addChosenFiles(const QStringList &chosen);
     bool showFileRowTip(QObject *watched, QEvent *event);
     void turnSet(reading::Direction direction);
+    // Asks before a step uploads; false when the user said No.
+    bool confirmTurn(reading::Direction direction);
+    void keepStepCaptions();
     void applySavedSettings();
     bool dialogOpen() const;
 
@@ -197,6 +200,8 @@ class MainWindow : public QMainWindow {
     QAction *m_exitAction = nullptr, *m_phoneDeleteAction = nullptr, *m_phoneUploadAction = nullptr;
     QAction *m_manualAction = nullptr, *m_aboutAction = nullptr;
     QAction *m_nextSetAction = nullptr, *m_previousSetAction = nullptr, *m_newSetAction = nullptr;
+    // The next and previous set items' captions, without where they go.
+    std::array<QString, 2> m_stepCaptions;
 
     FileDrops *m_drops = nullptr;
     // Last, so that it goes first: a running upload ends before the controls go.

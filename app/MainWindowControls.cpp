@@ -105,6 +105,7 @@ MainWindow::MainWindow(phone::PhoneLibrary *library, std::string libraryProblem)
     connectControls();
     setUpDesktopAccess();
     applyCaptions(this, settings::builtInCaptions(settings::CaptionWindow::Main));
+    m_stepCaptions = {m_nextSetAction->text(), m_previousSetAction->text()};
     fitClientArea();
 
     followInterfaceLanguage(); // the built-in texts, should the set-up fail before its own
@@ -202,9 +203,9 @@ void MainWindow::createCommandControls(QWidget *area)
     m_modelPanel = named(new QFrame(area), u"Panel1"_s);
     m_modelPanel->setFrameShape(QFrame::StyledPanel);
     m_modelPanel->setFrameShadow(QFrame::Sunken);
-    m_c350Button = named(new QRadioButton(u"C350"_s, m_modelPanel), u"C350"_s);
-    m_c550Button = named(new QRadioButton(u"C550"_s, m_modelPanel), u"C550"_s);
-    m_c650Button = named(new QRadioButton(u"C650"_s, m_modelPanel), u"c650"_s);
+    m_c350Button = named(new QRadioButton(u"C&350"_s, m_modelPanel), u"C350"_s);
+    m_c550Button = named(new QRadioButton(u"C&550"_s, m_modelPanel), u"C550"_s);
+    m_c650Button = named(new QRadioButton(u"C&650"_s, m_modelPanel), u"c650"_s);
     m_c350Button->setChecked(true);
     auto *panelLayout = new QHBoxLayout(m_modelPanel);
     panelLayout->setContentsMargins(6, 2, 6, 2);
@@ -417,11 +418,31 @@ void MainWindow::setUpDesktopAccess()
     for (QPlainTextEdit *shown : {m_urlList, m_captionList, m_fileList})
         shown->setFocusPolicy(Qt::StrongFocus);
     QWidget *const order[] = {
-        m_resetButton,      m_urlEdit,           m_captionEdit,           m_fileNameEdit,       m_browseButton,
-        m_addUrlButton,     m_addCaptionButton,  m_addFileButton,         m_removeUrlButton,    m_removeCaptionButton,
-        m_removeFileButton, m_urlAutofillButton, m_captionAutofillButton, m_splitButton,        m_urlList,
-        m_captionList,      m_fileList,          m_textToHtmlBox,         m_c350Button,         m_c550Button,
-        m_c650Button,       m_generateButton,    m_uploadButton,          m_cancelUploadButton, m_deleteButton,
+        m_resetButton,
+        m_urlEdit,
+        m_captionEdit,
+        m_fileNameEdit,
+        m_browseButton,
+        m_addUrlButton,
+        m_addCaptionButton,
+        m_addFileButton,
+        m_removeUrlButton,
+        m_removeCaptionButton,
+        m_removeFileButton,
+        m_urlAutofillButton,
+        m_captionAutofillButton,
+        m_splitButton,
+        m_urlList,
+        m_captionList,
+        m_fileList,
+        m_textToHtmlBox,
+        m_uploadButton,
+        m_cancelUploadButton,
+        m_c350Button,
+        m_c550Button,
+        m_c650Button,
+        m_generateButton,
+        m_deleteButton,
         m_previewButton,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)

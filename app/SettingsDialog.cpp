@@ -77,9 +77,9 @@ void SettingsDialog::buildControls()
     defaults->addWidget(named(new QLabel(defaultsGroup), "Label3"));
     defaults->addWidget(m_fileNameEdit = named(new QLineEdit(defaultsGroup), "EditFileName"));
     // The model names begin with the Cyrillic Es, as the window was designed.
-    m_c350Button = named(new QRadioButton(QStringLiteral("С350"), defaultsGroup), "C350");
-    m_c550Button = named(new QRadioButton(QStringLiteral("С550"), defaultsGroup), "C550");
-    m_c650Button = named(new QRadioButton(QStringLiteral("С650"), defaultsGroup), "C650");
+    m_c350Button = named(new QRadioButton(QStringLiteral("С&350"), defaultsGroup), "C350");
+    m_c550Button = named(new QRadioButton(QStringLiteral("С&550"), defaultsGroup), "C550");
+    m_c650Button = named(new QRadioButton(QStringLiteral("С&650"), defaultsGroup), "C650");
     auto *models = new QHBoxLayout;
     // Their own group, apart from the message language; as designed none of
     // the three is checked before the first filling.

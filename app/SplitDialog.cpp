@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -36,25 +37,29 @@ constexpr int kRowHeight = 23;
 constexpr int kButtonColumnX = 264;
 constexpr int kButtonWidth = 77;
 constexpr int kRightMargin = 5;
+// Next set has a row of its own under a line, apart from Split, so that a
+// click meant for one never lands on the other.
+constexpr int kNextSetRowY = 98;
+constexpr int kDialogHeight = kNextSetRowY + kRowHeight + 4 + 6;
 
 // The width a button needs to show its whole caption: the text plus the
 // style's frame and margins around it. Not the size hint, which some styles
 // round up to a minimum wider than the designed column.
-int widthForCaption(const QPushButton &button)
+int widthForCaption(const QPushButton &button, const QString &text)
 {
     QStyleOptionButton option;
     option.initFrom(&button);
-    option.text = button.text();
+    option.text = text;
     option.rect = QRect(0, 0, kButtonWidth, button.height());
     const int frame =
         kButtonWidth - button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
-    return button.fontMetrics().horizontalAdvance(QString(button.text()).remove(QLatin1Char('&'))) + frame;
+    return button.fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + frame;
 }
 
 } // namespace
 
 SplitDialog::SplitDialog(QWidget *owner, Workbench &bench)
-    : SecondaryDialog(owner, QStringLiteral("TForm5"), kButtonColumnX + kButtonWidth + kRightMargin, 121),
+    : SecondaryDialog(owner, QStringLiteral("TForm5"), kButtonColumnX + kButtonWidth + kRightMargin, kDialogHeight),
       m_bench(bench)
 {
     m_fileLabel = named(new QLabel(this), "Label1");
@@ -77,11 +82,14 @@ SplitDialog::SplitDialog(QWidget *owner, Workbench &bench)
     m_byChapterBox = named(new QCheckBox(this), "ByChapter");
     m_byChapterBox->setGeometry(140, 66, 120, 20);
     m_splitButton = named(new QPushButton(this), "SplitFile");
-    m_splitButton->setGeometry(kButtonColumnX, 58, kButtonWidth, kRowHeight + 4);
-    m_nextSetButton = named(new QPushButton(this), "NextSet");
-    m_nextSetButton->setGeometry(kButtonColumnX, 31, kButtonWidth, kRowHeight + 2);
+    m_splitButton->setGeometry(kButtonColumnX, 31, kButtonWidth, kRowHeight + 4);
     m_cancelButton = named(new QPushButton(this), "CancelBtn");
-    m_cancelButton->setGeometry(kButtonColumnX, 89, kButtonWidth, kRowHeight + 4);
+    m_cancelButton->setGeometry(kButtonColumnX, 62, kButtonWidth, kRowHeight + 4);
+    m_nextSetLine = named(new QFrame(this), "NextSetLine");
+    m_nextSetLine->setFrameShape(QFrame::HLine);
+    m_nextSetLine->setFrameShadow(QFrame::Sunken);
+    m_nextSetButton = named(new QPushButton(this), "NextSet");
+    m_nextSetButton->setAutoDefault(false);
     createSplitProgress();
     applyCaptionTexts(settings::builtInCaptions(settings::CaptionWindow::Split));
 
@@ -103,6 +111,13 @@ SplitDialog::SplitDialog(QWidget *owner, Workbench &bench)
 void SplitDialog::showNextSet()
 {
     m_nextSetButton->setEnabled(!m_worker && m_bench.may(Action::NextSet));
+    // The book and the set it goes to; a long book name is cut in its middle.
+    const std::optional<std::string> target = m_bench.stepText(reading::Direction::Next);
+    const int room = m_nextSetButton->width() - widthForCaption(*m_nextSetButton, m_nextSetCaption) -
+                     m_nextSetButton->fontMetrics().horizontalAdvance(QStringLiteral(" \u2014 "));
+    QString shown = stepTarget(reading::Direction::Next, target);
+    shown = m_nextSetButton->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(room, 0));
+    m_nextSetButton->setText(target ? m_nextSetCaption + QStringLiteral(" \u2014 ") + shown : m_nextSetCaption);
 }
 
 void SplitDialog::setFileName(const QString &fileName)
@@ -122,6 +137,8 @@ void SplitDialog::applyCaptionTexts(const std::vector<settings::CaptionText> &ca
             m_partSizeStart = caption.text;
         else if (caption.target == settings::kPartSizeEnd)
             m_partSizeEnd = caption.text;
+        else if (caption.target == "NextSet")
+            m_nextSetCaption = fromW1251(caption.text);
         else
             applyCaption(this, caption.target, fromW1251(caption.text));
     }
@@ -138,14 +155,20 @@ void SplitDialog::refresh()
     m_fileLabel->resize(m_fileLabel->width(), kRowHeight);
     m_fileNameEdit->setGeometry(m_fileLabel->width() + 11, m_fileNameEdit->y(), 247 - m_fileLabel->width(), kRowHeight);
 
-    // The buttons keep their designed width unless a caption needs more (the
-    // Russian "next set" does); the dialog widens with them.
+    // The buttons keep their designed width unless a caption needs more; the
+    // dialog widens with them.
     int buttonWidth = kButtonWidth;
-    for (const QPushButton *button : {m_browseButton, m_nextSetButton, m_splitButton, m_cancelButton})
-        buttonWidth = std::max(buttonWidth, widthForCaption(*button));
-    for (QPushButton *button : {m_browseButton, m_nextSetButton, m_splitButton, m_cancelButton})
+    for (const QPushButton *button : {m_browseButton, m_splitButton, m_cancelButton})
+        buttonWidth = std::max(buttonWidth, widthForCaption(*button, button->text()));
+    for (QPushButton *button : {m_browseButton, m_splitButton, m_cancelButton})
         button->resize(buttonWidth, button->height());
-    setFixedSize(kButtonColumnX + buttonWidth + kRightMargin, height());
+    // Next set's row: the caption and the book, as wide as the dialog, or wider
+    // where the caption alone needs it.
+    const int rowWidth = std::max(kButtonColumnX + buttonWidth - 4,
+                                  widthForCaption(*m_nextSetButton, m_nextSetCaption + QStringLiteral(" \u2014 ")));
+    setFixedSize(4 + rowWidth + kRightMargin, height());
+    m_nextSetLine->setGeometry(4, kNextSetRowY - 6, rowWidth, 2);
+    m_nextSetButton->setGeometry(4, kNextSetRowY, rowWidth, kRowHeight + 4);
 
     // Usable while the book split or read last has folders left, and
     // nothing else runs.
@@ -220,8 +243,8 @@ void SplitDialog::createSplitProgress()
     // mnemonic. Tab goes row by row.
     m_fileLabel->setBuddy(m_fileNameEdit);
     m_partSizeLabel->setBuddy(m_partSizeSlider);
-    QWidget *const order[] = {m_fileNameEdit, m_browseButton, m_partSizeSlider, m_nextSetButton,
-                              m_byChapterBox, m_splitButton,  m_cancelButton};
+    QWidget *const order[] = {m_fileNameEdit, m_browseButton, m_partSizeSlider, m_splitButton,
+                              m_byChapterBox, m_cancelButton, m_nextSetButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

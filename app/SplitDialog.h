@@ -10,6 +10,7 @@
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -90,7 +91,9 @@ class SplitDialog : public SecondaryDialog {
     QLabel *m_partSizeLabel = nullptr;
     QCheckBox *m_byChapterBox = nullptr;
     QPushButton *m_splitButton = nullptr;
+    QFrame *m_nextSetLine = nullptr;
     QPushButton *m_nextSetButton = nullptr;
+    QString m_nextSetCaption; // the language section's, without the book
     // While a split runs: its progress in place of the size label, Cancel in
     // place of the split button.
     QProgressBar *m_progressBar = nullptr;

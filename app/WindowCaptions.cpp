@@ -37,4 +37,20 @@ void applyCaptions(QWidget *window, const std::vector<settings::CaptionText> &ca
         applyCaption(window, caption.target, fromW1251(caption.text));
 }
 
+QString stepTarget(reading::Direction direction, const std::optional<std::string> &target)
+{
+    if (!target)
+        return {};
+    const QString position = fromW1251(*target);
+    return direction == reading::Direction::Next ? position + QStringLiteral(" \u2192")
+                                                 : QStringLiteral("\u2190 ") + position;
+}
+
+QString stepCaption(const QString &caption, reading::Direction direction, const std::optional<std::string> &target)
+{
+    if (!target)
+        return caption;
+    return caption + QStringLiteral(" \u2014 ") + stepTarget(direction, target);
+}
+
 } // namespace quorvit::gui

@@ -509,4 +509,26 @@ void Workbench::endTurn(reading::SetUpload upload)
     refreshBook();
 }
 
+std::optional<std::string> Workbench::stepText(reading::Direction direction) const
+{
+    const bool next = direction == reading::Direction::Next;
+    if (!m_book || !(next ? m_book->hasNext() : m_book->hasPrevious()))
+        return std::nullopt;
+    reading::ReadingPosition target = *m_book;
+    target.set += next ? 1 : -1;
+    return reading::positionText(m_texts.language(), target);
+}
+
+bool Workbench::stepNeedsConfirmation()
+{
+    return m_settings.confirmSetStep && !busy() && m_phone.connected();
+}
+
+void Workbench::stopConfirmingSteps()
+{
+    m_settings.confirmSetStep = false;
+    if (const auto failed = settings::SettingsFile().writeFlag("Options", "ConfirmSetStep", false))
+        standardError(m_reporter, *failed);
+}
+
 } // namespace quorvit

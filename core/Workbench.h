@@ -181,6 +181,17 @@ class Workbench {
     // Rereads the current book's position (after another program's split).
     void refreshBook();
 
+    // Where a step would take the book ("war: набор 3 из 5"), from the
+    // position read last; nothing when the book has no set that way. The
+    // window adds the arrow, which Windows-1251 lacks.
+    std::optional<std::string> stepText(reading::Direction direction) const;
+    // A step uploads to a connected phone: it asks first, unless the user
+    // chose not to be asked.
+    bool stepNeedsConfirmation();
+    // The question's check box: stores ConfirmSetStep=0; a failed write is
+    // shown, and the question stays off for this run all the same.
+    void stopConfirmingSteps();
+
   private:
     void changed();
     void tellEncoding(const std::string &fileName);

@@ -21,6 +21,16 @@ inline constexpr Bilingual GenerationCancelled{"Генерация отмене�
 inline constexpr Bilingual SetLocked{"Набор уже сгенерирован: нажмите «Сброс», чтобы начать новый.",
                                      "The set has been generated: press Reset to start a new one."};
 
+// Before a set step uploads to a connected phone. %1 the step, as its
+// command shows it.
+inline constexpr Bilingual ConfirmStepTitle{"Переход к набору", "Set step"};
+inline constexpr Bilingual ConfirmStep{"%1\n\nСписки будут очищены, набор сгенерирован и загружен в подключенный "
+                                       "телефон. Продолжить?",
+                                       "%1\n\nThe lists are emptied, the set is generated and uploaded to the "
+                                       "connected phone. Go on?"};
+inline constexpr Bilingual DontAskAgain{"не спрашивать", "Don't ask again"};
+inline constexpr Bilingual StepDeclined{"Переход к другому набору отменён.", "The set step was cancelled."};
+
 // The status line after a Generate, once for the whole set; the Russian
 // noun follows the number.
 inline constexpr Bilingual GeneratedOne{"%1 файл сгенерирован", "%1 file generated"};

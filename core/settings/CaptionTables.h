@@ -26,6 +26,9 @@ struct Caption {
     std::string_view target;    // Qt object name of the control, or one of the targets above
     std::string builtIn;        // Windows-1251
     std::string builtInEnglish; // the same in the built-in English (ASCII)
+    // Read where the section lacks key: the key the caption was once stored
+    // under. Empty for none.
+    std::string_view formerKey = {};
 };
 
 // In reading order. Main: 32 captions. Settings: 15. Each autofill dialog:

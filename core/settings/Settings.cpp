@@ -28,6 +28,7 @@ Settings Settings::load(const SettingsContent &file)
     s.textToHtml = file.readFlag("Options", "TextToHTML", false);
     s.enableReset = file.readFlag("Options", "EnableReset", false);
     s.manual = file.readFlag("Options", "Manual", true);
+    s.confirmSetStep = file.readFlag("Options", "ConfirmSetStep", true);
     s.maxSize = clampMaxSize(file.readInteger("Options", "MaxSize", 65000));
     s.defaultUrl = file.readText("Options", "DefaultURL", kBuiltInDefaultUrl);
     s.defaultCaption = file.readText("Options", "DefaultCaption", "Text %s");

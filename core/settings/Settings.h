@@ -23,6 +23,9 @@ struct Settings {
     bool textToHtml = false;
     bool enableReset = false;
     bool manual = true;
+    // A set step asks before it uploads to a connected phone; the question's
+    // "don't ask again" stores 0.
+    bool confirmSetStep = true;
     std::int32_t maxSize = 65000;
     std::string defaultUrl = kBuiltInDefaultUrl;
     std::string defaultCaption = "Text %s";

@@ -56,6 +56,7 @@ TEST(ExampleSettings, CopyChangesNothing)
     EXPECT_EQ(copied.fileName, defaults.fileName);
     EXPECT_EQ(copied.textToHtml, defaults.textToHtml);
     EXPECT_EQ(copied.enableReset, defaults.enableReset);
+    EXPECT_EQ(copied.confirmSetStep, defaults.confirmSetStep);
     EXPECT_EQ(copied.maxSize, defaults.maxSize);
     EXPECT_EQ(copied.defaultUrl, defaults.defaultUrl);
     EXPECT_EQ(copied.defaultCaption, defaults.defaultCaption);
@@ -64,7 +65,8 @@ TEST(ExampleSettings, CopyChangesNothing)
     EXPECT_EQ(copied.sourceReplacement, defaults.sourceReplacement);
     EXPECT_EQ(example.sectionNames(), (std::vector<std::string>{"Options", "Russian", "English"}));
     // The keys are there, as comments, each with its default.
-    for (const auto *key : {"Language", "EnError", "PhoneType", "Manual", "MaxSize", "Phone", "SourceEncoding"})
+    for (const auto *key :
+         {"Language", "EnError", "PhoneType", "Manual", "MaxSize", "Phone", "SourceEncoding", "ConfirmSetStep"})
         EXPECT_TRUE(example.hasKey("Options", std::string(";") + key)) << key;
     EXPECT_EQ(example.readText("Options", ";DefaultURL", ""), Settings::kBuiltInDefaultUrl);
 }

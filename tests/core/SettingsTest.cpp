@@ -272,7 +272,7 @@ TEST(CaptionTables, KeysInReadingOrder)
          {"MenuOptions", "URL",         "Caption",         "File",        "AddURL",      "AddCaption", "AddFile",
           "DelURL",      "DelCaption",  "DelFile",         "AutoURL",     "AutoCaption", "SplitFile",  "Browse",
           "Reset",       "Generate",    "TextToHtml",      "MenuFile",    "MenuHelp",    "MenuSplit",  "MenuExit",
-          "MenuManual",  "MenuAbout",   "Phone",           "PhoneUpload", "PhoneDelete", "Upload",     "Delete",
+          "MenuManual",  "MenuAbout",   "MenuPhone",       "PhoneUpload", "PhoneDelete", "Upload",     "Delete",
           "Console",     "MenuNextSet", "MenuPreviousSet", "Preview",     "MenuNewSet"}},
         {CaptionWindow::Settings,
          {"Options", "Language", "Defaults", "ErrLang", "Russian", "English", "URL", "Caption", "File", "Encoding",
@@ -294,7 +294,7 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     EXPECT_EQ(main[17].target, "A1");
     EXPECT_EQ(main[28].target, "Cons");
     EXPECT_EQ(main[0].builtIn, "&\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8"); // "&Настройки"
-    EXPECT_EQ(main[16].builtIn, w1251("Вставлять HTML-тэги автоматически (если указанные файлы - текстовые)"));
+    EXPECT_EQ(main[16].builtIn, w1251("Вставлять &HTML-тэги автоматически (если указанные файлы - текстовые)"));
     // Russian like every other built-in caption; "About..." only from a language section.
     EXPECT_EQ(main[22].builtIn, w1251("&О программе..."));
     const auto &options = captionTable(CaptionWindow::Settings);
@@ -312,7 +312,7 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     EXPECT_EQ(split[4].target, "NextSet");
     EXPECT_EQ(split[5].target, "ByChapter");
     EXPECT_EQ(split[6].target, "CancelBtn");
-    EXPECT_EQ(split[6].builtIn, w1251("Отмена"));
+    EXPECT_EQ(split[6].builtIn, w1251("Отм&ена"));
     EXPECT_EQ(split[7].target, kPartSizeStart);
     EXPECT_EQ(split[7].builtIn, w1251("Размер части:"));
     EXPECT_EQ(split[8].target, kPartSizeEnd);
@@ -341,11 +341,11 @@ TEST(CaptionTables, StoredTextsElseBuiltInOnes)
     EXPECT_EQ(shown(readCaptions(file, "deutsch", CaptionWindow::Split)),
               (Shown{{std::string(kWindowTitle), w1251("Разрезание файла")},
                      {"Label1", "Name:"},
-                     {"BrowseFiles", w1251("Обзор...")},
+                     {"BrowseFiles", w1251("&Обзор...")},
                      {"SplitFile", ""},
-                     {"NextSet", w1251("Следующий набор")},
-                     {"ByChapter", w1251("По главам")},
-                     {"CancelBtn", w1251("Отмена")},
+                     {"NextSet", w1251("&Следующий набор")},
+                     {"ByChapter", w1251("По &главам")},
+                     {"CancelBtn", w1251("Отм&ена")},
                      {std::string(kPartSizeStart), w1251("Размер части:")},
                      {std::string(kPartSizeEnd), "KB"}}));
     const auto autofill = shown(readCaptions(file, "Deutsch", CaptionWindow::AutofillUrl));
@@ -360,14 +360,41 @@ TEST(CaptionTables, StoredTextsElseBuiltInOnes)
     const auto english = readCaptions(file, "English", CaptionWindow::Split);
     EXPECT_EQ(english[0].text, "Split a file");
     EXPECT_EQ(english[8].text, "KB");
-    EXPECT_EQ(readCaptions(file, "ENGLISH", CaptionWindow::Main)[15].text, "Generate");
+    EXPECT_EQ(readCaptions(file, "ENGLISH", CaptionWindow::Main)[15].text, "&Generate");
 
     // No language section: exactly the built-in captions.
     const auto builtIn = builtInCaptions(CaptionWindow::Main);
     ASSERT_EQ(builtIn.size(), 33u);
     EXPECT_EQ(builtIn[15].target, "MakeFiles");
-    EXPECT_EQ(builtIn[15].text, w1251("Сгенерировать"));
+    EXPECT_EQ(builtIn[15].text, w1251("&Сгенерировать"));
     EXPECT_EQ(shown(readCaptions(file, "", CaptionWindow::Main)), shown(builtIn));
+}
+
+// The phone menu has a key of its own, apart from the settings' phone group;
+// a section made before it still captions the menu by the shared key.
+TEST(CaptionTables, PhoneMenuTakesTheSharedKeyWhereItsOwnIsMissing)
+{
+    struct Case {
+        const char *section;
+        std::string menu;
+        std::string group;
+    };
+    const Case cases[] = {
+        {"", w1251("&Телефон"), w1251("Телефон")},
+        {"Phone=Handy\r\n", "Handy", "Handy"},
+        {"Phone=Handy\r\nMenuPhone=&Handy\r\n", "&Handy", "Handy"},
+        {"MenuPhone=\r\n", "", w1251("Телефон")},
+    };
+    for (const Case &c : cases) {
+        TempIni ini;
+        ini.set(std::string("[Deutsch]\r\n") + c.section);
+        const auto main = readCaptions(ini.file(), "Deutsch", CaptionWindow::Main);
+        const auto options = readCaptions(ini.file(), "Deutsch", CaptionWindow::Settings);
+        ASSERT_EQ(main[23].target, "PhoneMenu");
+        EXPECT_EQ(main[23].text, c.menu) << c.section;
+        ASSERT_EQ(options[10].target, "GroupBox5");
+        EXPECT_EQ(options[10].text, c.group) << c.section;
+    }
 }
 
 TEST(CaptionTables, PartSizeLabel)

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,14 @@ int main(int argc, char **argv)
                   "\r\nCaption=\xcf\xf0\xe5\xf1\xf2\xf3\xef\xeb\xe5\xed\xe8\xe5\r\n"
                   "FileName=book.txt\r\nPhoneType=2\r\n[Russian]\r\n[English]\r\n");
     ini.close();
+    // A book split before, so that the split dialog's Next set names it.
+    QDir().mkpath(QStringLiteral("temp/war"));
+    for (const auto &[name, bytes] :
+         {std::pair{"temp/war/progress", "sets=3\nparts=25\nset=1\n"}, std::pair{"temp/current.book", "war\n"}}) {
+        QFile file(QString::fromLatin1(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
 
     quorvit::gui::WindowSet windows(nullptr);
     windows.urlAutofill->setMask(QStringLiteral("http://texts.example.com/page%s.htm"));

@@ -223,8 +223,8 @@ void MainWindowTest::startsWithDefaultsWithoutSettingsFile()
     QVERIFY(w->centralWidget()->width() >= 529);
     QVERIFY(w->centralWidget()->height() >= 370);
 
-    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
-    QCOMPARE(w.c650->text(), u"C650"_s);
+    QCOMPARE(w.generateButton->text(), ru("&Сгенерировать"));
+    QCOMPARE(w.c650->text(), u"C&650"_s);
 
     // Settings defaults applied.
     QCOMPARE(w.urlEdit->text(), u"http://"_s);
@@ -286,7 +286,7 @@ void MainWindowTest::captionsComeFromTheLanguageSectionOnlyWhenPresent()
     Window w;
     QVERIFY(w.make());
     QCOMPARE(w.generateButton->text(), u"Make"_s);
-    QCOMPARE(w.addUrl->text(), ru("Добавить URL"));
+    QCOMPARE(w.addUrl->text(), ru("&Добавить URL"));
     QCOMPARE(w.fileMenu->title(), ru("&Файл"));
     QCOMPARE(w->texts().entryAdded, kBuiltIn.entryAdded);
     QCOMPARE(w->texts().fileSplit, kBuiltIn.fileSplit);
@@ -317,7 +317,7 @@ void MainWindowTest::rerunningSetUpReadsEveryCaptionAgain()
                                          "[B]\r\nAddURL=\r\nStartMessage=Перейти\r\n"));
     w->setUp();
     // B lacks these keys: the built-in captions, nothing of A.
-    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
+    QCOMPARE(w.generateButton->text(), ru("&Сгенерировать"));
     QCOMPARE(w.fileMenu->title(), ru("&Файл"));
     QCOMPARE(w.addUrl->text(), QString()); // present and empty
     QCOMPARE(w.statusBar->currentMessage(), ru("Перейти"));
@@ -354,7 +354,7 @@ void MainWindowTest::workDirectoryThatCannotBeMadeSkipsTheSettings()
     QVERIFY(QDir(u"upload"_s).exists());
     // Steps 6 to 8 skipped: no settings, no texts, no start message.
     QVERIFY(w.urlEdit->text().isEmpty());
-    QCOMPARE(w.generateButton->text(), ru("Сгенерировать"));
+    QCOMPARE(w.generateButton->text(), ru("&Сгенерировать"));
     QVERIFY(w.statusBar->currentMessage().isEmpty());
     QVERIFY(consoleLines(w).isEmpty());
     // EnableReset was never read: the button stays hidden.
@@ -1391,7 +1391,7 @@ void MainWindowTest::addedFileTellsItsEncodingAndPreviewShowsItsPage()
     Window w;
     QVERIFY(w.make());
     FIND(QPushButton, preview, w.window.get(), "Preview");
-    QCOMPARE(preview->text(), u"Просмотр"_s);
+    QCOMPARE(preview->text(), u"Прос&мотр"_s);
     const std::string_view text = "Война и мир.\nТом первый.\n";
     QVERIFY(writeBytes(u"utf8.txt"_s, QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
     QVERIFY(writeW1251(u"cp1251.txt"_s, text));
@@ -1507,8 +1507,8 @@ void MainWindowTest::tabGoesRowByRowThroughTheLists()
     const QStringList expected = {u"ResetAll"_s,    u"EditURL"_s,      u"EditCaption"_s, u"EditFileName"_s,
                                   u"Browse"_s,      u"AddURL"_s,       u"AddCaption"_s,  u"AddFile"_s,
                                   u"AutoURL"_s,     u"AutoCaption"_s,  u"SplitFile"_s,   u"MemoURL"_s,
-                                  u"MemoCaption"_s, u"MemoFileName"_s, u"TextToHtml"_s,  u"C350"_s,
-                                  u"MakeFiles"_s,   u"Upload"_s,       u"Delete"_s,      u"Preview"_s};
+                                  u"MemoCaption"_s, u"MemoFileName"_s, u"TextToHtml"_s,  u"Upload"_s,
+                                  u"C350"_s,        u"MakeFiles"_s,    u"Delete"_s,      u"Preview"_s};
     QStringList forward{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1701,7 +1701,7 @@ void MainWindowTest::uploadRunsOffTheWindowsThreadWithProgressAndCancel()
     QVERIFY(w->isUploading());
     QVERIFY(QTest::qWaitFor([&] { return writes == 1; }));
     QVERIFY(cancel->isVisible());
-    QCOMPARE(cancel->text(), ru("Отмена"));
+    QCOMPARE(cancel->text(), ru("Отм&ена"));
     QVERIFY(!w.uploadButton->isEnabled() && !w.deleteButton->isEnabled() && !w.generateButton->isEnabled());
     QVERIFY(!w.optionsItem->isEnabled());
     QTRY_COMPARE(w.progress->maximum(), 5);
@@ -1806,7 +1806,7 @@ void MainWindowTest::escapeAndCancelCloseEveryDialog()
                 QTest::keyClick(focus ? focus : c.dialog, Qt::Key_Escape);
             } else {
                 FIND(QPushButton, cancel, c.dialog, "CancelBtn");
-                QCOMPARE(cancel->text(), ru("Отмена"));
+                QCOMPARE(cancel->text(), ru("Отм&ена"));
                 QTest::mouseClick(cancel, Qt::LeftButton);
             }
             QVERIFY2(!c.dialog->isVisible(), qPrintable(what));

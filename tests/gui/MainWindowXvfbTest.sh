@@ -6,8 +6,9 @@
 # above the disabled main window when that is clicked, that the main
 # window's close box does nothing while the dialog is open and that Escape
 # closes the dialog, also after a click on the main window; that the dialog
-# opens at the same place every time; then closes the program through its
-# File menu.
+# opens at the same place every time; that a set step asks before it
+# uploads to the connected phone, and that No uploads nothing; then closes
+# the program through its File menu.
 # Usage: MainWindowXvfbTest.sh PATH/TO/quorvit
 # Exit status 77 (skipped) when Xvfb, xdotool, jwm or wmctrl is missing.
 set -u
@@ -28,6 +29,13 @@ home=$(mktemp -d)
 trap 'kill ${wm:-} 2>/dev/null; rm -rf "$home"' EXIT
 cd "$home" || exit 1
 mkdir phone
+# A book split before, at its first of three sets.
+mkdir -p temp/war/2
+for part in 1 2 3 4 5 6 7 8 9 10; do
+    printf '<html><body>part %s</body></html>' "$part" >"temp/war/2/part$part.htm"
+done
+printf 'sets=3\nparts=25\nset=1\n' >temp/war/progress
+printf 'war\n' >temp/current.book
 export QUORVIT_CONSOLE_LOG="$home/console.log"
 # The Russian built-in texts, whatever the locale of the one who runs it.
 unset LC_ALL LC_MESSAGES
@@ -173,6 +181,37 @@ for _ in 1 2 3; do
     done
     [ -z "$(windows_titled 'Настройки')" ] || fail "Escape after a click on the main window did not reach the dialog"
 done
+
+# A set step with the phone plugged in asks first; No (Escape) leaves the
+# lists, the position and the phone as they were.
+mv unplugged phone
+for _ in $(seq 150); do
+    [ "$(grep -cxF 'Подключение к телефону: OK' console.log)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(grep -cxF 'Подключение к телефону: OK' console.log)" -ge 2 ] || fail "the phone plugged in again was not reported"
+open_file_menu || fail "the File menu did not open"
+xdotool key Cyrillic_es
+question=
+for _ in $(seq 50); do
+    question=$(windows_titled 'Переход к набору' | head -1)
+    [ -n "$question" ] && break
+    sleep 0.1
+done
+[ -n "$question" ] || fail "File / Next set asked nothing before it uploaded"
+sleep 0.5
+[ -z "$(ls phone)" ] || fail "the phone took files before the question was answered: $(ls phone)"
+xdotool key Escape
+for _ in $(seq 30); do
+    [ -z "$(windows_titled 'Переход к набору')" ] && break
+    sleep 0.1
+done
+[ -z "$(windows_titled 'Переход к набору')" ] || fail "Escape did not answer the question"
+wait_line 'Переход к другому набору отменён.' || fail "no word that the step was cancelled"
+sleep 0.5
+[ -z "$(ls phone)" ] || fail "the phone took files after No: $(ls phone)"
+[ "$(cat temp/war/progress)" = "$(printf 'sets=3\nparts=25\nset=1')" ] || fail "No moved the book"
+[ -z "$(ls upload 2>/dev/null)" ] || fail "No generated a set: $(ls upload)"
 
 # File menu, then its last item (Exit).
 open_file_menu || fail "the File menu did not open"

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -85,6 +87,10 @@ class NextSetTest : public QObject {
     void aFailedUploadKeepsTheBookWhereItWas();
     void duringAnUploadTheStepIsRefusedAndSaysWhy();
     void settingsOkAfterAStepUnlocksTheEntries();
+    void stepCommandsShowTheBookAndTheSet_data();
+    void stepCommandsShowTheBookAndTheSet();
+    void aStepAsksBeforeItUploads_data();
+    void aStepAsksBeforeItUploads();
 
   private:
     std::unique_ptr<WindowSet> start();
@@ -329,6 +335,130 @@ void NextSetTest::settingsOkAfterAStepUnlocksTheEntries()
     // The book stays where the step left it.
     QVERIFY(nextItem->isEnabled());
     QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=2\n"));
+}
+
+void NextSetTest::stepCommandsShowTheBookAndTheSet_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("nextAfterStep");
+    QTest::addColumn<QString>("previousAfterStep");
+    QTest::newRow("Russian") << QByteArray() << u"Следующий набор — war: набор 2 из 3 →"_s
+                             << u"Следующий набор — war: набор 3 из 3 →"_s
+                             << u"Предыдущий набор — ← war: набор 1 из 3"_s;
+    QTest::newRow("English") << QByteArray("[Options]\r\nLanguage=English\r\n") << u"Next set — war: set 2 of 3 →"_s
+                             << u"Next set — war: set 3 of 3 →"_s << u"Previous set — ← war: set 1 of 3"_s;
+}
+
+// The dialog's button and the menu say where a step goes, as the workbench
+// knows the book's position; with nowhere to go they say only what they are.
+void NextSetTest::stepCommandsShowTheBookAndTheSet()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, next);
+    QFETCH(QString, nextAfterStep);
+    QFETCH(QString, previousAfterStep);
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(u"quorvit.ini"_s, ini));
+    auto windows = start();
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    FIND(QAction, previousItem, windows->main.get(), "PreviousSet");
+    FIND(QPushButton, nextButton, windows->split.get(), "NextSet");
+    const auto plain = [](QString text) { return text.remove(u'&'); };
+    const QString bareNext = plain(nextItem->text());
+    const QString barePrevious = plain(previousItem->text());
+    QVERIFY(!bareNext.contains(u"war"_s));
+    QVERIFY(splitsWar(*windows));
+
+    windows->main->openSplit();
+    QCOMPARE(plain(nextButton->text()), next);
+    QCOMPARE(plain(nextItem->text()), next);
+    QCOMPARE(plain(previousItem->text()), barePrevious);
+    // The whole text shows: the row is as wide as it needs.
+    QStyleOptionButton option;
+    option.initFrom(nextButton);
+    const QRect contents = nextButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, nextButton);
+    QVERIFY(contents.width() >= nextButton->fontMetrics().horizontalAdvance(plain(nextButton->text())));
+    nextButton->click();
+    QVERIFY(uploadEnds(*windows));
+    QCOMPARE(plain(nextItem->text()), nextAfterStep);
+    QCOMPARE(plain(previousItem->text()), previousAfterStep);
+
+    // At the last set the items say only what they are.
+    nextItem->trigger();
+    QVERIFY(uploadEnds(*windows));
+    QCOMPARE(plain(nextItem->text()), bareNext);
+    windows->main->openSplit();
+    QCOMPARE(plain(nextButton->text()), bareNext);
+    QVERIFY(!nextButton->isEnabled());
+    windows->split->close();
+}
+
+void NextSetTest::aStepAsksBeforeItUploads_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("dontAsk");
+    QTest::addColumn<int>("questions"); // over two steps
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("yes, asked again") << QByteArray() << true << true << false << 2 << false;
+    QTest::newRow("yes, don't ask again") << QByteArray() << true << true << true << 1 << true;
+    QTest::newRow("no") << QByteArray() << true << false << false << 2 << false;
+    QTest::newRow("no, box ticked") << QByteArray() << true << false << true << 2 << false;
+    QTest::newRow("stored before") << QByteArray("[Options]\r\nConfirmSetStep=0\r\n") << true << true << false << 0
+                                   << true;
+    QTest::newRow("no phone") << QByteArray() << false << true << false << 0 << false;
+}
+
+// With a phone connected, a step asks first, from the dialog's button and the
+// menu alike; No changes nothing, the lists and the phone included. The
+// check box stores ConfirmSetStep=0, and then no step asks again.
+void NextSetTest::aStepAsksBeforeItUploads()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, phone);
+    QFETCH(bool, yes);
+    QFETCH(bool, dontAsk);
+    QFETCH(int, questions);
+    QFETCH(bool, stored);
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(u"quorvit.ini"_s, ini));
+    if (!phone)
+        QVERIFY(QDir().rename(u"phone"_s, u"phone.off"_s));
+    auto windows = start();
+    QVERIFY(splitsWar(*windows));
+    MessageBox::setAnswer({yes, dontAsk});
+    FIND(QPushButton, nextButton, windows->split.get(), "NextSet");
+    FIND(QAction, nextItem, windows->main.get(), "NextSet");
+    FIND(QStatusBar, statusLine, windows->main.get(), "StatusBar1");
+
+    windows->main->openSplit();
+    nextButton->click();
+    QVERIFY(uploadEnds(*windows));
+    if (!yes) {
+        QCOMPARE(fileRows(*windows), partsOf(1, 10));
+        QVERIFY(!windows->main->generated());
+        QCOMPARE(QDir(u"phone"_s).entryList(QDir::Files), QStringList());
+        QCOMPARE(readBytes(u"temp/war/progress"_s), QByteArray("sets=3\nparts=25\nset=1\n"));
+        QCOMPARE(statusLine->currentMessage(), u"Переход к другому набору отменён."_s);
+    } else {
+        QCOMPARE(fileRows(*windows), partsOf(2, 10));
+        QCOMPARE(QFile::exists(u"phone/l_p9"_s), phone);
+    }
+    nextItem->trigger();
+    QVERIFY(uploadEnds(*windows));
+    QCOMPARE(fileRows(*windows), partsOf(yes ? 3 : 1, yes ? 5 : 10));
+
+    QCOMPARE(MessageBox::asked().size(), questions);
+    for (const MessageBox::Shown &question : MessageBox::asked()) {
+        QVERIFY(question.owned);
+        QVERIFY2(question.text.startsWith(u"war: набор "_s), qPrintable(question.text));
+    }
+    if (questions > 0)
+        QVERIFY(MessageBox::asked()[0].text.startsWith(u"war: набор 2 из 3 →"_s));
+    QCOMPARE(readBytes(u"quorvit.ini"_s).contains("ConfirmSetStep=0"), stored);
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 QTEST_MAIN(NextSetTest)

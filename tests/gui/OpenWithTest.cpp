@@ -154,7 +154,7 @@ void OpenWithTest::anEnglishDesktopStartsEnglish()
     Program program;
     FIND(QPushButton, generate, program.main.get(), "MakeFiles");
     FIND(QStatusBar, status, program.main.get(), "StatusBar1");
-    QCOMPARE(generate->text(), u"Generate"_s);
+    QCOMPARE(generate->text(), u"&Generate"_s);
     QCOMPARE(status->currentMessage(), u"Enter the data and press \"Generate\""_s);
     program.main->openSettings();
     FIND(QComboBox, languages, program.settings.get(), "LanguageBox");

@@ -194,7 +194,7 @@ void SettingsDialogTest::fillsFromTheFileAndLeavesOkDisabled()
     QVERIFY(!c.okButton->isEnabled());
     QVERIFY(c.cancelButton->isEnabled());
     // The model names begin with the Cyrillic capital Es.
-    QCOMPARE(c.c350->text(), QStringLiteral("С350"));
+    QCOMPARE(c.c350->text(), QStringLiteral("С&350"));
     QCOMPARE(c.c550->text().at(0), QChar(0x0421));
     QCOMPARE(c.c650->text().at(0), QChar(0x0421));
     // Every showing refills from the file.
@@ -223,8 +223,8 @@ void SettingsDialogTest::captionsComeFromTheMainWindowsLanguage()
     // Absent keys give the built-in texts, not the designed ones.
     QCOMPARE(c.languageGroup->title(), QStringLiteral("Язык:"));
     QCOMPARE(c.fileNameLabel->text(), QStringLiteral("Имя файла:"));
-    QCOMPARE(c.cancelButton->text(), QStringLiteral("Отмена"));
-    QCOMPARE(c.english->text(), QStringLiteral("Английский"));
+    QCOMPARE(c.cancelButton->text(), QStringLiteral("Отм&ена"));
+    QCOMPARE(c.english->text(), QStringLiteral("&Английский"));
     QCOMPARE(c.messageGroup->title(), QStringLiteral("Язык сообщений об ошибках"));
     w.settings->reject();
 
@@ -235,7 +235,7 @@ void SettingsDialogTest::captionsComeFromTheMainWindowsLanguage()
     QVERIFY(english.open());
     QCOMPARE(c.okButton->text(), QStringLiteral("Apply"));
     QCOMPARE(c.languageGroup->title(), QStringLiteral("Language:"));
-    QCOMPARE(c.cancelButton->text(), QStringLiteral("Cancel"));
+    QCOMPARE(c.cancelButton->text(), QStringLiteral("&Cancel"));
 }
 
 void SettingsDialogTest::anyChangeEnablesOk()
@@ -571,11 +571,11 @@ void SettingsDialogTest::switchingLanguageChangesEveryCaptionAtOnce()
         QString language, generate, addUrl, fileMenu, about, mask, fill, split;
         QString nextSet, preview, byChapter, encoding, virtualPhone;
     } steps[] = {
-        {QStringLiteral("Russian"), QStringLiteral("Сгенерировать"), QStringLiteral("Добавить URL"),
+        {QStringLiteral("Russian"), QStringLiteral("&Сгенерировать"), QStringLiteral("&Добавить URL"),
          QStringLiteral("&Файл"), QStringLiteral("&О программе..."), QStringLiteral("Маска автозаполнения:"),
-         QStringLiteral("Заполнить"), QStringLiteral("Разрезать"), QStringLiteral("&Следующий набор"),
-         QStringLiteral("Просмотр"), QStringLiteral("По главам"), QStringLiteral("Кодировка текстов:"),
-         QStringLiteral("Виртуальный")},
+         QStringLiteral("&Заполнить"), QStringLiteral("&Разрезать"), QStringLiteral("&Следующий набор"),
+         QStringLiteral("Прос&мотр"), QStringLiteral("По &главам"), QStringLiteral("Кодировка текстов:"),
+         QStringLiteral("&Виртуальный")},
         {QStringLiteral("English"), QStringLiteral("Generate"), QStringLiteral("Add URL"), QStringLiteral("&File"),
          QStringLiteral("&About..."), QStringLiteral("Mask:"), QStringLiteral("Fill"), QStringLiteral("Split"),
          QStringLiteral("&Next set"), QStringLiteral("Preview"), QStringLiteral("By chapter"),
@@ -696,7 +696,7 @@ void SettingsDialogTest::storesPhoneAndEncodingAndKeepsATypedLibrary()
     FIND(QPushButton, ok, w.settings.get(), "OKBtn");
     QVERIFY(w.open());
     QCOMPARE(encoding->currentText(), QStringLiteral("auto"));
-    QCOMPARE(usbPhone->text(), QStringLiteral("USB-кабель"));
+    QCOMPARE(usbPhone->text(), QStringLiteral("&USB-кабель"));
     // A library typed into the file is neither choice and survives an OK.
     QVERIFY(!virtualPhone->isChecked() && !usbPhone->isChecked());
     encoding->setCurrentText(QStringLiteral("koi8-r"));

@@ -147,14 +147,14 @@ void SplitDialogTest::initialStateAndSizeLabel()
     FIND(QLabel, partSizeLabel, &d, "FilePartSizeLabel");
     FIND(QPushButton, split, &d, "SplitFile");
     QCOMPARE(d.objectName(), QStringLiteral("TForm5"));
-    QCOMPARE(d.height(), 121); // a row taller than designed, for Cancel
+    QCOMPARE(d.height(), 131); // rows taller than designed: Cancel, and Next set's own
     QVERIFY(d.width() >= 346); // wider where a caption needs it
     QCOMPARE(d.windowTitle(), QStringLiteral("Разрезание файла"));
     QCOMPARE(fileName->text(), QStringLiteral("test.txt"));
     QCOMPARE(partSize->minimum(), 5);
     QCOMPARE(partSize->maximum(), 35);
     QCOMPARE(partSize->value(), 5);
-    QCOMPARE(split->text(), QStringLiteral("Разрезать"));
+    QCOMPARE(split->text(), QStringLiteral("&Разрезать"));
     QCOMPARE(browse->text(), QStringLiteral("Pick a file..."));
     QCOMPARE(fileLabel->text(), QStringLiteral("Text file:"));
     QCOMPARE(partSizeLabel->text(), QStringLiteral("Размер части: 5 KB"));
@@ -192,12 +192,19 @@ void SplitDialogTest::buttonsFitTheirCaptions()
         const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         QVERIFY2(contents.width() >= button->fontMetrics().horizontalAdvance(button->text().remove(u'&')), name);
         QVERIFY2(button->x() + button->width() <= d.width(), name);
-        QVERIFY2(button->x() >= fileName->x() + fileName->width(), name);
+        if (button->objectName() != u"NextSet")
+            QVERIFY2(button->x() >= fileName->x() + fileName->width(), name);
     }
+    // Next set's row lies under every other control, apart from Split.
+    FIND(QPushButton, nextSet, &d, "NextSet");
+    FIND(QPushButton, split, &d, "SplitFile");
+    FIND(QPushButton, cancel, &d, "CancelBtn");
+    QVERIFY(nextSet->y() >= cancel->y() + cancel->height() + 6);
+    QVERIFY(nextSet->y() >= split->y() + split->height() + 6);
     if (designedWidth)
-        QCOMPARE(d.size(), QSize(346, 121));
+        QCOMPARE(d.size(), QSize(346, 131));
     else
-        QCOMPARE(d.height(), 121);
+        QCOMPARE(d.height(), 131);
 }
 
 void SplitDialogTest::splitInto25PartsAtFileCount7()
@@ -418,7 +425,7 @@ void SplitDialogTest::byChapterSplitsABookAtItsChapters()
     FIND(QCheckBox, byChapter, &d, "ByChapter");
     FIND(QPushButton, split, &d, "SplitFile");
     QVERIFY(!byChapter->isChecked());
-    QCOMPARE(byChapter->text(), QStringLiteral("По главам"));
+    QCOMPARE(byChapter->text(), QStringLiteral("По &главам"));
 
     // Without the box a book is cut by size alone: no contents part.
     d.setFileName(book);
@@ -473,7 +480,7 @@ void SplitDialogTest::largeSplitShowsProgressAndKeepsTheWindowAnswering()
     mainFileName->setText(QStringLiteral("big.txt"));
     splitFile->click();
     QVERIFY(!progress->isVisible() && cancel->isVisible());
-    QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+    QCOMPARE(cancel->text(), QStringLiteral("Отм&ена"));
     partSize->setValue(35);
 
     // The window's thread answers a 5 ms timer all along; its worst lateness
@@ -596,7 +603,7 @@ void SplitDialogTest::fieldsAreNamedByLabelsAndTabGoesRowByRow()
     // Next set waits for a book split before.
     QCOMPARE(order,
              (QStringList{QStringLiteral("EditFileName"), QStringLiteral("BrowseFiles"), QStringLiteral("FilePartSize"),
-                          QStringLiteral("ByChapter"), QStringLiteral("SplitFile")}));
+                          QStringLiteral("SplitFile"), QStringLiteral("ByChapter")}));
     QTest::keyClick(&d, Qt::Key_S, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), fileName);
     d.close();
