@@ -23,10 +23,12 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # Longer inputs only where a short one cannot reach the behaviour: a split
-# cuts only texts longer than its part size (up to 35 KB).
+# cuts only texts longer than its part size (up to 35 KB); calibre pads a
+# Kindle book's first record with 8 KB.
 max_len() {
     case $1 in
         split) echo 48000 ;;
+        mobi) echo 20000 ;;
         *) echo 8192 ;;
     esac
 }
@@ -34,7 +36,7 @@ max_len() {
 # The book readers get half the time each, to keep CI's whole run short.
 run_seconds() {
     case $1 in
-        fb2 | epub | html | docx | odt) echo $(((seconds + 1) / 2)) ;;
+        fb2 | epub | html | docx | odt | mobi) echo $(((seconds + 1) / 2)) ;;
         *) echo "$seconds" ;;
     esac
 }
@@ -48,7 +50,7 @@ seed_dirs() {
         page) echo "$data/generation" ;;
         split) echo "$data/splitting" "$data/generation" ;;
         sourcedecoder) echo "$data/encodings/koi8-r" ;;
-        fb2 | epub | html | docx | odt) echo "$data/books" ;;
+        fb2 | epub | html | docx | odt | mobi) echo "$data/books" ;;
     esac
 }
 
