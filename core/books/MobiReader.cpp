@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,8 +73,8 @@ std::optional<BookError> checkHeaders(std::string_view bytes)
         return problem(Problem::DamagedFile, "it declares " + std::to_string(records) + " records");
     for (std::uint32_t i = 0; i < records; ++i)
         if (bigEndian(bytes, kPdbHeader + i * kRecordEntry, 4) > bytes.size())
-            return problem(Problem::DamagedFile, "it ends before its record " + std::to_string(i + 1) + " of " +
-                                                     std::to_string(records));
+            return problem(Problem::DamagedFile,
+                           "it ends before its record " + std::to_string(i + 1) + " of " + std::to_string(records));
     const std::uint32_t first = bigEndian(bytes, kPdbHeader, 4);
     if (bytes.size() - first < 16)
         return problem(Problem::DamagedFile, "its first record is too short");
@@ -176,8 +176,7 @@ std::optional<BookError> readMobi(std::string_view bytes, BookText &out, const R
         return problem(Problem::DamagedFile, libmobiWords(MOBI_MALLOC_FAILED));
     {
         // libmobi reads from a stream only; the bytes stay where they are.
-        const std::unique_ptr<std::FILE, MobiFree> file(
-            fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "rb"));
+        const std::unique_ptr<std::FILE, MobiFree> file(fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "rb"));
         if (!file)
             return problem(Problem::CannotOpen, "cannot read from memory");
         if (const MOBI_RET loaded = mobi_load_file(data.get(), file.get()); loaded != MOBI_SUCCESS)
@@ -216,8 +215,8 @@ std::optional<BookError> readMobi(std::string_view bytes, BookText &out, const R
         if (part->type != T_HTML || !part->data || part->size == 0)
             continue;
         const std::string name = "part" + std::to_string(part->uid) + ".html";
-        const auto xml = XmlStream::html(
-            std::string_view(reinterpret_cast<const char *>(part->data), part->size), name);
+        const auto xml =
+            XmlStream::html(std::string_view(reinterpret_cast<const char *>(part->data), part->size), name);
         if (!xml)
             continue;
         any = true;
