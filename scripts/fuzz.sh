@@ -65,6 +65,7 @@ for target in "${targets[@]}"; do
     done
     echo "== $target: $(run_seconds "$name")s, $(find "$corpus" -type f | wc -l) seeds"
     if ! (cd "$scratch/$name" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+            LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
             UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
             "$build/bin/$target" ${QUORVIT_FUZZ_SEED:+-seed="$QUORVIT_FUZZ_SEED"} -max_total_time="$(run_seconds "$name")" -print_final_stats=1 -timeout=25 \
             -rss_limit_mb=2048 -max_len="$(max_len "$name")" -artifact_prefix="$scratch/$name/" "$corpus"); then

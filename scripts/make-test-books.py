@@ -108,6 +108,9 @@ def main():
     kindle_patch(HOSTILE / "huge-text.mobi", mobi, 4, ">I", 0xFFFFFFFF)
     kindle_patch(HOSTILE / "many-text-records.mobi", mobi, 8, ">H", 0xFFFF)
     kindle_patch(HOSTILE / "many-records.mobi", mobi, 76, ">H", 0xFFFF, in_record0=False)
+    # The eighth record's offset (its entry at 78 + 7 * 8) set to 0: libmobi
+    # would take the seventh as 4 GB long.
+    kindle_patch(HOSTILE / "records-out-of-order.mobi", mobi, 78 + 7 * 8, ">I", 0, in_record0=False)
     whole = mobi.read_bytes()
     (HOSTILE / "truncated.mobi").write_bytes(whole[: len(whole) // 2])
     (HOSTILE / "not-mobi.azw3").write_bytes(fb2)

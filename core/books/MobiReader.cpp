@@ -71,10 +71,17 @@ std::optional<BookError> checkHeaders(std::string_view bytes)
     const std::uint32_t records = bigEndian(bytes, 76, 2);
     if (records == 0 || kPdbHeader + records * kRecordEntry > bytes.size())
         return problem(Problem::DamagedFile, "it declares " + std::to_string(records) + " records");
-    for (std::uint32_t i = 0; i < records; ++i)
-        if (bigEndian(bytes, kPdbHeader + i * kRecordEntry, 4) > bytes.size())
+    // libmobi takes a record's size as the next one's offset less its own.
+    std::size_t previous = kPdbHeader + records * kRecordEntry;
+    for (std::uint32_t i = 0; i < records; ++i) {
+        const std::uint32_t offset = bigEndian(bytes, kPdbHeader + i * kRecordEntry, 4);
+        if (offset > bytes.size())
             return problem(Problem::DamagedFile,
                            "it ends before its record " + std::to_string(i + 1) + " of " + std::to_string(records));
+        if (offset < previous)
+            return problem(Problem::DamagedFile, "its record " + std::to_string(i + 1) + " starts inside another");
+        previous = offset;
+    }
     const std::uint32_t first = bigEndian(bytes, kPdbHeader, 4);
     if (bytes.size() - first < 16)
         return problem(Problem::DamagedFile, "its first record is too short");

@@ -267,6 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "The book BOOK: the file is damaged or cut short (it ends before its record 2 of 9)"},
         HostileCase{"KindleOf65535Records", "hostile/many-records.mobi", Problem::DamagedFile, "",
                     "The book BOOK: the file is damaged or cut short (it declares 65535 records)"},
+        HostileCase{"KindleRecordsOutOfOrder", "hostile/records-out-of-order.mobi", Problem::DamagedFile, "",
+                    "The book BOOK: the file is damaged or cut short (its record 8 starts inside another)"},
         HostileCase{"KindleOf65535TextRecords", "hostile/many-text-records.mobi", Problem::DamagedFile, "",
                     "The book BOOK: the file is damaged or cut short (it declares 65535 text records in 9 records)"},
         HostileCase{"KindleTextOf4GB", "hostile/huge-text.mobi", Problem::TextTooLarge, "",
