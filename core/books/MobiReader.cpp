@@ -209,7 +209,8 @@ std::optional<BookError> readMobi(std::string_view bytes, BookText &out, const R
     if (parsed != MOBI_SUCCESS)
         return parsed == MOBI_FILE_ENCRYPTED ? problem(Problem::Drm)
                                              : problem(Problem::DamagedFile, libmobiWords(parsed));
-    const auto contents = kf7Contents(*rawml);
+    auto contents = kf7Contents(*rawml);
+    const bool byContents = !contents.empty();
 
     info.title = BookText::plainW1251(takeString(mobi_meta_get_title(data.get())));
     if (info.title.empty())
@@ -228,16 +229,19 @@ std::optional<BookError> readMobi(std::string_view bytes, BookText &out, const R
             continue;
         any = true;
         XhtmlContent content(out, options, name);
-        if (contents.empty()) {
+        if (!byContents) {
             content.onHeading = [&](int level) {
                 if (level <= 3)
                     out.startChapter(level);
             };
         } else {
+            // Once for each place, however often the book repeats its anchor.
             content.onId = [&](const std::string &id) {
-                if (const auto it = contents.find(id); it != contents.end() && started)
+                if (const auto it = contents.find(id); it != contents.end() && started) {
                     for (const TocEntry &entry : it->second)
                         out.startChapter(entry.level, entry.title);
+                    contents.erase(it);
+                }
             };
         }
         while (!out.stopped() && xml->next()) {
