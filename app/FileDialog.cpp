@@ -28,11 +28,12 @@ QString fileFilter(MessageLanguage language, Filter kinds)
 {
     const auto name = [language](const Bilingual &kind) { return fromW1251(localized(language, kind)); };
     const QString texts = QStringLiteral(" (*.txt)");
-    const QString books = QStringLiteral(" (*.fb2 *.fb2.zip *.epub *.docx *.odt)");
+    const QString books = QStringLiteral(" (*.fb2 *.fb2.zip *.epub *.docx *.odt *.mobi *.azw3 *.azw *.prc)");
     QStringList filters;
     if (kinds == Filter::SplitSources)
         filters << name(msg::TextsAndBooks) +
-                       QStringLiteral(" (*.txt *.fb2 *.fb2.zip *.epub *.docx *.odt *.htm *.html)");
+                       QStringLiteral(
+                           " (*.txt *.fb2 *.fb2.zip *.epub *.docx *.odt *.mobi *.azw3 *.azw *.prc *.htm *.html)");
     filters << name(msg::TextFiles) + texts;
     filters << name(msg::HtmlFiles) + QStringLiteral(" (*.htm *.html)");
     filters << name(msg::BookFiles) + books << name(msg::AllFiles) + QStringLiteral(" (*)");

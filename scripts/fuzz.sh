@@ -23,10 +23,12 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # Longer inputs only where a short one cannot reach the behaviour: a split
-# cuts only texts longer than its part size (up to 35 KB).
+# cuts only texts longer than its part size (up to 35 KB); calibre pads a
+# Kindle book's first record with 8 KB.
 max_len() {
     case $1 in
         split) echo 48000 ;;
+        mobi) echo 20000 ;;
         *) echo 8192 ;;
     esac
 }
@@ -34,7 +36,7 @@ max_len() {
 # The book readers get half the time each, to keep CI's whole run short.
 run_seconds() {
     case $1 in
-        fb2 | epub | html | docx | odt) echo $(((seconds + 1) / 2)) ;;
+        fb2 | epub | html | docx | odt | mobi) echo $(((seconds + 1) / 2)) ;;
         *) echo "$seconds" ;;
     esac
 }
@@ -48,7 +50,7 @@ seed_dirs() {
         page) echo "$data/generation" ;;
         split) echo "$data/splitting" "$data/generation" ;;
         sourcedecoder) echo "$data/encodings/koi8-r" ;;
-        fb2 | epub | html | docx | odt) echo "$data/books" ;;
+        fb2 | epub | html | docx | odt | mobi) echo "$data/books" ;;
     esac
 }
 
@@ -63,6 +65,7 @@ for target in "${targets[@]}"; do
     done
     echo "== $target: $(run_seconds "$name")s, $(find "$corpus" -type f | wc -l) seeds"
     if ! (cd "$scratch/$name" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+            LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
             UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
             "$build/bin/$target" ${QUORVIT_FUZZ_SEED:+-seed="$QUORVIT_FUZZ_SEED"} -max_total_time="$(run_seconds "$name")" -print_final_stats=1 -timeout=25 \
             -rss_limit_mb=2048 -max_len="$(max_len "$name")" -artifact_prefix="$scratch/$name/" "$corpus"); then

@@ -50,6 +50,17 @@ def huge_member(target):
     target.write_bytes(bytes(data))
 
 
+def kindle_patch(target, source, at, fmt, value, in_record0=True):
+    """A calibre-made MOBI with one field of its headers changed. In record 0
+    (where the first record-list entry points): 4 text length, 8 text record
+    count, 12 encryption (2 is Mobipocket's DRM). Else an offset in the file:
+    76 is the Palm database's record count."""
+    data = bytearray(source.read_bytes())
+    base = struct.unpack_from(">I", data, 78)[0] if in_record0 else 0
+    struct.pack_into(fmt, data, base + at, value)
+    target.write_bytes(bytes(data))
+
+
 def main():
     fb2 = (BOOKS / "cp1251.fb2").read_bytes()
     zip_members(BOOKS / "cp1251.fb2.zip", [("cp1251.fb2", fb2)])
@@ -91,6 +102,18 @@ def main():
         add(archive, "OEBPS/p.xhtml", page, True)
     zip_members(HOSTILE / "no-container.epub", [("mimetype", b"application/epub+zip")], compress=False)
     zip_members(HOSTILE / "bomb.docx", [("word/document.xml", (HOSTILE / "bomb.fb2").read_bytes())])
+
+    mobi = BOOKS / "calibre" / "pandoc.mobi"
+    kindle_patch(HOSTILE / "drm.mobi", mobi, 12, ">H", 2)
+    kindle_patch(HOSTILE / "huge-text.mobi", mobi, 4, ">I", 0xFFFFFFFF)
+    kindle_patch(HOSTILE / "many-text-records.mobi", mobi, 8, ">H", 0xFFFF)
+    kindle_patch(HOSTILE / "many-records.mobi", mobi, 76, ">H", 0xFFFF, in_record0=False)
+    # The eighth record's offset (its entry at 78 + 7 * 8) set to 0: libmobi
+    # would take the seventh as 4 GB long.
+    kindle_patch(HOSTILE / "records-out-of-order.mobi", mobi, 78 + 7 * 8, ">I", 0, in_record0=False)
+    whole = mobi.read_bytes()
+    (HOSTILE / "truncated.mobi").write_bytes(whole[: len(whole) // 2])
+    (HOSTILE / "not-mobi.azw3").write_bytes(fb2)
     return 0
 
 

@@ -10,7 +10,7 @@ PACKAGES=(
     xvfb xauth x11-utils xdotool jwm wmctrl imagemagick fonts-dejavu-core qt6-translations-l10n
     clang libclang-rt-14-dev clang-format e2fsprogs time strace
     libusb-1.0-0-dev umockdev libumockdev-dev
-    libxml2-dev libzip-dev libicu-dev
+    libxml2-dev libzip-dev libicu-dev libmobi-dev
     libenca-dev
     at-spi2-core python3-pyatspi dbus
     python3 desktop-file-utils appstream

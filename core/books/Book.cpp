@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "books/Book.h"
 
+#include "books/BookMessages.h"
 #include "books/BookText.h"
 #include "books/EpubReader.h"
 #include "books/Fb2Reader.h"
+#include "books/MobiReader.h"
 #include "books/OfficeReader.h"
 #include "books/XhtmlContent.h"
 #include "books/XmlStream.h"
@@ -186,6 +188,16 @@ std::optional<BookError> readOffice(const BookInput &input, BookFormat format, B
                                       : detail::readOdt(*archive, out, options, info);
 }
 
+std::optional<BookError> readMobiFile(const BookInput &input, BookText &out, const ReadOptions &options, BookInfo &info)
+{
+    if (input.inMemory)
+        return detail::readMobi(input.bytes, out, options, info);
+    std::string bytes;
+    if (auto failure = readAll(input, bytes))
+        return failure;
+    return detail::readMobi(bytes, out, options, info);
+}
+
 // Counts the text on its way to the sink and stops the reading past the limit.
 class LimitedSink : public BookSink {
   public:
@@ -232,6 +244,9 @@ BookFormat bookFormat(std::string_view fileName)
         return BookFormat::Docx;
     if (endsWithNoCase(fileName, ".odt"))
         return BookFormat::Odt;
+    for (const char *kindle : {".mobi", ".azw3", ".azw", ".prc"})
+        if (endsWithNoCase(fileName, kindle))
+            return BookFormat::Mobi;
     return BookFormat::PlainText;
 }
 
@@ -266,6 +281,7 @@ BookResult readBook(const BookInput &input, BookFormat format, BookSink &sink, c
     case BookFormat::Html: failure = readHtml(input, out, options, result.info); break;
     case BookFormat::Docx:
     case BookFormat::Odt: failure = readOffice(input, format, out, options, result.info); break;
+    case BookFormat::Mobi: failure = readMobiFile(input, out, options, result.info); break;
     }
     if (!failure && limited.over()) {
         failure = error(Problem::TextTooLarge);
@@ -380,6 +396,12 @@ std::string errorText(const BookError &error, MessageLanguage language)
             add(" МБ)", " MB)");
         }
         break;
+    case Problem::DamagedFile:
+        text += localized(language, msg::BookDamaged);
+        if (!libraryDetail.empty())
+            text += " (" + libraryDetail + ")";
+        break;
+    case Problem::Drm: text += localized(language, msg::BookDrm); break;
     case Problem::NotABook:
         text = w1251(en ? "The file " : "Файл ") + file +
                w1251(en ? " is not an FB2 or EPUB book" : " не книга FB2 или EPUB");

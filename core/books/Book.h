@@ -10,7 +10,7 @@
 #include <vector>
 
 // Books as readers keep them: FB2 (plain or zipped), EPUB 2 and 3, saved web
-// pages (HTML) and office documents (DOCX, ODT). A book
+// pages (HTML), office documents (DOCX, ODT) and Kindle books (MOBI, AZW3). A book
 // is read as it streams, never as a whole tree in memory, and comes out as
 // Windows-1251 text in chapters, so that the page conversion and the split
 // take it as they take a decoded plain text.
@@ -24,10 +24,11 @@ enum class BookFormat {
     Html, // a saved web page: read as a book only where it would be converted as a text
     Docx,
     Odt,
+    Mobi, // also AZW3, AZW and PRC: whatever libmobi reads
 };
 
 // By the file name alone: ".fb2", ".fb2.zip" or ".zip", ".epub", ".htm" or
-// ".html", ".docx", ".odt", any letter case.
+// ".html", ".docx", ".odt", ".mobi", ".azw3", ".azw", ".prc", any letter case.
 BookFormat bookFormat(std::string_view fileName);
 
 // Whether the file is read as a book: FB2 and EPUB always, HTML only where its
@@ -119,6 +120,8 @@ enum class Problem {
     EntityExpansion, // entities that expand without bound
     NotABook,        // well-formed, but not an FB2 book or an EPUB package
     TextTooLarge,    // the text comes to more than kMaxTextBytes
+    DamagedFile,     // a MOBI file cut short, or whose records are not what its headers say
+    Drm,             // the book is locked by DRM
 };
 
 struct BookError {

@@ -8,6 +8,12 @@ namespace quorvit::msg {
 
 inline constexpr Bilingual BookImage{"[рисунок]", "[image]"};
 inline constexpr Bilingual BookNotes{"Примечания", "Notes"};
+// Of a book that cannot be read, after "The book <file>: ".
+inline constexpr Bilingual BookDrm{"книга защищена от копирования (DRM) и не может быть прочитана; "
+                                   "читаются только книги без DRM",
+                                   "the book is locked by DRM (copy protection) and cannot be read; "
+                                   "only books without DRM are read"};
+inline constexpr Bilingual BookDamaged{"файл повреждён или обрезан", "the file is damaged or cut short"};
 
 } // namespace quorvit::msg
 

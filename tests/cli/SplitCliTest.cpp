@@ -153,6 +153,44 @@ TEST(SplitCli, BookByChapterNamesItsContents)
     EXPECT_FALSE(fs::exists("temp/bomb"));
 }
 
+// Kindle books made by calibre split by chapter as their EPUB would; one with
+// DRM is refused and leaves nothing behind.
+TEST(SplitCli, KindleBooksByChapter)
+{
+    struct Case {
+        const char *book;
+        int status;
+        const char *summary; // in the output, or the whole error
+    };
+    const std::string books = std::string(QUORVIT_TEST_DATA) + "/books/";
+    const std::vector<Case> cases = {
+        {"calibre/pandoc.mobi", 0, "6 parts in 1 directory\n6 chapters, contents in temp/pandoc/1/part0.htm\n"},
+        {"calibre/pandoc.azw3", 0, "6 parts in 1 directory\n6 chapters, contents in temp/pandoc/1/part0.htm\n"},
+        {"hostile/drm.mobi", 1,
+         "Quorvit Книга BOOK: книга защищена от копирования (DRM) и не может быть прочитана; читаются только книги "
+         "без DRM.\n"},
+    };
+    for (const Case &c : cases) {
+        quorvit::test::TempWorkingFolder dir;
+        const std::string path = books + c.book;
+        const CliRun run = runCli(dir.path(), {"--by-chapter", path});
+        EXPECT_EQ(run.status, c.status) << c.book << run.err;
+        if (c.status != 0) {
+            std::string expected = c.summary;
+            expected.replace(expected.find("BOOK"), 4, path);
+            EXPECT_EQ(run.err, expected);
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(fs::exists("temp/drm")) << c.book;
+            continue;
+        }
+        EXPECT_NE(run.out.find(c.summary), std::string::npos) << c.book << run.out;
+        const std::string contents = readFile("temp/pandoc/1/part0.htm");
+        const std::size_t road = contents.find(">Дорога</a>");
+        EXPECT_LT(road, contents.find(">Стихи</a>")) << c.book << contents;
+        EXPECT_LT(contents.find(">Стихи</a>"), contents.find(">Код</a>")) << c.book << contents;
+    }
+}
+
 TEST(SplitCli, UsageErrorsExitWithTwo)
 {
     TempWorkingFolder dir{"quorvit-split"};

@@ -259,7 +259,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EpubWithoutContainer", "hostile/no-container.epub", Problem::MissingMember,
                     "META-INF/container.xml", "The book BOOK: the archive lacks the file META-INF/container.xml"},
         HostileCase{"NoSuchFile", "hostile/missing.fb2", Problem::CannotOpen, "",
-                    "Cannot read the book BOOK: No such file or directory"}),
+                    "Cannot read the book BOOK: No such file or directory"},
+        HostileCase{"KindleWithDrm", "hostile/drm.mobi", Problem::Drm, "",
+                    "The book BOOK: the book is locked by DRM (copy protection) and cannot be read; only books "
+                    "without DRM are read"},
+        HostileCase{"KindleCutInHalf", "hostile/truncated.mobi", Problem::DamagedFile, "",
+                    "The book BOOK: the file is damaged or cut short (it ends before its record 2 of 9)"},
+        HostileCase{"KindleOf65535Records", "hostile/many-records.mobi", Problem::DamagedFile, "",
+                    "The book BOOK: the file is damaged or cut short (it declares 65535 records)"},
+        HostileCase{"KindleRecordsOutOfOrder", "hostile/records-out-of-order.mobi", Problem::DamagedFile, "",
+                    "The book BOOK: the file is damaged or cut short (its record 8 starts inside another)"},
+        HostileCase{"KindleOf65535TextRecords", "hostile/many-text-records.mobi", Problem::DamagedFile, "",
+                    "The book BOOK: the file is damaged or cut short (it declares 65535 text records in 9 records)"},
+        HostileCase{"KindleTextOf4GB", "hostile/huge-text.mobi", Problem::TextTooLarge, "",
+                    "The book BOOK: the book's text is larger than the allowed 512 MB (at least 4095 MB)"},
+        HostileCase{"NotAKindleBook", "hostile/not-mobi.azw3", Problem::NotABook, "",
+                    "The file BOOK is not an FB2 or EPUB book: nor a MOBI or AZW3 one"}),
     [](const testing::TestParamInfo<HostileCase> &param) { return param.param.name; });
 
 // Letters, digits and the code page's letters: the words of a text, Windows-1251.
@@ -299,14 +314,15 @@ std::string asBookText(const std::string &utf8)
     return sink.raw;
 }
 
-// Books made by pandoc, and two of them damaged as other producers damage
-// theirs: every word of pandoc's own plain text, in its order.
+// Books made by pandoc, two of them damaged as other producers damage theirs,
+// and its FB2 made into Kindle books by calibre: every word of pandoc's own
+// plain text, in its order.
 TEST(BookRead, KeepsEveryWordOfBooksThatPandocMade)
 {
     const std::vector<std::string> expected = words(asBookText(fileBytes(kBooks + "pandoc/book.txt")));
     ASSERT_GT(expected.size(), 50u);
-    for (const char *book :
-         {"pandoc-epub3.epub", "pandoc-epub2.epub", "pandoc.fb2", "contents-nowhere.epub", "not-well-formed.epub"}) {
+    for (const char *book : {"pandoc-epub3.epub", "pandoc-epub2.epub", "pandoc.fb2", "contents-nowhere.epub",
+                             "not-well-formed.epub", "calibre/pandoc.mobi", "calibre/pandoc.azw3"}) {
         DumpSink sink;
         const BookResult result = read(book, sink, TextForm::Plain);
         ASSERT_FALSE(result.error) << book;
@@ -439,6 +455,43 @@ TEST(BookRead, ReadsOfficeDocumentsByTheirHeadings)
     }
 }
 
+// A MOBI book's chapters come from its contents (calibre writes its headings
+// as bold paragraphs), an AZW3 book's from its headings.
+TEST(BookRead, ReadsKindleBooksByTheirContentsOrHeadings)
+{
+    for (const char *book : {"calibre/pandoc.mobi", "calibre/pandoc.azw3"}) {
+        DumpSink sink;
+        const BookResult result = read(book, sink);
+        ASSERT_FALSE(result.error) << errorText(*result.error, MessageLanguage::English);
+        std::vector<std::string> titles;
+        for (const Chapter &chapter : sink.chapters)
+            titles.push_back(text::toUtf8(chapter.title()));
+        const auto road = std::find(titles.begin(), titles.end(), "Дорога");
+        ASSERT_LE(road + 3, titles.end()) << book << sink.dump;
+        EXPECT_EQ(std::vector<std::string>(road, road + 3), (std::vector<std::string>{"Дорога", "Стихи", "Код"}))
+            << book;
+        EXPECT_EQ(text::toUtf8(result.info.title), "Заметки путника") << book;
+        EXPECT_EQ(text::toUtf8(result.info.author), "Илья Дорожный") << book;
+    }
+}
+
+TEST(BookRead, RefusesAKindleBookWithDrmInEitherLanguage)
+{
+    // The first record's encryption field set to 2 (Mobipocket's DRM).
+    const std::string bytes = fileBytes(kBooks + "hostile/drm.mobi");
+    DumpSink sink;
+    const BookResult result = readBook(BookInput::memory("drm.mobi", bytes), BookFormat::Mobi, sink);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, Problem::Drm);
+    EXPECT_EQ(text::toUtf8(errorText(*result.error, MessageLanguage::Russian)),
+              "Книга drm.mobi: книга защищена от копирования (DRM) и не может быть прочитана; читаются только "
+              "книги без DRM");
+    EXPECT_EQ(text::toUtf8(errorText(*result.error, MessageLanguage::English)),
+              "The book drm.mobi: the book is locked by DRM (copy protection) and cannot be read; only books "
+              "without DRM are read");
+    EXPECT_EQ(sink.raw, "");
+}
+
 TEST(BookRead, RefusesXmlThatIsNotAnFb2Book)
 {
     const std::string page = "<?xml version=\"1.0\"?><html><body><p>x</p></body></html>";
@@ -460,6 +513,8 @@ TEST(BookFormatOf, GoesByTheFileName)
     EXPECT_EQ(bookFormat("a.DOCX"), BookFormat::Docx);
     EXPECT_EQ(bookFormat("a.odt"), BookFormat::Odt);
     EXPECT_EQ(bookFormat("war.txt"), BookFormat::PlainText);
+    for (const char *kindle : {"war.mobi", "war.AZW3", "war.azw", "war.prc"})
+        EXPECT_EQ(bookFormat(kindle), BookFormat::Mobi) << kindle;
     // A web page is a book only where its text would be converted.
     EXPECT_TRUE(readsAsBook("page.html", true));
     EXPECT_FALSE(readsAsBook("page.html", false));

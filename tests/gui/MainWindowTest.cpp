@@ -528,7 +528,7 @@ void MainWindowTest::browseFillsFreeRowsAndRestoresTheDirectory()
     w->browse();
     QCOMPARE(FileDialog::askedCount(), 1);
     QCOMPARE(FileDialog::lastFilter(), ru("Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 *.fb2.zip "
-                                          "*.epub *.docx *.odt);;Все файлы (*)"));
+                                          "*.epub *.docx *.odt *.mobi *.azw3 *.azw *.prc);;Все файлы (*)"));
     QCOMPARE(QDir::currentPath(), w->startDirectory());
     QCOMPARE(w.fileNameEdit->text(), chosen.first());
     QCOMPARE(w->entries().count(List::File), 10);
@@ -1272,13 +1272,13 @@ void MainWindowTest::oneLanguageAtATime_data()
     QTest::addColumn<QString>("formatError");
     QTest::newRow("built-in Russian") << QByteArray()
                                       << ru("Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 "
-                                            "*.fb2.zip *.epub *.docx *.odt);;Все файлы (*)")
+                                            "*.fb2.zip *.epub *.docx *.odt *.mobi *.azw3 *.azw *.prc);;Все файлы (*)")
                                       << ru("Отмена") << ru("Формат 'x%d' неверен или несовместим с аргументом");
     QTest::newRow("English")
         << QByteArray("[Options]\r\nLanguage=English\r\nEnError=1\r\n"
                       "[English]\r\nStartMessage=Enter the data\r\n")
-        << u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub *.docx *.odt);;All "
-           "files (*)"_s
+        << u"Text files (*.txt);;HTML files (*.htm *.html);;Books (*.fb2 *.fb2.zip *.epub *.docx *.odt *.mobi *.azw3 "
+           "*.azw *.prc);;All files (*)"_s
         << u"Cancel"_s << u"Format 'x%d' invalid or incompatible with argument"_s;
 }
 

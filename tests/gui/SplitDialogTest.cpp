@@ -355,10 +355,12 @@ void SplitDialogTest::browsePicksAFileAndReturnsHome()
     FileDialog::setNextFileNames({elsewhere});
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(FileDialog::askedCount(), 1);
-    QCOMPARE(FileDialog::lastFilter(),
-             QStringLiteral(
-                 "Тексты и книги (*.txt *.fb2 *.fb2.zip *.epub *.docx *.odt *.htm *.html);;Текстовые файлы (*.txt);;"
-                 "Файлы HTML (*.htm *.html);;Книги (*.fb2 *.fb2.zip *.epub *.docx *.odt);;Все файлы (*)"));
+    QCOMPARE(
+        FileDialog::lastFilter(),
+        QStringLiteral(
+            "Тексты и книги (*.txt *.fb2 *.fb2.zip *.epub *.docx *.odt *.mobi *.azw3 *.azw *.prc *.htm *.html);;"
+            "Текстовые файлы (*.txt);;Файлы HTML (*.htm *.html);;Книги (*.fb2 *.fb2.zip *.epub *.docx *.odt *.mobi "
+            "*.azw3 *.azw *.prc);;Все файлы (*)"));
     QCOMPARE(fileName->text(), elsewhere);
     QCOMPARE(QDir::currentPath(), p.main->startDirectory());
 
