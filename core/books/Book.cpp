@@ -404,7 +404,7 @@ std::string errorText(const BookError &error, MessageLanguage language)
     case Problem::Drm: text += localized(language, msg::BookDrm); break;
     case Problem::NotABook:
         text = w1251(en ? "The file " : "Файл ") + file +
-               w1251(en ? " is not an FB2 or EPUB book" : " не книга FB2 или EPUB");
+               w1251(en ? " is not a book" : " не книга");
         if (!member.empty())
             text += " (" + member + ")";
         if (!ownDetail.empty())

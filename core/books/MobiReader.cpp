@@ -67,7 +67,7 @@ std::optional<BookError> checkHeaders(std::string_view bytes)
         return notMobi("it is too short for a MOBI book", "он слишком короток для книги MOBI");
     const std::string_view kind = bytes.substr(60, 8);
     if (kind != "BOOKMOBI" && kind != "TEXtREAd")
-        return notMobi("nor a MOBI or AZW3 one", "и не книга MOBI или AZW3");
+        return notMobi("it has no MOBI header", "у него нет заголовка MOBI");
     const std::uint32_t records = bigEndian(bytes, 76, 2);
     if (records == 0 || kPdbHeader + records * kRecordEntry > bytes.size())
         return problem(Problem::DamagedFile, "it declares " + std::to_string(records) + " records");

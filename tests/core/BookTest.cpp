@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"NoXmlAtAll", "hostile/not-xml.fb2", Problem::InvalidXml, "",
                     "The book BOOK: invalid XML at line 1: the file is empty (Document is empty)"},
         HostileCase{"ZipWithoutFb2", "hostile/no-fb2.zip", Problem::NotABook, "",
-                    "The file BOOK is not an FB2 or EPUB book: the archive holds no .fb2 file"},
+                    "The file BOOK is not a book: the archive holds no .fb2 file"},
         HostileCase{"EpubWithoutContainer", "hostile/no-container.epub", Problem::MissingMember,
                     "META-INF/container.xml", "The book BOOK: the archive lacks the file META-INF/container.xml"},
         HostileCase{"NoSuchFile", "hostile/missing.fb2", Problem::CannotOpen, "",
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"KindleTextOf4GB", "hostile/huge-text.mobi", Problem::TextTooLarge, "",
                     "The book BOOK: the book's text is larger than the allowed 512 MB (at least 4095 MB)"},
         HostileCase{"NotAKindleBook", "hostile/not-mobi.azw3", Problem::NotABook, "",
-                    "The file BOOK is not an FB2 or EPUB book: nor a MOBI or AZW3 one"}),
+                    "The file BOOK is not a book: it has no MOBI header"}),
     [](const testing::TestParamInfo<HostileCase> &param) { return param.param.name; });
 
 // Letters, digits and the code page's letters: the words of a text, Windows-1251.
@@ -499,7 +499,7 @@ TEST(BookRead, RefusesXmlThatIsNotAnFb2Book)
     const BookResult result = readBook(BookInput::memory("page.fb2", page), BookFormat::Fb2, sink);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(text::toUtf8(errorText(*result.error, MessageLanguage::English)),
-              "The file page.fb2 is not an FB2 or EPUB book: the root element is <html>, not <FictionBook>");
+              "The file page.fb2 is not a book: the root element is <html>, not <FictionBook>");
 }
 
 TEST(BookFormatOf, GoesByTheFileName)

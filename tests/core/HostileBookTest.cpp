@@ -257,8 +257,8 @@ TEST(HostileBook, XmlErrorsAreToldInTheMessageLanguage)
         {"an entity of the book's own", fb2 + "<!DOCTYPE x [<!ENTITY xxe \"a\">]><FictionBook><body><p>&xxe;</p>",
          "Книга b.fb2: ошибка XML: сущность «xxe» не из числа собственных сущностей XML",
          "The book b.fb2: invalid XML: the entity 'xxe' is not one of XML's own"},
-        {"not a book", fb2 + "<html/>", "Файл b.fb2 не книга FB2 или EPUB: корневой элемент <html>, а не <FictionBook>",
-         "The file b.fb2 is not an FB2 or EPUB book: the root element is <html>, not <FictionBook>"},
+        {"not a book", fb2 + "<html/>", "Файл b.fb2 не книга: корневой элемент <html>, а не <FictionBook>",
+         "The file b.fb2 is not a book: the root element is <html>, not <FictionBook>"},
     };
     for (const Case &c : cases) {
         struct Drop : books::BookSink {
