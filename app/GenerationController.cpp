@@ -2,8 +2,8 @@
 #include "GenerationController.h"
 
 #include "Workbench.h"
-#include "entries/EntryLists.h"
 #include "WorkerReporter.h"
+#include "entries/EntryLists.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -403,8 +403,7 @@ std::string errorText(const BookError &error, MessageLanguage language)
         break;
     case Problem::Drm: text += localized(language, msg::BookDrm); break;
     case Problem::NotABook:
-        text = w1251(en ? "The file " : "Файл ") + file +
-               w1251(en ? " is not a book" : " не книга");
+        text = w1251(en ? "The file " : "Файл ") + file + w1251(en ? " is not a book" : " не книга");
         if (!member.empty())
             text += " (" + member + ")";
         if (!ownDetail.empty())
