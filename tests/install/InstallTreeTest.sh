@@ -81,7 +81,9 @@ grep -qx 'Icon=quorvit' "$desktop" || fail "the desktop entry names another icon
 grep -qx 'Exec=quorvit --desktop %F' "$desktop" || fail "the desktop entry starts another program"
 grep -qx 'TryExec=quorvit' "$desktop" || fail "the desktop entry has no TryExec"
 grep -qx 'StartupWMClass=Quorvit' "$desktop" || fail "the desktop entry names no window class"
-for type in text/plain application/x-fictionbook+xml application/x-zip-compressed-fb2 application/epub+zip; do
+for type in text/plain application/x-fictionbook+xml application/x-zip-compressed-fb2 application/epub+zip text/html \
+    application/vnd.openxmlformats-officedocument.wordprocessingml.document application/vnd.oasis.opendocument.text \
+    application/x-mobipocket-ebook application/vnd.amazon.mobi8-ebook; do
     grep -q "^MimeType=.*$type;" "$desktop" || fail "the desktop entry does not open $type"
 done
 grep -qx '  <project_license>GPL-2.0-or-later</project_license>' "$prefix/share/metainfo/org.example.Quorvit.metainfo.xml" \
