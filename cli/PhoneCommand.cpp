@@ -188,9 +188,9 @@ int runDelete(int argc, char **argv, std::ostream &out, std::ostream &err)
     CliReporter reporter(out, err);
     LoadedPhone device(phoneOf(*options, settings));
     // Names the phone does not hold are one console line, no failure; a name
-    // that could not be deleted is a console line too.
+    // the phone would not delete is a console line and a failure.
     const bool removed = device.link.removeSet(modelOf(*options, settings), settings.messageLanguage(), reporter);
-    return removed && !reporter.failed() ? kSuccess : kFailure;
+    return removed && device.link.removalFailures() == 0 && !reporter.failed() ? kSuccess : kFailure;
 }
 
 int runStatus(int argc, char **argv, std::ostream &out, std::ostream &err)

@@ -267,6 +267,7 @@ bool PhoneLink::removeSet(PhoneModel model, MessageLanguage language, Reporter &
         return false;
     }
     const RemovalCounts counts = removeFiles(language, reporter);
+    m_removalFailures = counts.failed;
     if (!m_stopped)
         report(reporter,
                fill(localized(language, msg::RemovalSummary), {{"{removed}", std::to_string(counts.removed)},

@@ -69,8 +69,10 @@ class PhoneLink {
     bool upload(PhoneModel model, MessageLanguage language, Reporter &reporter,
                 const UploadProgressCallback &progress = {});
     // Removes a set of the model from the phone, the index first. Returns
-    // true when the removal ran.
+    // true when the removal ran; removalFailures() then says how many names
+    // the phone would not delete.
     bool removeSet(PhoneModel model, MessageLanguage language, Reporter &reporter);
+    int removalFailures() const { return m_removalFailures; }
 
     // The program is ending: a running upload or removal stops before its
     // next file, without another word, and none starts again.
@@ -138,6 +140,7 @@ class PhoneLink {
     // uploaded there, 0 where a removal found nothing. Forgotten when the
     // phone goes, since another phone may come.
     std::map<std::string, std::int64_t> m_knownOnPhone;
+    int m_removalFailures = 0;
     // Phone paths the running upload has tried to create, in order.
     struct WrittenFile {
         std::string path;

@@ -347,6 +347,7 @@ TEST_F(CliOverUsbFaults, RemovalTakesTheIndexFirst)
     bus.plugP2k();
     const CliRun removal = cli({"delete", "--model", "c650", "--phone", "usb"}, 25s);
     EXPECT_LT(removal.took, 10s);
+    EXPECT_EQ(removal.status, 1); // a page the phone would not delete is a failure
     const auto lines = linesOf(removal.out);
     ASSERT_GE(lines.size(), 3u) << removal.out;
     EXPECT_EQ(lines[0], "File /a/l_in deleted from phone.");
