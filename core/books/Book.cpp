@@ -437,6 +437,13 @@ std::string warningText(const std::string &file, const BookWarning &warning, Mes
         text += w1251(en ? " entries; every file of the reading order is a chapter instead"
                          : " пунктов; главами стали файлы в порядке чтения");
         break;
+    case BookWarning::Kind::ContentsAstray:
+        text += w1251(en ? "the table of contents " : "оглавление ") + member;
+        text += w1251(en ? " leads onward through the book's files in " : " ведёт дальше по файлам книги в ") +
+                std::to_string(warning.resolved) + w1251(en ? " of " : " из ") + std::to_string(warning.entries);
+        text += w1251(en ? " entries; every file of the reading order is a chapter instead"
+                         : " пунктов; главами стали файлы в порядке чтения");
+        break;
     }
     return text;
 }

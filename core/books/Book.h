@@ -141,13 +141,14 @@ struct BookWarning {
     enum class Kind {
         Recovered,          // member was not well-formed and was read as far as it could be
         ContentsUnresolved, // most entries of the contents lead to no file of the book
+        ContentsAstray,     // most entries lead back or to the place of the entry before
     };
     Kind kind = Kind::Recovered;
     std::string member;        // the archive member (or "" for a plain FB2 file)
     std::int64_t line = 0;     // Recovered: where the first error is
     std::string detail;        // Recovered: what libxml2 said (English, UTF-8)
-    std::int64_t entries = 0;  // ContentsUnresolved: entries of the contents
-    std::int64_t resolved = 0; // ContentsUnresolved: of them, those that lead to a file of the book
+    std::int64_t entries = 0;  // Contents*: entries of the contents
+    std::int64_t resolved = 0; // of them, those that lead to a file of the book (ContentsAstray: onward in it)
 };
 
 struct BookResult {

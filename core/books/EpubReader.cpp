@@ -8,7 +8,7 @@
 #include "books/ZipArchive.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <string_view>
 
 namespace quorvit::books::detail {
@@ -198,22 +198,44 @@ std::optional<BookError> EpubReader::read()
                 return error;
     }
     // A contents whose links lead mostly nowhere (a generator that left out
-    // their folder) would make the whole book one chapter: every file of the
-    // reading order starts one instead, titled by its first heading.
+    // their folder) would make the whole book one chapter, and one whose links
+    // mostly lead back or to the place of the entry before (calibre's EPUB of
+    // an FB2 points its chapters at its own contents page) merges the
+    // chapters: every file of the reading order starts one instead, titled by
+    // its first heading.
     if (!m_toc.empty()) {
-        std::set<std::string> spinePaths;
+        std::map<std::string, std::size_t> spineIndex;
         for (const std::string &id : m_spine)
             if (const auto it = m_manifest.find(id); it != m_manifest.end())
-                spinePaths.insert(it->second.path);
-        const auto resolved = std::count_if(
-            m_toc.begin(), m_toc.end(), [&](const TocEntry &entry) { return spinePaths.count(entry.target.path) > 0; });
-        if (static_cast<std::size_t>(resolved) * 2 < m_toc.size()) {
-            m_out.warn(BookWarning{BookWarning::Kind::ContentsUnresolved,
-                                   m_tocPath,
-                                   0,
-                                   {},
-                                   static_cast<std::int64_t>(m_toc.size()),
-                                   static_cast<std::int64_t>(resolved)});
+                spineIndex.emplace(it->second.path, spineIndex.size());
+        std::size_t resolved = 0;
+        std::size_t forward = 0;
+        for (std::size_t i = 0; i < m_toc.size(); ++i) {
+            const auto at = spineIndex.find(m_toc[i].target.path);
+            if (at == spineIndex.end())
+                continue;
+            ++resolved;
+            if (i == 0) {
+                ++forward;
+                continue;
+            }
+            const TocEntry &before = m_toc[i - 1];
+            const auto beforeAt = spineIndex.find(before.target.path);
+            const bool back = beforeAt != spineIndex.end() && at->second < beforeAt->second;
+            const bool again = before.target.path == m_toc[i].target.path &&
+                               before.target.fragment == m_toc[i].target.fragment && before.level == m_toc[i].level;
+            if (!back && !again)
+                ++forward;
+        }
+        const bool unresolved = resolved * 2 < m_toc.size();
+        if (unresolved || forward * 2 < m_toc.size()) {
+            m_out.warn(
+                BookWarning{unresolved ? BookWarning::Kind::ContentsUnresolved : BookWarning::Kind::ContentsAstray,
+                            m_tocPath,
+                            0,
+                            {},
+                            static_cast<std::int64_t>(m_toc.size()),
+                            static_cast<std::int64_t>(unresolved ? resolved : forward)});
             m_toc.clear();
         }
     }

@@ -209,6 +209,13 @@ TEST(BookSplit, UntitledChaptersAreNamedInBookOrder)
     RecordingReporter english;
     const auto inEnglish = runSplit(english, (kBooks / "untitled.fb2").string(), true, 5, MessageLanguage::English);
     EXPECT_EQ(partTitles(inEnglish.firstDirectory)[1], "Chapter 1");
+
+    // calibre's FB2 whose sections have no titles.
+    RecordingReporter calibre;
+    const auto made = runSplit(calibre, (kBooks / "calibre/untitled.fb2").string(), true);
+    ASSERT_EQ(made.status, splitting::SplitStatus::Done);
+    EXPECT_EQ(partTitles(made.firstDirectory),
+              (std::vector<std::string>{"Заметки путника", "Глава 1", "Глава 2", "Глава 3"}));
 }
 
 // What the console says of a book read otherwise than it says.

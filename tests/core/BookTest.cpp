@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quorvit::books {
@@ -278,15 +279,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HostileCase> &param) { return param.param.name; });
 
 // Letters, digits and the code page's letters: the words of a text, Windows-1251.
+// A capital or a digit right after a small letter starts a word, since
+// calibre's plain text runs some blocks together ("ГородВёрсты", "notes1").
 std::vector<std::string> words(std::string_view text)
 {
     std::vector<std::string> found;
     std::string word;
     bool letter = false;
+    bool small = false;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        const bool isLetter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
-        if (isLetter || (b >= '0' && b <= '9')) {
+        const bool isSmall = (b >= 'a' && b <= 'z') || b >= 0xE0 || b == 0xB8;
+        const bool isLetter = isSmall || (b >= 'A' && b <= 'Z') || b >= 0xC0 || b == 0xA8;
+        const bool isWordChar = isLetter || (b >= '0' && b <= '9');
+        if (small && isWordChar && !isSmall) {
+            found.push_back(word);
+            word.clear();
+            letter = false;
+        }
+        small = isSmall;
+        if (isWordChar) {
             word += c;
             letter = letter || isLetter;
             continue;
@@ -315,14 +327,33 @@ std::string asBookText(const std::string &utf8)
 }
 
 // Books made by pandoc, two of them damaged as other producers damage theirs,
-// and its FB2 made into Kindle books by calibre: every word of pandoc's own
-// plain text, in its order.
-TEST(BookRead, KeepsEveryWordOfBooksThatPandocMade)
+// and by calibre (its FB2 with and without section titles, EPUB, and Kindle
+// books of pandoc's FB2): every word of the producer's own plain text, in its
+// order, and the chapters it is split into.
+TEST(BookRead, KeepsEveryWordOfBooksThatOthersMade)
 {
-    const std::vector<std::string> expected = words(asBookText(fileBytes(kBooks + "pandoc/book.txt")));
-    ASSERT_GT(expected.size(), 50u);
-    for (const char *book : {"pandoc-epub3.epub", "pandoc-epub2.epub", "pandoc.fb2", "contents-nowhere.epub",
-                             "not-well-formed.epub", "calibre/pandoc.mobi", "calibre/pandoc.azw3"}) {
+    using Titles = std::vector<std::string>;
+    const Titles pandoc = {"Заметки путника", "Дорога", "Стихи", "Код"};
+    const std::vector<std::tuple<std::string, std::string, Titles>> cases = {
+        {"pandoc-epub3.epub", "pandoc/book.txt", pandoc},
+        {"pandoc-epub2.epub", "pandoc/book.txt", pandoc},
+        {"pandoc.fb2", "pandoc/book.txt", {"Дорога", "Стихи", "Код", "Примечания"}},
+        {"contents-nowhere.epub", "pandoc/book.txt", pandoc},
+        {"not-well-formed.epub", "pandoc/book.txt", pandoc},
+        {"calibre/pandoc.mobi",
+         "pandoc/book.txt",
+         {"Заметки путника", "Заметки путника", "Дорога", "Стихи", "Код", "1"}},
+        {"calibre/pandoc.azw3",
+         "pandoc/book.txt",
+         {"Заметки путника", "Дорога", "Стихи", "Код", "1", "Table of Contents"}},
+        {"calibre/titled.fb2", "calibre/titled.txt", {"Заметки путника", "Дорога", "Стихи", "Код", "1"}},
+        {"calibre/untitled.fb2", "calibre/untitled.txt", {"Заметки путника", "", "", ""}},
+        // Its contents points three chapters at the contents page.
+        {"calibre/pandoc.epub", "calibre/pandoc.txt", {"", "Дорога", "Стихи", "Код", "1"}},
+    };
+    for (const auto &[book, plainText, chapters] : cases) {
+        const std::vector<std::string> expected = words(asBookText(fileBytes(kBooks + plainText)));
+        ASSERT_GT(expected.size(), 50u) << plainText;
         DumpSink sink;
         const BookResult result = read(book, sink, TextForm::Plain);
         ASSERT_FALSE(result.error) << book;
@@ -333,6 +364,10 @@ TEST(BookRead, KeepsEveryWordOfBooksThatPandocMade)
                 ++at;
         EXPECT_EQ(at, expected.size()) << book << ": missing \""
                                        << (at < expected.size() ? text::toUtf8(expected[at]) : "") << "\"";
+        std::vector<std::string> titles;
+        for (const Chapter &chapter : sink.chapters)
+            titles.push_back(text::toUtf8(chapter.title()));
+        EXPECT_EQ(titles, chapters) << book << "\n" << sink.dump;
     }
 }
 
@@ -386,6 +421,14 @@ TEST(BookRead, FollowsTheSpineWhenTheContentsLeadsNowhere)
     EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::English)),
               "The book b.epub: the table of contents EPUB/nav.xhtml leads to the book's files in 0 of 3 entries; "
               "every file of the reading order is a chapter instead");
+
+    // calibre's EPUB of an FB2 points three chapters back at its contents page.
+    DumpSink astray;
+    const BookResult back = read("calibre/pandoc.epub", astray);
+    ASSERT_EQ(back.warnings.size(), 1u);
+    EXPECT_EQ(text::toUtf8(warningText("b.epub", back.warnings[0], MessageLanguage::English)),
+              "The book b.epub: the table of contents toc.ncx leads onward through the book's files in 2 of 5 "
+              "entries; every file of the reading order is a chapter instead");
 
     DumpSink sound;
     EXPECT_TRUE(read("pandoc-epub3.epub", sound).warnings.empty());
