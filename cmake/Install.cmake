@@ -84,6 +84,7 @@ install(DIRECTORY ${QUORVIT_MANUAL_DIR} DESTINATION ${QUORVIT_INSTALL_DOCDIR})
 # and libraries are installed by now (their rules come before this file's).
 set(QUORVIT_STRIPPED
     ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quorvit-cli>
+    ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:quorvit-preview>
     ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:p2kapi>
     ${QUORVIT_INSTALL_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:p2kapi_usb>)
 if(TARGET quorvit)
