@@ -402,11 +402,12 @@ const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, 
             unsigned row = 0;
             unsigned broken = 0;
             for (const unsigned char *b = u; b < stop; ++b) {
-                const std::uint16_t entry = neighbours.entry[row + *b];
+                const unsigned byte = *b; // read once: the store below may alias it
+                const std::uint16_t entry = neighbours.entry[row + byte];
+                row = neighbours.row[byte];
                 *w = static_cast<char>(entry);
                 w += entry >> 8 & 1;
                 broken |= entry;
-                row = neighbours.row[*b];
             }
             if ((broken & kBroken) == 0) {
                 q = w;
