@@ -98,6 +98,51 @@ const std::array<unsigned char, 0x10000> &pairTable()
     return table;
 }
 
+// What a UTF-8 byte gives after the byte before it: the Windows-1251 byte in
+// the low bits, kKeep when it gives one (a lead byte gives none until its
+// trail byte), kBroken when the pair is anything but ASCII (without U+001A)
+// and the two-byte characters Windows-1251 holds. Checking each pair of
+// neighbours checks the whole run without a branch per character. A row per
+// lead byte and one for every other byte keep the table small enough for the
+// processor's nearest cache.
+constexpr std::uint16_t kKeep = 0x100;
+constexpr std::uint16_t kBroken = 0x200;
+
+struct NeighbourTable {
+    std::array<std::uint16_t, 256> row{};        // of the byte before: where its row starts
+    std::array<std::uint16_t, 65 * 256> entry{}; // by row and byte
+};
+
+const NeighbourTable &neighbourTable()
+{
+    static const auto table = [] {
+        NeighbourTable t;
+        const auto &pairs = pairTable();
+        for (unsigned before = 0; before < 256; ++before) {
+            const unsigned row = before < 0xC0 ? 0 : before - 0xBF;
+            t.row[before] = static_cast<std::uint16_t>(row * 256);
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                std::uint16_t entry = kBroken;
+                if (before >= 0xC0) {
+                    if (const unsigned char w = pairs[before | byte << 8])
+                        entry = kKeep | w;
+                } else if (byte < 0x80 && byte != 0x1A) {
+                    entry = kKeep | static_cast<std::uint16_t>(byte);
+                } else if (byte >= 0xC0) {
+                    entry = 0; // a lead byte, checked with the byte after it
+                }
+                t.entry[row * 256 + byte] = entry;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Bytes of UTF-8 tried at once on the fast way; a run it refuses goes the
+// slow way, so that no byte is decoded more than twice.
+constexpr std::ptrdiff_t kUtf8Run = 64;
+
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -341,49 +386,77 @@ const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, 
 {
     const unsigned char *const reverse = m_reverse;
     const unsigned char *const pairs = pairTable().data();
+    const NeighbourTable &neighbours = neighbourTable();
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
     char *q = o;
     while (u < uEnd) {
-        // Runs of two-byte characters, the letters of a Cyrillic text.
-        while (uEnd - u >= 2) {
-            const unsigned char w = pairs[u[0] | unsigned{u[1]} << 8];
-            if (w == 0)
+        // A run of ASCII and two-byte characters decodes without a branch per
+        // character: the word boundaries of a Cyrillic text would mispredict.
+        const unsigned char *slowUntil = uEnd;
+        if (uEnd - u >= kUtf8Run) {
+            const unsigned char *stop = u + kUtf8Run;
+            if (stop[-1] >= 0xC0)
+                --stop; // a run ends between characters
+            char *w = q;
+            unsigned row = 0;
+            unsigned broken = 0;
+            for (const unsigned char *b = u; b < stop; ++b) {
+                const unsigned byte = *b; // read once: the store below may alias it
+                const std::uint16_t entry = neighbours.entry[row + byte];
+                row = neighbours.row[byte];
+                *w = static_cast<char>(entry);
+                w += entry >> 8 & 1;
+                broken |= entry;
+            }
+            if ((broken & kBroken) == 0) {
+                q = w;
+                u = stop;
+                continue;
+            }
+            slowUntil = stop;
+        }
+        while (u < slowUntil) {
+            // Runs of two-byte characters, the letters of a Cyrillic text.
+            while (uEnd - u >= 2) {
+                const unsigned char w = pairs[u[0] | unsigned{u[1]} << 8];
+                if (w == 0)
+                    break;
+                *q++ = static_cast<char>(w);
+                u += 2;
+            }
+            if (u >= uEnd)
                 break;
-            *q++ = static_cast<char>(w);
-            u += 2;
-        }
-        if (u >= uEnd)
-            break;
-        const unsigned c = *u;
-        if (c < 0x80) {
-            if (c != 0x1A) {
-                *q++ = static_cast<char>(c);
-                ++u;
-                // Runs of plain ASCII eight bytes at a time.
-                std::uint64_t word;
-                while (uEnd - u >= 8 && *u < 0x80 && (std::memcpy(&word, u, 8), !notPlainAscii(word))) {
-                    std::memcpy(q, &word, 8);
-                    q += 8;
-                    u += 8;
+            const unsigned c = *u;
+            if (c < 0x80) {
+                if (c != 0x1A) {
+                    *q++ = static_cast<char>(c);
+                    ++u;
+                    // Runs of plain ASCII eight bytes at a time.
+                    std::uint64_t word;
+                    while (uEnd - u >= 8 && *u < 0x80 && (std::memcpy(&word, u, 8), !notPlainAscii(word))) {
+                        std::memcpy(q, &word, 8);
+                        q += 8;
+                        u += 8;
+                    }
+                    continue;
                 }
-                continue;
+            } else if (c >= 0xE0 && c < 0xF0 && uEnd - u >= 3 && isContinuation(u[1]) && isContinuation(u[2])) {
+                const unsigned cp = (c & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+                // Below U+0800 it is overlong; that and the rest go to iconv.
+                if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
+                    *q++ = static_cast<char>(reverse[cp]);
+                    u += 3;
+                    continue;
+                }
             }
-        } else if (c >= 0xE0 && c < 0xF0 && uEnd - u >= 3 && isContinuation(u[1]) && isContinuation(u[2])) {
-            const unsigned cp = (c & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
-            // Below U+0800 it is overlong; that and the rest go to iconv.
-            if (cp >= 0x800 && cp < kReverseEnd && reverse[cp] != 0) {
-                *q++ = static_cast<char>(reverse[cp]);
-                u += 3;
-                continue;
-            }
+            o = q;
+            const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
+            q = o;
+            if (used == 0)
+                return reinterpret_cast<const char *>(u);
+            u += used;
         }
-        o = q;
-        const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
-        q = o;
-        if (used == 0)
-            return reinterpret_cast<const char *>(u);
-        u += used;
     }
     o = q;
     return reinterpret_cast<const char *>(u);

@@ -231,6 +231,30 @@ TEST(SourceDecoderAgainstIconv, BrokenUtf8SequencesAreRefusedAsIconvRefusesThem)
     }
 }
 
+// Broken UTF-8 amid long Cyrillic runs, which decode many bytes at a time:
+// placed at each byte around where such a run ends, and fed whole and in
+// pieces that cut the runs elsewhere.
+TEST(SourceDecoderAgainstIconv, BrokenUtf8AmidLongRunsIsRefusedAsIconvRefusesIt)
+{
+    const std::string letters =
+        encode(U"съешь же ещё этих мягких французских булок, да выпей чаю\n", SourceEncoding::Utf8);
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (const int second : {0x00, 0x1A, 0x41, 0x80, 0x91, 0xBF, 0xC0, 0xD1, 0xFF}) {
+            const std::string sequence{static_cast<char>(lead), static_cast<char>(second)};
+            for (std::size_t before = 56; before <= 68; ++before) {
+                // An ASCII byte first moves the letters by one.
+                const std::string head = (before % 2 ? "x" : "") + letters + letters;
+                const std::string text = head.substr(0, before) + sequence + letters + letters;
+                const Result expected = reference(SourceEncoding::Utf8, text);
+                for (const std::size_t piece : {std::size_t{37}, text.size()})
+                    expectSame(decode(SourceEncoding::Utf8, text, piece), expected,
+                               showHex(sequence) + " after " + std::to_string(before) + " bytes in pieces of " +
+                                   std::to_string(piece));
+            }
+        }
+    }
+}
+
 // Every UTF-16 code unit alone, lone surrogates and a cut pair included.
 TEST(SourceDecoderAgainstIconv, EveryUtf16CodeUnitAlone)
 {
