@@ -18,7 +18,7 @@ from pathlib import Path
 # The README's sections a user needs; the rest is for developers.
 USER_SECTIONS = ["Getting started", "The main window", "The dialogs", "Command line", "Source encodings",
                  "A real phone on a USB cable", "The settings file", "Upload set formats",
-                 "Books: FB2, EPUB, HTML, DOCX and ODT"]
+                 "Books: FB2, EPUB, HTML, DOCX, ODT, MOBI and AZW3"]
 
 TITLES = {"en": "Quorvit manual", "ru": "Руководство Quorvit"}
 

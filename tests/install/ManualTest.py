@@ -14,7 +14,7 @@ SOURCE_DIR = Path(sys.argv.pop(1))
 MAKER = SOURCE_DIR / "scripts" / "manual.py"
 SECTIONS = ["Getting started", "The main window", "The dialogs", "Command line", "Source encodings",
             "A real phone on a USB cable", "The settings file", "Upload set formats",
-            "Books: FB2, EPUB, HTML, DOCX and ODT"]
+            "Books: FB2, EPUB, HTML, DOCX, ODT, MOBI and AZW3"]
 
 
 def readme(extra=""):
@@ -50,7 +50,7 @@ class ManualTest(unittest.TestCase):
         english = pages["en"]
         self.assertNotIn("Not for users", english)
         self.assertLess(english.index('id="getting-started"'), english.index('id="the-settings-file"'))
-        self.assertLess(english.index('id="the-settings-file"'), english.index('id="books-fb2-epub-html-docx-and-odt"'))
+        self.assertLess(english.index('id="the-settings-file"'), english.index('id="books-fb2-epub-html-docx-odt-mobi-and-azw3"'))
         self.assertIn('<a href="manual-ru.html">Русский</a>', english)
         self.assertIn('<html lang="ru">', pages["ru"])
 
