@@ -49,7 +49,7 @@ bool UploadController::upload()
 
 bool UploadController::uploadTurn(std::function<void(bool uploaded)> then)
 {
-    if (m_worker || m_bench.phone().busy() || m_bench.phone().stopped())
+    if (m_worker || !m_bench.phoneFree())
         return false;
     return start(std::move(then));
 }

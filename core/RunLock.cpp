@@ -13,12 +13,12 @@ namespace quorvit {
 
 std::string bookLockPath(const std::string &base)
 {
-    return "temp/book." + base + ".lock";
+    return std::string(kTempFolder) + "/book." + base + ".lock";
 }
 
 std::string bookScratchPath(const std::string &base)
 {
-    return "temp/book." + base + ".tmp";
+    return std::string(kTempFolder) + "/book." + base + ".tmp";
 }
 
 std::shared_ptr<RunLock> RunLock::take(const std::string &path, std::chrono::milliseconds wait,

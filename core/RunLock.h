@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include "WorkFolders.h"
 #include "text/Messages.h"
 
 #include <chrono>
@@ -21,9 +22,6 @@ namespace quorvit {
 std::string bookLockPath(const std::string &base);
 // Where a book's text is decoded before the split cuts it.
 std::string bookScratchPath(const std::string &base);
-
-// The lock file of the upload set in upload/, held while a set is made.
-inline constexpr const char *kSetLockPath = "temp/set.lock";
 
 class RunLock {
   public:

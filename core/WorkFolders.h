@@ -16,11 +16,25 @@ inline constexpr const char *kUploadFolder = "upload"; // the set Generate write
 inline constexpr const char *kTempFolder = "temp";     // split parts and scratch files
 // The page bodies of a generation run; never outlives the run.
 inline constexpr const char *kGenerationScratch = "temp/p2ktemp.tmp";
+// The lock of the upload set in upload/, held while a set is made.
+inline constexpr const char *kSetLockPath = "temp/set.lock";
 // A book's own scratch file and lock: bookScratchPath and bookLockPath (RunLock.h).
 // The book split or read last.
 inline constexpr const char *kCurrentBookFile = "temp/current.book";
 // The reading position of a book, beside its parts: temp/<base>/progress.
 inline constexpr const char *kPositionFileName = "progress";
+
+// The parts of the split of a base name: temp/<base>.
+inline std::string bookFolder(const std::string &base)
+{
+    return std::string(kTempFolder) + "/" + base;
+}
+// Where an earlier split's parts wait while they are removed: temp/old.<base>.
+// No base name can be "old.<base>": a base has no dot unless it starts with one.
+inline std::string bookAsideFolder(const std::string &base)
+{
+    return std::string(kTempFolder) + "/old." + base;
+}
 
 // How the standard error box words a failed folder operation: "File access
 // denied" when permission was refused, otherwise "I/O error N" with the

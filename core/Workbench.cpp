@@ -353,6 +353,8 @@ bool Workbench::generationIsLong() const
 
 std::optional<Workbench::Preview> Workbench::previewPage(int clickedRow)
 {
+    if (!allowed(Action::Preview))
+        return std::nullopt;
     const int count = m_lists.count(EntryLists::List::File);
     if (count <= 0) {
         report(m_reporter, m_texts.nothingToGenerate);
@@ -371,7 +373,7 @@ std::optional<Workbench::Preview> Workbench::previewPage(int clickedRow)
 bool Workbench::beginUpload()
 {
     // The library keeps one current file: nothing else reaches it meanwhile.
-    if (!allowed(Action::Upload) || m_phone.busy() || m_phone.stopped())
+    if (!allowed(Action::Upload) || !phoneFree())
         return false;
     m_activity = Activity::Upload;
     m_uploadModel = m_model;

@@ -157,6 +157,9 @@ class Workbench {
     // endUpload back on the window's thread.
     bool beginUpload();
     bool runUpload(Reporter &reporter, const phone::UploadProgressCallback &progress);
+    // The library keeps one current file: an upload starts only while no
+    // other call holds it and the link is not shutting down.
+    bool phoneFree() const { return !m_phone.busy() && !m_phone.stopped(); }
     void endUpload();
     bool removeSet();
     // One tick of the connection monitor; nothing while the phone is busy.

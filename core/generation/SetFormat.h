@@ -15,10 +15,13 @@ namespace quorvit::generation {
 
 inline constexpr std::array<PhoneModel, 3> kModels = {PhoneModel::C350, PhoneModel::C550, PhoneModel::C650};
 
+// A page file's name is this prefix and its entry's number.
+inline constexpr std::string_view kPagePrefix = "l_p";
+
 // The page file of entry n (0-based): l_p0 ... l_p9.
 inline std::string pageFileName(int n)
 {
-    return "l_p" + std::to_string(n);
+    return std::string(kPagePrefix) + std::to_string(n);
 }
 
 // The browser's index: the C350 reads lcd_in, the C550 and C650 read l_in.

@@ -100,13 +100,15 @@ ReadResult readSmallFile(const std::filesystem::path &path, std::size_t limit, s
     return result;
 }
 
-// "l_p" and the entry number: the name of a page file.
+// The entry number of a page file's name.
 std::optional<std::int32_t> pageNumber(std::string_view name)
 {
-    if (!name.starts_with("l_p") || name.size() < 4 || name.size() > 12 || (name[3] == '0' && name.size() > 4))
+    const std::size_t digits = generation::kPagePrefix.size();
+    if (!name.starts_with(generation::kPagePrefix) || name.size() <= digits || name.size() > digits + 9 ||
+        (name[digits] == '0' && name.size() > digits + 1))
         return std::nullopt;
     std::int32_t number = 0;
-    for (const char c : name.substr(3)) {
+    for (const char c : name.substr(digits)) {
         if (c < '0' || c > '9')
             return std::nullopt;
         number = number * 10 + (c - '0');

@@ -3,6 +3,7 @@
 
 #include "PhoneModel.h"
 #include "Report.h"
+#include "WorkFolders.h"
 #include "phone/PhoneLibrary.h"
 #include "text/Messages.h"
 
@@ -147,7 +148,7 @@ class PhoneLink {
         bool created = false;
     };
     std::vector<WrittenFile> m_writtenThisRun;
-    std::filesystem::path m_uploadDirectory = "upload";
+    std::filesystem::path m_uploadDirectory = kUploadFolder;
     std::string m_phonePathPrefix;
     std::int32_t m_freeSpace = 0;
     std::array<unsigned char, 4> m_volumeInfo{}; // the library writes here; nobody reads it

@@ -2,6 +2,7 @@
 #include "reading/ReadingPosition.h"
 
 #include "OutputFile.h"
+#include "WorkFolders.h"
 #include "entries/EntryLists.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ std::string progressPath(const std::string &base)
 
 std::string folderPath(const std::string &base, std::int64_t folder)
 {
-    return "temp/" + base + "/" + std::to_string(folder);
+    return bookFolder(base) + "/" + std::to_string(folder);
 }
 
 std::string partPath(const std::string &base, std::int64_t folder, std::int64_t part)

@@ -4,6 +4,7 @@
 #include "RunLock.h"
 
 #include "Report.h"
+#include "WorkFolders.h"
 #include "books/Book.h"
 #include "entries/EntryLists.h"
 #include "entries/EntryRules.h"
@@ -211,8 +212,8 @@ enum class Clearing { Done, Stopped, Failed };
 Clearing clearEarlierParts(const std::string &base, const std::function<bool(const SplitProgress &)> &progress,
                            Reporter &reporter, MessageLanguage language, std::string &reason)
 {
-    const std::string folder = "temp/" + base;
-    const std::string aside = "temp/old." + base;
+    const std::string folder = bookFolder(base);
+    const std::string aside = bookAsideFolder(base);
     FolderEmptying emptying(progress);
     const auto outcome = [&](FolderEmptying::Outcome done) {
         if (done == FolderEmptying::Outcome::Failed)
@@ -385,7 +386,7 @@ class Splitter {
 
         m_directoryNumber = 1;
         do {
-            const std::string directory = "temp/" + m_base + "/" + std::to_string(m_directoryNumber);
+            const std::string directory = bookFolder(m_base) + "/" + std::to_string(m_directoryNumber);
             if (auto reason = makeDirectory(directory))
                 return failed(result, msg::SplitCannotCreateDirectory, directory, *reason);
             result.directories = m_directoryNumber;
@@ -457,7 +458,7 @@ class Splitter {
                     ++m_directoryNumber;
                     m_partNumber = 0;
                 }
-                const std::string directory = "temp/" + m_base + "/" + std::to_string(m_directoryNumber);
+                const std::string directory = bookFolder(m_base) + "/" + std::to_string(m_directoryNumber);
                 if (m_partNumber == 0) {
                     if (auto reason = makeDirectory(directory))
                         return failed(result, msg::SplitCannotCreateDirectory, directory, *reason);
@@ -492,7 +493,7 @@ class Splitter {
         }
         result.firstDirectoryDone = true;
         result.chapters = static_cast<std::int64_t>(chapters);
-        const std::string part = "temp/" + m_base + "/1/part0.htm";
+        const std::string part = bookFolder(m_base) + "/1/part0.htm";
         if (!writeContents(part, book, contents)) {
             // Folder 1 lacks its contents: it is not whole.
             result.firstDirectoryDone = false;
@@ -753,7 +754,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
     }
     const auto makeDirectories = [&](std::initializer_list<std::string> directories) {
         for (const std::string &directory : directories) {
-            if (auto reason = makeDirectory(directory, directory.starts_with("temp/"))) {
+            if (auto reason = makeDirectory(directory, directory.starts_with(std::string(kTempFolder) + "/"))) {
                 standardError(reporter,
                               detail::ioMessage(request.language, msg::SplitCannotCreateDirectory, directory, *reason),
                               BoxOwner::Dialog);
@@ -764,7 +765,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         return true;
     };
     const auto clearFolder = [&] {
-        const std::string folder = "temp/" + base;
+        const std::string folder = bookFolder(base);
         std::string reason;
         switch (clearEarlierParts(base, request.progress, reporter, request.language, reason)) {
         case Clearing::Done: return true;
@@ -777,7 +778,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         }
         return false;
     };
-    if (!makeDirectories({"upload", "temp"}))
+    if (!makeDirectories({kUploadFolder, kTempFolder}))
         return result;
     // Another split or set step of the same base name would write the same
     // parts: this one waits for it.
@@ -806,7 +807,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         return result;
     }
     // A book's own folder waits until the book proved readable.
-    if (!book && !makeDirectories({"temp/" + base}))
+    if (!book && !makeDirectories({bookFolder(base)}))
         return result;
     if (const auto reason = notPlainFile(request.fileName, request.language)) {
         standardError(reporter, detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, *reason),
@@ -815,9 +816,9 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         return result;
     }
     // A source among the old parts that a stopped removal left aside would go with them.
-    auto part = ownPartThatIsTheSource(request.fileName, "temp/" + base);
+    auto part = ownPartThatIsTheSource(request.fileName, bookFolder(base));
     if (!part)
-        part = ownPartThatIsTheSource(request.fileName, "temp/old." + base);
+        part = ownPartThatIsTheSource(request.fileName, bookAsideFolder(base));
     if (part) {
         std::string message = localized(request.language, msg::SplitSourceIsOwnPart);
         message.replace(message.find("{source}"), 8, text::fromUtf8Lossy(request.fileName));
@@ -869,7 +870,7 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
             reporter.console(warning);
         if (!decoded.unmappable.empty())
             reporter.console(decoded.unmappable);
-        if (makeDirectories({"temp/" + base}) && clearFolder()) {
+        if (makeDirectories({bookFolder(base)}) && clearFolder()) {
             // The scratch file holds the book's text in Windows-1251.
             Splitter splitter(request, reporter, base, scratch, text::SourceEncoding::Windows1251);
             result = request.byChapter ? splitter.runByChapter(decoded) : splitter.run();
