@@ -23,6 +23,26 @@ USER_SECTIONS = ["Getting started", "The main window", "The dialogs", "Command l
 TITLES = {"en": "Quorvit manual", "ru": "Руководство Quorvit"}
 
 
+# Notes for developers inside a user section (how a picture is retaken, where
+# a test lives) stand between these lines and stay out of the manual.
+DEVELOPER_NOTE = ("<!-- developers -->", "<!-- /developers -->")
+
+
+def without_developer_notes(text):
+    kept = []
+    inside = False
+    for line in text.splitlines():
+        if line.strip() == DEVELOPER_NOTE[0]:
+            inside = True
+        elif line.strip() == DEVELOPER_NOTE[1]:
+            inside = False
+        elif not inside:
+            kept.append(line)
+    if inside:
+        sys.exit("manual.py: a developers' note is not closed with " + DEVELOPER_NOTE[1])
+    return "\n".join(kept)
+
+
 def user_sections(text):
     """The README's user sections, in the order of USER_SECTIONS."""
     sections = {}
@@ -39,7 +59,7 @@ def user_sections(text):
     missing = [name for name in USER_SECTIONS if name not in sections]
     if missing:
         sys.exit("manual.py: the README lacks the sections " + ", ".join(missing))
-    return "\n".join("\n".join(sections[name]) for name in USER_SECTIONS)
+    return without_developer_notes("\n".join("\n".join(sections[name]) for name in USER_SECTIONS))
 
 
 def inline(text):
@@ -148,7 +168,7 @@ def headings(markdown):
 def main():
     readme, russian, outdir = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
     english_text = user_sections(readme.read_text(encoding="utf-8"))
-    russian_text = russian.read_text(encoding="utf-8")
+    russian_text = without_developer_notes(russian.read_text(encoding="utf-8"))
     # The translation follows the README section by section.
     if len(headings(english_text)) != len(headings(russian_text)):
         sys.exit("manual.py: %s has %d headings, the README's user sections %d; translate the new ones"

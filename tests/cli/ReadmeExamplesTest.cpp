@@ -50,13 +50,12 @@ TEST(ReadmeExamples, CommandLineSectionWorksAsPasted)
 {
     const std::vector<std::string> commands = shellBlockAfter(readAll(QUORVIT_README), "## Command line");
     ASSERT_FALSE(commands.empty()) << "no sh block in the README's command-line section";
-    ASSERT_TRUE(commands.front().starts_with("B=")) << commands.front();
 
-    // The programs of this build stand in for the release build's.
+    // The programs of this build stand in for the installed ones.
     quorvit::test::TempFolder home("quorvit-readme");
-    std::string script = "set -ex\ncd '" + home.path().string() + "'\nB='" QUORVIT_BIN_DIR "'\n";
-    for (std::size_t i = 1; i < commands.size(); ++i)
-        script += commands[i] + "\n";
+    std::string script = "set -ex\ncd '" + home.path().string() + "'\nexport PATH='" QUORVIT_BIN_DIR "':\"$PATH\"\n";
+    for (const std::string &line : commands)
+        script += line + "\n";
     std::ofstream(home / "readme.sh") << script;
 
     const std::string command =

@@ -71,6 +71,17 @@ class ManualTest(unittest.TestCase):
                       "<li>Second <code>a &lt;b&gt; | **c**</code>.</li></ul>", english)
         self.assertIn("<tr><td><code>get|set</code></td><td><a href=\"#install\">there</a></td></tr>", english)
 
+    def test_leaves_out_the_developers_notes(self):
+        note = "Kept.\n\n<!-- developers -->\nRetake with scripts/shot.sh.\n<!-- /developers -->\n\nKept too."
+        run, pages = self.make(readme(note), translation() + "\n" + note.replace("Kept", "Оставлено"))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("Kept.", pages["en"])
+        self.assertIn("Kept too.", pages["en"])
+        self.assertIn("Оставлено too.", pages["ru"])
+        for page in pages.values():
+            self.assertNotIn("scripts/shot.sh", page)
+            self.assertNotIn("developers", page)
+
     def test_a_translation_behind_the_readme_stops_the_build(self):
         run, pages = self.make(readme("### A new subsection\n\nText."), translation())
         self.assertNotEqual(run.returncode, 0)
