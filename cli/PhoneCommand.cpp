@@ -2,9 +2,7 @@
 #include "Cli.h"
 #include "CliReporter.h"
 
-#include "LibusbBus.h"
 #include "PhoneModel.h"
-#include "PhoneProbe.h"
 #include "WorkFolders.h"
 #include "generation/SetFormat.h"
 #include "phone/DynamicPhoneLibrary.h"
@@ -14,10 +12,12 @@
 #include "settings/SettingsFile.h"
 #include "text/Cp1251.h"
 
+#include <cstdint>
 #include <getopt.h>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace quorvit::cli {
 
@@ -231,12 +231,25 @@ int runPhone(int argc, char **argv, std::ostream &out, std::ostream &err)
         err << "quorvit-cli: phone: expected the word probe\n" << kPhoneUsage;
         return kUsage;
     }
-    usbphone::LibusbBus bus;
-    usbphone::SystemClock clock;
-    const usbphone::ProbeReport report = usbphone::probePhone(bus, clock);
-    for (const std::string &line : report.lines)
+    // The probe lives in the USB driver (phone-usb/UsbPhoneLibrary.cpp), so
+    // that libusb is loaded for this command only.
+    const phone::DynamicPhoneLibrary::LoadResult loaded = phone::DynamicPhoneLibrary::load(
+        phone::executableDirectory(), phone::PhoneChoice{phone::PhoneChoice::Kind::Usb, {}});
+    using Probe = std::int32_t (*)(void (*)(const char *, void *), void *);
+    const auto probe = loaded.library ? reinterpret_cast<Probe>(loaded.library->symbol("Quorvit_ProbePhone")) : nullptr;
+    if (probe == nullptr) {
+        err << "quorvit-cli: phone probe: the USB phone driver " << phone::PhoneChoice::kUsbFile
+            << " cannot be loaded: " << (loaded.library ? "it has no probe" : loaded.error) << '\n';
+        return kFailure;
+    }
+    std::vector<std::string> lines;
+    const auto keep = [](const char *line, void *context) {
+        static_cast<std::vector<std::string> *>(context)->push_back(line);
+    };
+    const bool answered = probe(keep, &lines) == 1;
+    for (const std::string &line : lines)
         out << line << (line.ends_with('\n') ? "" : "\n");
-    return report.answered ? kSuccess : kFailure;
+    return answered ? kSuccess : kFailure;
 }
 
 } // namespace quorvit::cli

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "LibusbBus.h"
+#include "PhoneProbe.h"
 #include "UsbPhone.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 namespace {
 
 using quorvit::usbphone::LibusbBus;
+using quorvit::usbphone::ProbeReport;
 using quorvit::usbphone::SystemClock;
 using quorvit::usbphone::UsbPhone;
 
@@ -79,4 +81,17 @@ P2K_EXPORT std::int32_t File_Delete(const char *phonePath)
     Driver &d = driver();
     std::lock_guard lock(d.mutex);
     return d.phone.remove(phonePath);
+}
+
+// Not one of the seven: what `quorvit-cli phone probe` prints, one call of
+// line per line, here so that the command line loads libusb only for it.
+// 1 when a phone answered, else 0. The probe has a bus of its own.
+P2K_EXPORT std::int32_t Quorvit_ProbePhone(void (*line)(const char *text, void *context), void *context)
+{
+    LibusbBus bus;
+    SystemClock clock;
+    const ProbeReport report = quorvit::usbphone::probePhone(bus, clock);
+    for (const std::string &text : report.lines)
+        line(text.c_str(), context);
+    return report.answered ? 1 : 0;
 }

@@ -122,6 +122,7 @@ enum class Problem {
     TextTooLarge,    // the text comes to more than kMaxTextBytes
     DamagedFile,     // a MOBI file cut short, or whose records are not what its headers say
     Drm,             // the book is locked by DRM
+    NoReader,        // the module that reads books (formats/FormatsModule.h) cannot be loaded
 };
 
 struct BookError {
@@ -129,7 +130,7 @@ struct BookError {
     std::string file;       // the book as it was named (a native path, UTF-8)
     std::string member;     // the archive member concerned, or ""
     std::int64_t line = 0;  // line in the member or file, 0 when none applies
-    std::string detail;     // what the library underneath said (English, UTF-8), or ""
+    std::string detail;     // what the library underneath (or the loader) said (English, UTF-8), or ""
     std::string detailRu;   // the same in Russian (UTF-8) where the detail is the program's own, else ""
     int xmlCode = 0;        // InvalidXml, EntityExpansion: libxml2's code of the detail
     bool xmlEmpty = false;  // InvalidXml: the document holds nothing at all

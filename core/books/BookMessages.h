@@ -13,6 +13,9 @@ inline constexpr Bilingual BookDrm{"книга защищена от копир�
                                    "читаются только книги без DRM",
                                    "the book is locked by DRM (copy protection) and cannot be read; "
                                    "only books without DRM are read"};
+// After "Cannot read the book <file>: "; the loader's words follow in brackets.
+inline constexpr Bilingual BookNoReader{"не загружается модуль чтения книг libquorvit-formats.so",
+                                        "the module that reads books, libquorvit-formats.so, cannot be loaded"};
 inline constexpr Bilingual BookDamaged{"файл повреждён или обрезан", "the file is damaged or cut short"};
 
 } // namespace quorvit::msg

@@ -334,23 +334,6 @@ std::optional<std::string> XmlStream::attribute(std::string_view localName) cons
     return found;
 }
 
-bool XmlStream::isTooLarge(int code)
-{
-    // Huge text nodes and input lookups, excessive depth: libxml2 reports
-    // them as internal or memory errors, or as a name too long.
-    return code == XML_ERR_INTERNAL_ERROR || code == XML_ERR_NO_MEMORY || code == XML_ERR_NAME_TOO_LONG;
-}
-
-bool XmlStream::isEmptyDocument(int code)
-{
-    return code == XML_ERR_DOCUMENT_EMPTY;
-}
-
-bool XmlStream::isEntityLoop(int code)
-{
-    return code == XML_ERR_ENTITY_LOOP;
-}
-
 std::optional<char32_t> XmlStream::htmlEntity(std::string_view name)
 {
     const std::string key(name);

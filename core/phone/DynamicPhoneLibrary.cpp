@@ -146,6 +146,11 @@ std::int32_t DynamicPhoneLibrary::deleteFile(const char *phonePath)
     return m_functions->remove(phonePath);
 }
 
+void *DynamicPhoneLibrary::symbol(const char *name) const
+{
+    return ::dlsym(m_handle, name);
+}
+
 std::filesystem::path executableDirectory()
 {
     std::error_code ec;

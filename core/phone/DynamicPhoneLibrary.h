@@ -43,6 +43,9 @@ class DynamicPhoneLibrary : public PhoneLibrary {
     std::int32_t closeFile() override;
     std::int32_t deleteFile(const char *phonePath) override;
 
+    // A function of the library beyond the seven, or nullptr when it has none.
+    void *symbol(const char *name) const;
+
   private:
     struct Functions;
     DynamicPhoneLibrary(void *handle, std::unique_ptr<Functions> functions);

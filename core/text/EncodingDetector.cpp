@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/EncodingDetector.h"
 
-#include <enca.h>
+#include "formats/FormatsModule.h"
 
 #include <algorithm>
 #include <array>
@@ -126,6 +126,8 @@ void EncodingDetector::settle()
         // In 8-bit Cyrillic a letter is hardly ever followed by a byte that
         // completes a UTF-8 sequence: so many of them are UTF-8.
         m_verdict = {SourceEncoding::Utf8, EncodingBasis::MostlyUtf8};
+    } else if (formats::functions() == nullptr) {
+        m_verdict = {SourceEncoding::Windows1251, EncodingBasis::NoDetector};
     } else if (const auto found = detectCyrillic(m_sample)) {
         m_verdict = {*found, EncodingBasis::Detector};
     } else {
@@ -166,22 +168,13 @@ bool EncodingDetector::utf8Step(unsigned char byte)
 
 std::optional<SourceEncoding> detectCyrillic(std::string_view text)
 {
-    EncaAnalyser analyser = enca_analyser_alloc("ru");
-    if (analyser == nullptr)
+    const formats::Functions *module = formats::functions();
+    if (module == nullptr)
         return std::nullopt;
-    // enca's defaults want more text than a short note has; with these it
-    // answers on a few words as well, and measured right more often (README).
-    enca_set_significant(analyser, 1);
-    enca_set_threshold(analyser, 1.0);
-    enca_set_multibyte(analyser, 0);
-    const EncaEncoding found =
-        enca_analyse_const(analyser, reinterpret_cast<const unsigned char *>(text.data()), text.size());
-    enca_analyser_free(analyser);
-    if (!enca_charset_is_known(found.charset))
+    const char *charset = module->cyrillicCharset(text.data(), text.size());
+    if (charset == nullptr)
         return std::nullopt;
-    const char *name = enca_charset_name(found.charset, ENCA_NAME_STYLE_ICONV);
-    if (name == nullptr)
-        return std::nullopt;
+    const std::string_view name = charset;
     static constexpr std::array<std::pair<std::string_view, SourceEncoding>, 4> kNames{{
         {"CP1251", SourceEncoding::Windows1251},
         {"KOI8-R", SourceEncoding::Koi8R},

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/Nearest.h"
 
+#include "formats/FormatsModule.h"
 #include "text/Cp1251.h"
-
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <iconv.h>
@@ -53,23 +51,13 @@ std::optional<std::string> toW1251(const std::u32string &text)
     return out;
 }
 
+// Without the module (formats/FormatsModule.h) iconv alone is asked.
 std::optional<std::string> byIcu(char32_t c)
 {
-    static std::once_flag once;
-    static std::unique_ptr<icu::Transliterator> latin;
-    std::call_once(once, [] {
-        UErrorCode status = U_ZERO_ERROR;
-        latin.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            latin.reset();
-    });
-    if (!latin)
-        return std::nullopt;
-    icu::UnicodeString text(static_cast<UChar32>(c));
-    latin->transliterate(text);
+    const formats::Functions *module = formats::functions();
     std::u32string result;
-    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
-        result += static_cast<char32_t>(text.char32At(i));
+    if (module == nullptr || !module->latin(c, result))
+        return std::nullopt;
     if (result.size() == 1 && result[0] == c)
         return std::nullopt;
     return toW1251(result);

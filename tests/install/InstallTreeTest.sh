@@ -34,6 +34,7 @@ cmake --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1 || {
 
 expected=(
     bin/quorvit-cli lib/quorvit/libp2kapi.so lib/quorvit/libp2kapi-usb.so lib/quorvit/quorvit-preview
+    lib/quorvit/libquorvit-formats.so
     share/applications/org.example.Quorvit.desktop
     share/metainfo/org.example.Quorvit.metainfo.xml
     share/icons/hicolor/scalable/apps/quorvit.svg
@@ -150,8 +151,16 @@ grep -q "file=[^ ]*/lib/quorvit/$library \[0\]; *dynamically loaded" <<<"$loaded
     || fail "installed quorvit-cli status said: $(cat "$top/status.out"), not as with --phone $defaultPhone"
 env -C / "$cli" status --help | grep -q "else $defaultPhone)" || fail "status --help does not name $defaultPhone"
 
-# Only preview loads QtGui, through the preview program in the private folder.
+# Only preview loads QtGui, through the preview program in the private folder;
+# the libraries of books, enca and USB come when a command needs them.
 grep -q 'libQt6Gui' <<<"$loaded" && fail "installed quorvit-cli status loaded QtGui"
+grep -Eq 'file=[^ ]*lib(xml2|icu|zip|mobi|enca|usb-1\.0|quorvit-formats)' <<<"$loaded" \
+    && fail "installed quorvit-cli status loaded a library of books, encodings or USB"
+printf '<?xml version="1.0" encoding="utf-8"?>\n<FictionBook xmlns="http://www.gribuser.ru/xml/fictionbook/2.0"><body><section><p>Глава 1</p></section></body></FictionBook>\n' >"$work/war.fb2"
+bookLoaded=$(env -C / LD_DEBUG=files "$cli" -C "$work" split war.fb2 2>&1 >"$top/split.out")
+grep -q "file=[^ ]*/lib/quorvit/libquorvit-formats.so \[0\]; *dynamically loaded" <<<"$bookLoaded" \
+    || fail "installed quorvit-cli split of a book did not load lib/quorvit/libquorvit-formats.so: $(cat "$top/split.out")"
+grep -q '^temp/war/1/part1.htm$' "$top/split.out" || fail "installed quorvit-cli split of a book said: $(cat "$top/split.out")"
 env -C / "$cli" -C "$work" preview --model c550 --html book.txt -o page.png >"$top/preview.log" 2>&1 \
     || { cat "$top/preview.log"; fail "installed quorvit-cli preview"; }
 [ "$(od -An -c -j1 -N3 "$work/page.png" 2>/dev/null | tr -d ' ')" = "PNG" ] || fail "the installed preview wrote no PNG"
