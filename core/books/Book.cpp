@@ -62,7 +62,12 @@ std::optional<BookError> readFb2(std::string_view bytes, const std::string &memb
     if (opened.error)
         return xmlProblem(*opened.error);
     if (opened.recovered)
-        out.warn(BookWarning{BookWarning::Kind::Recovered, member, opened.recovered->line, opened.recovered->message});
+        out.warn({.kind = BookWarning::Kind::Recovered,
+                  .member = member,
+                  .line = opened.recovered->line,
+                  .detail = opened.recovered->message,
+                  .xmlCode = opened.recovered->code,
+                  .xmlEmpty = opened.recovered->blank});
     XmlStream &xml = *opened.stream;
     detail::Fb2Reader reader(xml, out, options);
     std::optional<BookError> result = reader.read();
@@ -221,6 +226,29 @@ class LimitedSink : public BookSink {
     bool m_over = false;
 };
 
+// The few plain words libxml2's errors are told in.
+enum class XmlWords { Empty, TooLarge, NotWellFormed };
+
+XmlWords xmlWords(int code, bool blank)
+{
+    if (blank || XmlStream::isEmptyDocument(code))
+        return XmlWords::Empty;
+    return XmlStream::isTooLarge(code) ? XmlWords::TooLarge : XmlWords::NotWellFormed;
+}
+
+std::string plainXmlWords(XmlWords words, MessageLanguage language)
+{
+    const bool en = language == MessageLanguage::English;
+    switch (words) {
+    case XmlWords::Empty: return w1251(en ? "the file is empty" : "файл пуст");
+    case XmlWords::TooLarge:
+        return w1251(en ? "a part of the XML is too large or nested too deep"
+                        : "фрагмент XML слишком велик или слишком глубоко вложен");
+    case XmlWords::NotWellFormed: break;
+    }
+    return w1251(en ? "the XML is not well-formed" : "XML составлен неверно");
+}
+
 std::string hex(char32_t codePoint)
 {
     char text[16];
@@ -369,18 +397,15 @@ std::string errorText(const BookError &error, MessageLanguage language)
                 text += ": " + ownDetail;
         } else if (error.problem == Problem::InvalidXml) {
             // libxml2's words mapped to a few plain ones; the original stays in English.
-            const bool empty = error.xmlEmpty || XmlStream::isEmptyDocument(error.xmlCode);
-            const bool tooLarge = XmlStream::isTooLarge(error.xmlCode);
-            if (empty || tooLarge) {
-                add(": ", ": ");
-                add(empty ? "файл пуст" : "фрагмент XML слишком велик или слишком глубоко вложен",
-                    empty ? "the file is empty" : "a part of the XML is too large or nested too deep");
+            const XmlWords words = xmlWords(error.xmlCode, error.xmlEmpty);
+            if (words != XmlWords::NotWellFormed) {
+                text += ": " + plainXmlWords(words, language);
                 if (en && !detail.empty())
                     text += " (" + detail + ")";
             } else if (en) {
                 text += ": " + detail;
             } else {
-                text += w1251(": XML составлен неверно");
+                text += ": " + plainXmlWords(words, language);
             }
         } else if (en && !detail.empty()) {
             text += ": " + detail;
@@ -425,8 +450,11 @@ std::string warningText(const std::string &file, const BookWarning &warning, Mes
             text += w1251(en ? " in " : " в ") + member;
         if (warning.line > 0)
             text += w1251(en ? " at line " : ", строка ") + std::to_string(warning.line);
-        if (!warning.detail.empty())
+        // libxml2's own words in English only, as in errorText.
+        if (en && !warning.detail.empty())
             text += " (" + text::fromUtf8Lossy(warning.detail) + ")";
+        else if (!en)
+            text += " (" + plainXmlWords(xmlWords(warning.xmlCode, warning.xmlEmpty), language) + ")";
         text += w1251(en ? "; read as far as it could be, some text may be missing"
                          : "; прочитано, сколько удалось, часть текста может пропасть");
         break;

@@ -149,6 +149,8 @@ struct BookWarning {
     std::string detail;        // Recovered: what libxml2 said (English, UTF-8)
     std::int64_t entries = 0;  // Contents*: entries of the contents
     std::int64_t resolved = 0; // of them, those that lead to a file of the book (ContentsAstray: onward in it)
+    int xmlCode = 0;           // Recovered: libxml2's code of the detail
+    bool xmlEmpty = false;     // Recovered: the document holds nothing but blanks
 };
 
 struct BookResult {

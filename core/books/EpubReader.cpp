@@ -152,7 +152,12 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
         return result;
     }
     if (opened.recovered)
-        m_out.warn(BookWarning{BookWarning::Kind::Recovered, path, opened.recovered->line, opened.recovered->message});
+        m_out.warn({.kind = BookWarning::Kind::Recovered,
+                    .member = path,
+                    .line = opened.recovered->line,
+                    .detail = opened.recovered->message,
+                    .xmlCode = opened.recovered->code,
+                    .xmlEmpty = opened.recovered->blank});
     XmlStream &xml = *opened.stream;
     while (!m_out.stopped() && xml.next())
         if (auto failure = visit(xml))
