@@ -465,6 +465,12 @@ std::string warningText(const std::string &file, const BookWarning &warning, Mes
         text += w1251(en ? " entries; every file of the reading order is a chapter instead"
                          : " пунктов; главами стали файлы в порядке чтения");
         break;
+    case BookWarning::Kind::SpineRepeats:
+        text += w1251(en ? "the reading order (" : "порядок чтения (") + member;
+        text += w1251(en ? ") names files it named before; each is read once, "
+                         : ") называет уже названные в нём файлы; каждый прочитан один раз, ");
+        text += w1251(en ? "repeats skipped: " : "пропущено повторов: ") + std::to_string(warning.entries);
+        break;
     case BookWarning::Kind::ContentsAstray:
         text += w1251(en ? "the table of contents " : "оглавление ") + member;
         text += w1251(en ? " leads onward through the book's files in " : " ведёт дальше по файлам книги в ") +

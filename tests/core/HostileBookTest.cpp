@@ -285,7 +285,7 @@ std::string bookOfChapters(std::size_t chapters)
 
 TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
 {
-    const std::string repeated = (kBooks / "hostile" / "repeated-spine.epub").string();
+    const std::string large = (kBooks / "hostile" / "large-spine.epub").string();
     struct Case {
         const char *name;
         std::string file;
@@ -294,10 +294,10 @@ TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
         std::string message; // the start of the box's text, or "" when the split is done
     };
     const std::vector<Case> cases = {
-        {"a spine naming one page 10,000 times", repeated, "", false,
-         "The book " + repeated + ": the book's text is larger than the allowed 512 MB (at least "},
-        {"the same by chapter", repeated, "", true,
-         "The book " + repeated + ": the book's text is larger than the allowed 512 MB (at least "},
+        {"a spine of three pages of 200 MB", large, "", false,
+         "The book " + large + ": the book's text is larger than the allowed 512 MB (at least 600 MB)"},
+        {"the same by chapter", large, "", true,
+         "The book " + large + ": the book's text is larger than the allowed 512 MB (at least 600 MB)"},
         {"10,001 chapters by chapter", "many.fb2", bookOfChapters(10001), true,
          "The book many.fb2 has more than 10000 chapters, more than a split by chapter keeps apart."},
         {"10,000 chapters by chapter", "many.fb2", bookOfChapters(10000), true, ""},
@@ -323,6 +323,38 @@ TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
         }
         EXPECT_FALSE(fs::exists(bookScratchPath(base))) << c.name;
     }
+}
+
+// A spine that names its one page of 1 MB 10,000 times, in a file of 2.5 KB:
+// the page is read once, and the console says how many repeats were skipped.
+TEST(HostileBook, ARepeatedSpineItemIsReadOnce)
+{
+    const std::string repeated = (kBooks / "hostile" / "repeated-spine.epub").string();
+    const std::string warning = "The book " + repeated +
+                                ": the reading order (OEBPS/content.opf) names files it named before; each is read "
+                                "once, repeats skipped: 9999";
+    for (const bool byChapter : {false, true}) {
+        TempWorkingFolder work;
+        RecordingReporter reporter;
+        const auto result = runSplit(reporter, repeated, byChapter);
+        ASSERT_EQ(result.status, splitting::SplitStatus::Done) << byChapter;
+        EXPECT_TRUE(reporter.boxes.empty()) << byChapter;
+        EXPECT_EQ(reporter.lines, std::vector<std::string>{warning}) << byChapter;
+        // 1 MB of text in parts of 5 KB, once.
+        EXPECT_GE(result.parts, 200) << byChapter;
+        EXPECT_LE(result.parts, 210) << byChapter;
+    }
+
+    struct Drop : books::BookSink {
+        bool chapter(const books::Chapter &) override { return true; }
+        bool text(std::string_view) override { return true; }
+    } sink;
+    const auto read = books::readBook(books::BookInput::file(repeated), books::BookFormat::Epub, sink);
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(text::toUtf8(books::warningText("b.epub", read.warnings[0], MessageLanguage::Russian)),
+              "Книга b.epub: порядок чтения (OEBPS/content.opf) называет уже названные в нём файлы; каждый прочитан "
+              "один раз, пропущено повторов: 9999");
 }
 
 } // namespace
@@ -485,8 +517,7 @@ TEST(HostileBook, GenerateReadsALongBookOnlyAsFarAsItNeeds)
             EXPECT_LT(plan.textBytes, 10000u * 99 / 2) << c.name;
         }
     }
-    const auto refused =
-        generation::planBookPage((kBooks / "hostile" / "repeated-spine.epub").string(), options, 10000);
+    const auto refused = generation::planBookPage((kBooks / "hostile" / "large-spine.epub").string(), options, 10000);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->problem, books::Problem::TextTooLarge);
 }
