@@ -2,8 +2,8 @@
 // The one answer to "may I do this now?": what each running work refuses, and
 // that a refused operation says why on the status line and changes nothing.
 
-#include "GenerationTestSupport.h"
 #include "Workbench.h"
+#include "GenerationTestSupport.h"
 #include "WorkbenchMessages.h"
 #include "text/Messages.h"
 
