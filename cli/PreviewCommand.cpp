@@ -3,6 +3,7 @@
 #include "CliReporter.h"
 
 #include "PagePreview.h"
+#include "books/Book.h"
 #include "entries/EntryLists.h"
 #include "generation/GenerationRun.h"
 #include "settings/InterfaceTexts.h"
@@ -13,6 +14,7 @@
 #include "text/Format.h"
 #include "text/Messages.h"
 #include "text/SourceEncoding.h"
+#include "text/SourceMessages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -135,6 +137,8 @@ int drawPreview(int argc, char **argv, std::ostream &out, std::ostream &err)
     const settings::InterfaceTexts texts = settings::InterfaceTexts::load(settingsFile, settings.language);
     const MessageLanguage language = settings.messageLanguage();
     CliReporter reporter(out, err);
+    if (sourceEncoding && books::bookFormat(fileName) != books::BookFormat::PlainText)
+        reporter.console(localized(language, text::msg::EncodingNotForBook, {text::fromUtf8Lossy(fileName)}));
 
     // The page is made as generate makes the first entry of a set holding FILE alone.
     EntryLists lists;

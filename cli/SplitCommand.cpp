@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "splitting/Split.h"
+#include "splitting/SplitMessages.h"
 #include "text/Cp1251.h"
 #include "text/SourceEncoding.h"
 #include "text/SourceMessages.h"
@@ -50,9 +51,10 @@ std::optional<std::int32_t> parseSize(std::string_view text)
     return value;
 }
 
-std::string counted(std::int64_t n, const char *one, const char *many)
+// UTF-8, in the message language.
+std::string counted(MessageLanguage language, std::int64_t n, const Bilingual &one, const Bilingual &many)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    return text::toUtf8(localized(language, n == 1 ? one : many, {std::to_string(n)}));
 }
 
 } // namespace
@@ -126,10 +128,12 @@ int runSplit(int argc, char **argv, std::ostream &out, std::ostream &err)
             out << part << '\n';
     if (result.status != splitting::SplitStatus::Done)
         return kFailure;
-    out << counted(result.parts, "part", "parts") << " in " << counted(result.directories, "directory", "directories")
-        << '\n';
+    const MessageLanguage language = request.language;
+    out << counted(language, result.parts, msg::SplitSummaryPart, msg::SplitSummaryParts)
+        << counted(language, result.directories, msg::SplitSummaryDirectory, msg::SplitSummaryDirectories) << '\n';
     if (!result.contents.empty())
-        out << counted(result.chapters, "chapter", "chapters") << ", contents in " << result.contents << '\n';
+        out << counted(language, result.chapters, msg::SplitSummaryChapter, msg::SplitSummaryChapters)
+            << result.contents << '\n';
     report(reporter, texts.fileSplit);
     return kSuccess;
 }

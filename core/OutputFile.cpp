@@ -50,6 +50,25 @@ int createBeside(const std::filesystem::path &path, std::filesystem::path &tempo
     return -1;
 }
 
+bool isBesideName(std::string_view name, std::string_view of)
+{
+    // <of>.<pid>-<n>.new
+    constexpr std::string_view kEnd = ".new";
+    if (!name.ends_with(kEnd))
+        return false;
+    name.remove_suffix(kEnd.size());
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos || !digits(name.substr(dash + 1)))
+        return false;
+    const std::size_t dot = name.rfind('.', dash);
+    if (dot == std::string_view::npos || dot == 0 || !digits(name.substr(dot + 1, dash - dot - 1)))
+        return false;
+    return of.empty() || name.substr(0, dot) == of;
+}
+
 bool putInPlace(const std::filesystem::path &temporary, const std::filesystem::path &path, std::error_code &error)
 {
     error.clear();
@@ -105,10 +124,13 @@ OutputFile::~OutputFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0))
+    : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0)), m_path(std::move(other.m_path)),
+      m_temporary(std::exchange(other.m_temporary, {}))
 {
 }
 
@@ -117,8 +139,12 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
     if (this != &other) {
         if (m_fd >= 0)
             ::close(m_fd);
+        if (!m_temporary.empty())
+            ::unlink(m_temporary.c_str());
         m_fd = std::exchange(other.m_fd, -1);
         m_size = std::exchange(other.m_size, 0);
+        m_path = std::move(other.m_path);
+        m_temporary = std::exchange(other.m_temporary, {});
     }
     return *this;
 }
@@ -126,13 +152,12 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
 OutputFile OutputFile::create(const std::filesystem::path &path, std::error_code &error)
 {
     OutputFile file;
-    if (!removeName(path, error))
-        return file;
-    // O_EXCL with O_NOFOLLOW: a link made under the name after the removal is
-    // an error, never followed.
-    file.m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (file.m_fd < 0)
-        error = lastError();
+    std::filesystem::path temporary;
+    file.m_fd = createBeside(path, temporary, error);
+    if (file.m_fd >= 0) {
+        file.m_path = path;
+        file.m_temporary = std::move(temporary);
+    }
     return file;
 }
 
@@ -180,11 +205,14 @@ bool OutputFile::close(std::error_code &error)
 {
     error.clear();
     const int fd = std::exchange(m_fd, -1);
+    const std::filesystem::path temporary = std::exchange(m_temporary, {});
     if (fd >= 0 && ::close(fd) != 0) {
         error = lastError();
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
         return false;
     }
-    return true;
+    return temporary.empty() || putInPlace(temporary, m_path, error);
 }
 
 } // namespace quorvit

@@ -8,11 +8,13 @@
 
 namespace quorvit {
 
-// A file the program writes into its own folders (upload/, temp/). It is made
-// afresh under its name, never opened through what stands there: a symbolic
-// link, a hard link to a file elsewhere or an old file under the name is
-// removed first, so that only the name itself is ever written. Errors come
-// back as error codes; the file is closed when the object goes.
+// A file the program writes into its own folders (upload/, temp/). It is
+// written under a fresh name beside its own (createBeside) and renamed over
+// its name by close(), once whole: whatever stood under the name, a symbolic
+// link, a hard link to a file elsewhere or an old file, is replaced, never
+// written through, and a run stopped half-way leaves no cut file under it.
+// Errors come back as error codes; a file never closed is removed when the
+// object goes, and the name keeps what it held.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -22,7 +24,7 @@ class OutputFile {
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
-    // A new, empty file open for reading and writing.
+    // A new, empty file open for reading and writing, to be put under path.
     static OutputFile create(const std::filesystem::path &path, std::error_code &error);
 
     bool isOpen() const { return m_fd >= 0; }
@@ -33,12 +35,15 @@ class OutputFile {
     std::uint64_t size() const { return m_size; }
     // Puts what was written on the disk.
     bool sync(std::error_code &error);
-    // Closes the file; a failed close is an error.
+    // Closes the file and puts it under its name; a failed close or rename
+    // is an error, and the name then keeps what it held.
     bool close(std::error_code &error);
 
   private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
+    std::filesystem::path m_path;
+    std::filesystem::path m_temporary; // until it is put in place
 };
 
 // Removes whatever file, link or special file stands under the name; a
@@ -51,6 +56,11 @@ bool removeName(const std::filesystem::path &path, std::error_code &error);
 // putInPlace once it is whole, so that a cut file never shows under the
 // real name.
 int createBeside(const std::filesystem::path &path, std::filesystem::path &temporary, std::error_code &error);
+
+// Whether name (a file name, no folder) is one that createBeside gives beside
+// a file named of, or beside any file when of is empty: what a killed run
+// leaves behind.
+bool isBesideName(std::string_view name, std::string_view of = {});
 
 // Renames temporary over path: whatever stood there, a link included, is
 // replaced, never followed. On failure temporary is removed.

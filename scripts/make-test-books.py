@@ -50,6 +50,22 @@ def huge_member(target):
     target.write_bytes(bytes(data))
 
 
+def declared_sizes(target, sizes):
+    """Stored members whose headers say they unpack to the given sizes; the
+    data stays a few bytes."""
+    data = bytearray(target.read_bytes())
+    at = data.find(b"PK\x01\x02")
+    while at >= 0:
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, at + 28)
+        name = bytes(data[at + 46: at + 46 + name_length]).decode()
+        if name in sizes:
+            local = struct.unpack_from("<I", data, at + 42)[0]
+            struct.pack_into("<I", data, local + 22, sizes[name])  # uncompressed size, local header
+            struct.pack_into("<I", data, at + 24, sizes[name])     # uncompressed size, central directory
+        at = data.find(b"PK\x01\x02", at + 46 + name_length + extra_length + comment_length)
+    target.write_bytes(bytes(data))
+
+
 def kindle_patch(target, source, at, fmt, value, in_record0=True):
     """A calibre-made MOBI with one field of its headers changed. In record 0
     (where the first record-list entry points): 4 text length, 8 text record
@@ -100,6 +116,22 @@ def main():
         add(archive, "META-INF/container.xml", container, True)
         add(archive, "OEBPS/content.opf", repeated_opf, True)
         add(archive, "OEBPS/p.xhtml", page, True)
+    # Three pages that say they unpack to 200 MB each: more text than a book may
+    # hold, told from the sizes alone.
+    pages = [("OEBPS/p%d.xhtml" % n, b"<html/>") for n in (1, 2, 3)]
+    large_opf = (b'<?xml version="1.0" encoding="UTF-8"?>\n<package xmlns="http://www.idpf.org/2007/opf" '
+                 b'version="2.0" unique-identifier="id"><metadata xmlns:dc="http://purl.org/dc/elements/1.1/">'
+                 b'<dc:title>Large</dc:title></metadata>\n<manifest>' +
+                 b"".join(b'<item id="p%d" href="p%d.xhtml" media-type="application/xhtml+xml"/>' % (n, n)
+                          for n in (1, 2, 3)) +
+                 b"</manifest>\n<spine>" + b"".join(b'<itemref idref="p%d"/>' % n for n in (1, 2, 3)) +
+                 b"</spine></package>")
+    zip_members(HOSTILE / "large-spine.epub", [
+        ("mimetype", b"application/epub+zip"),
+        ("META-INF/container.xml", container),
+        ("OEBPS/content.opf", large_opf),
+    ] + pages, compress=False)
+    declared_sizes(HOSTILE / "large-spine.epub", {name: 200 * 1024 * 1024 for name, _ in pages})
     zip_members(HOSTILE / "no-container.epub", [("mimetype", b"application/epub+zip")], compress=False)
     zip_members(HOSTILE / "bomb.docx", [("word/document.xml", (HOSTILE / "bomb.fb2").read_bytes())])
 

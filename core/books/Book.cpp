@@ -24,6 +24,29 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix)
                       [](char wanted, char c) { return std::tolower(static_cast<unsigned char>(c)) == wanted; });
 }
 
+// The few plain words libxml2's errors are told in.
+enum class XmlWords { Empty, TooLarge, NotWellFormed };
+
+XmlWords xmlWords(int code, bool blank)
+{
+    if (blank || XmlStream::isEmptyDocument(code))
+        return XmlWords::Empty;
+    return XmlStream::isTooLarge(code) ? XmlWords::TooLarge : XmlWords::NotWellFormed;
+}
+
+std::string plainXmlWords(XmlWords words, MessageLanguage language)
+{
+    const bool en = language == MessageLanguage::English;
+    switch (words) {
+    case XmlWords::Empty: return w1251(en ? "the file is empty" : "файл пуст");
+    case XmlWords::TooLarge:
+        return w1251(en ? "a part of the XML is too large or nested too deep"
+                        : "фрагмент XML слишком велик или слишком глубоко вложен");
+    case XmlWords::NotWellFormed: break;
+    }
+    return w1251(en ? "the XML is not well-formed" : "XML составлен неверно");
+}
+
 std::string hex(char32_t codePoint)
 {
     char text[16];
@@ -149,18 +172,15 @@ std::string errorText(const BookError &error, MessageLanguage language)
                 text += ": " + ownDetail;
         } else if (error.problem == Problem::InvalidXml) {
             // libxml2's words mapped to a few plain ones; the original stays in English.
-            const bool empty = error.xmlEmpty || XmlStream::isEmptyDocument(error.xmlCode);
-            const bool tooLarge = XmlStream::isTooLarge(error.xmlCode);
-            if (empty || tooLarge) {
-                add(": ", ": ");
-                add(empty ? "файл пуст" : "фрагмент XML слишком велик или слишком глубоко вложен",
-                    empty ? "the file is empty" : "a part of the XML is too large or nested too deep");
+            const XmlWords words = xmlWords(error.xmlCode, error.xmlEmpty);
+            if (words != XmlWords::NotWellFormed) {
+                text += ": " + plainXmlWords(words, language);
                 if (en && !detail.empty())
                     text += " (" + detail + ")";
             } else if (en) {
                 text += ": " + detail;
             } else {
-                text += w1251(": XML составлен неверно");
+                text += ": " + plainXmlWords(words, language);
             }
         } else if (en && !detail.empty()) {
             text += ": " + detail;
@@ -211,8 +231,11 @@ std::string warningText(const std::string &file, const BookWarning &warning, Mes
             text += w1251(en ? " in " : " в ") + member;
         if (warning.line > 0)
             text += w1251(en ? " at line " : ", строка ") + std::to_string(warning.line);
-        if (!warning.detail.empty())
+        // libxml2's own words in English only, as in errorText.
+        if (en && !warning.detail.empty())
             text += " (" + text::fromUtf8Lossy(warning.detail) + ")";
+        else if (!en)
+            text += " (" + plainXmlWords(xmlWords(warning.xmlCode, warning.xmlEmpty), language) + ")";
         text += w1251(en ? "; read as far as it could be, some text may be missing"
                          : "; прочитано, сколько удалось, часть текста может пропасть");
         break;
@@ -222,6 +245,12 @@ std::string warningText(const std::string &file, const BookWarning &warning, Mes
                 std::to_string(warning.resolved) + w1251(en ? " of " : " из ") + std::to_string(warning.entries);
         text += w1251(en ? " entries; every file of the reading order is a chapter instead"
                          : " пунктов; главами стали файлы в порядке чтения");
+        break;
+    case BookWarning::Kind::SpineRepeats:
+        text += w1251(en ? "the reading order (" : "порядок чтения (") + member;
+        text += w1251(en ? ") names files it named before; each is read once, "
+                         : ") называет уже названные в нём файлы; каждый прочитан один раз, ");
+        text += w1251(en ? "repeats skipped: " : "пропущено повторов: ") + std::to_string(warning.entries);
         break;
     case BookWarning::Kind::ContentsAstray:
         text += w1251(en ? "the table of contents " : "оглавление ") + member;

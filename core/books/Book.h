@@ -143,13 +143,16 @@ struct BookWarning {
         Recovered,          // member was not well-formed and was read as far as it could be
         ContentsUnresolved, // most entries of the contents lead to no file of the book
         ContentsAstray,     // most entries lead back or to the place of the entry before
+        SpineRepeats,       // the reading order names files again; each was read once
     };
     Kind kind = Kind::Recovered;
     std::string member;        // the archive member (or "" for a plain FB2 file)
     std::int64_t line = 0;     // Recovered: where the first error is
     std::string detail;        // Recovered: what libxml2 said (English, UTF-8)
-    std::int64_t entries = 0;  // Contents*: entries of the contents
+    std::int64_t entries = 0;  // Contents*: entries of the contents; SpineRepeats: the repeats skipped
     std::int64_t resolved = 0; // of them, those that lead to a file of the book (ContentsAstray: onward in it)
+    int xmlCode = 0;           // Recovered: libxml2's code of the detail
+    bool xmlEmpty = false;     // Recovered: the document holds nothing but blanks
 };
 
 struct BookResult {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace quorvit::books::detail {
@@ -152,7 +153,12 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
         return result;
     }
     if (opened.recovered)
-        m_out.warn(BookWarning{BookWarning::Kind::Recovered, path, opened.recovered->line, opened.recovered->message});
+        m_out.warn({.kind = BookWarning::Kind::Recovered,
+                    .member = path,
+                    .line = opened.recovered->line,
+                    .detail = opened.recovered->message,
+                    .xmlCode = opened.recovered->code,
+                    .xmlEmpty = opened.recovered->blank});
     XmlStream &xml = *opened.stream;
     while (!m_out.stopped() && xml.next())
         if (auto failure = visit(xml))
@@ -176,6 +182,19 @@ std::optional<BookError> EpubReader::read()
         return error;
     if (auto error = readPackage(packagePath))
         return error;
+    // Real books name each page once; a spine that names one over and over
+    // would make a few KB into hundreds of MB of parts. Each is read once.
+    std::set<std::string> seen;
+    std::int64_t repeats = 0;
+    std::erase_if(m_spine, [&](const std::string &id) {
+        const auto it = m_manifest.find(id);
+        if (it == m_manifest.end() || seen.insert(it->second.path).second)
+            return false;
+        ++repeats;
+        return true;
+    });
+    if (repeats > 0)
+        m_out.warn(BookWarning{BookWarning::Kind::SpineRepeats, packagePath, 0, {}, repeats, 0});
 
     std::string navPath;
     for (const auto &[id, item] : m_manifest)

@@ -55,7 +55,12 @@ std::optional<BookError> parse(ZipArchive &archive, const std::string &path, Boo
         return result;
     }
     if (opened.recovered && out)
-        out->warn(BookWarning{BookWarning::Kind::Recovered, path, opened.recovered->line, opened.recovered->message});
+        out->warn({.kind = BookWarning::Kind::Recovered,
+                   .member = path,
+                   .line = opened.recovered->line,
+                   .detail = opened.recovered->message,
+                   .xmlCode = opened.recovered->code,
+                   .xmlEmpty = opened.recovered->blank});
     XmlStream &xml = *opened.stream;
     while (!(out && out->stopped()) && xml.next()) {
         if (xml.node() == XmlStream::Node::EntityReference)

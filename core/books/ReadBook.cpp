@@ -60,7 +60,12 @@ std::optional<BookError> readFb2(std::string_view bytes, const std::string &memb
     if (opened.error)
         return xmlProblem(*opened.error);
     if (opened.recovered)
-        out.warn(BookWarning{BookWarning::Kind::Recovered, member, opened.recovered->line, opened.recovered->message});
+        out.warn({.kind = BookWarning::Kind::Recovered,
+                  .member = member,
+                  .line = opened.recovered->line,
+                  .detail = opened.recovered->message,
+                  .xmlCode = opened.recovered->code,
+                  .xmlEmpty = opened.recovered->blank});
     XmlStream &xml = *opened.stream;
     detail::Fb2Reader reader(xml, out, options);
     std::optional<BookError> result = reader.read();

@@ -75,7 +75,8 @@ std::string lastReason()
     throw IoFailure{&msg::CannotWriteFile, displayName(path), error.message()};
 }
 
-// Outputs are made afresh, never written through a link that stands under their name.
+// Outputs are written under a fresh name and renamed over their own when
+// closed whole: never written through a link that stands under their name.
 OutputFile createOutput(const fs::path &path)
 {
     std::error_code ec;
@@ -116,12 +117,6 @@ class OutputSink : public ByteSink {
 fs::path listPath(PhoneModel model)
 {
     return kUploadDir / std::string(listFileName(model));
-}
-
-// The list is written under this name and renamed into place when whole.
-fs::path listTempPath(PhoneModel model)
-{
-    return kUploadDir / ("." + std::string(listFileName(model)) + ".tmp");
 }
 
 void makeFolder(const fs::path &path)
@@ -207,6 +202,7 @@ class Run {
     // from these bodies, not from the sources.
     std::vector<BodySpan> writeBodies(const std::vector<EntryPlan> &plans);
     void removeListFiles();
+    void removeLeftovers();
     // One entry's files: its page file from its body, no_rec with the first,
     // and its index record.
     void writeEntry(const EntryPlan &plan, const BodySpan &body);
@@ -324,10 +320,8 @@ std::vector<fs::path> Run::outputs() const
     std::vector<fs::path> names = {indexPath(), kUploadDir / kNoRecFile, kScratch};
     for (std::int32_t i = 0; i < m_request.lists.count(EntryLists::List::File); ++i)
         names.push_back(kUploadDir / pageFileName(i));
-    for (const PhoneModel model : kModels) {
+    for (const PhoneModel model : kModels)
         names.push_back(listPath(model));
-        names.push_back(listTempPath(model));
-    }
     return names;
 }
 
@@ -630,33 +624,45 @@ void Run::writePage(OutputFile &page, const fs::path &pagePath, const BodySpan &
 void Run::removeListFiles()
 {
     for (const PhoneModel model : kModels) {
-        for (const fs::path &path : {listPath(model), listTempPath(model)}) {
-            std::error_code ec;
-            if (!removeName(path, ec))
-                throw IoFailure{&msg::CannotRemoveFile, displayName(path), ec.message()};
-        }
+        const fs::path path = listPath(model);
+        std::error_code ec;
+        if (!removeName(path, ec))
+            throw IoFailure{&msg::CannotRemoveFile, displayName(path), ec.message()};
     }
 }
 
-// Written last, under a temporary name renamed into place once it is whole:
+// A run killed half-way leaves its files under their temporary names; the set
+// lock makes sure no other run is writing them now.
+void Run::removeLeftovers()
+{
+    const auto clear = [](const fs::path &folder, std::string_view of) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code ignored;
+            if (isBesideName(name, of))
+                removeName(it->path(), ignored);
+        }
+    };
+    clear(kUploadDir, {});
+    clear(kTempDir, kScratch.filename().string());
+}
+
+// Written last, and put in place only once it is whole (as every output is):
 // a list exists only for a complete set.
 void Run::writeListFile(std::int32_t entries)
 {
     const fs::path path = listPath(m_request.model);
-    const fs::path temp = listTempPath(m_request.model);
     std::string lines = std::string(indexFileName(m_request.model)) + "\r\n";
     lines += std::string(kNoRecFile) + "\r\n";
     for (std::int32_t i = 0; i < entries; ++i)
         lines += pageFileName(i) + "\r\n";
-    OutputFile out = createOutput(temp);
-    writeBytes(out, lines, temp);
+    OutputFile out = createOutput(path);
+    writeBytes(out, lines, path);
     std::error_code ec;
     if (!out.sync(ec))
-        failWrite(temp, ec);
-    closeFile(out, temp);
-    fs::rename(temp, path, ec);
-    if (ec)
         failWrite(path, ec);
+    closeFile(out, path);
 }
 
 } // namespace
@@ -689,6 +695,7 @@ GenerationOutcome generateSet(const GenerationRequest &request, Reporter &report
             return GenerationOutcome::Refused;
 
         scratch.arm();
+        run.removeLeftovers();
         const std::vector<BodySpan> bodies = run.writeBodies(plans);
         run.removeListFiles();
         std::int32_t done = 0;

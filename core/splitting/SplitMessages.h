@@ -17,6 +17,16 @@ inline constexpr Bilingual SplitCannotClear{"Не удалось очистит�
 inline constexpr Bilingual SplitProgressOf{" из ", " of "};
 inline constexpr Bilingual SplitProgressParts{" КБ, частей: ", " KB, parts: "};
 
+// The command line's summary of a whole split, one then many of each (%1 a
+// count): "25 parts in 3 directories", then for a split by chapter
+// "5 chapters, contents in " and the contents' file.
+inline constexpr Bilingual SplitSummaryPart{"Частей: %1", "%1 part"};
+inline constexpr Bilingual SplitSummaryParts{"Частей: %1", "%1 parts"};
+inline constexpr Bilingual SplitSummaryDirectory{", папок: %1", " in %1 directory"};
+inline constexpr Bilingual SplitSummaryDirectories{", папок: %1", " in %1 directories"};
+inline constexpr Bilingual SplitSummaryChapter{"Глав: %1, оглавление в ", "%1 chapter, contents in "};
+inline constexpr Bilingual SplitSummaryChapters{"Глав: %1, оглавление в ", "%1 chapters, contents in "};
+
 // The title of a chapter that has none, before its number in the book.
 inline constexpr Bilingual SplitUntitledChapter{"Глава ", "Chapter "};
 inline constexpr Bilingual SplitRemovingOldParts{"Удаление старых частей: ", "Removing the old parts: "};

@@ -40,7 +40,7 @@ class BookCli : public ::testing::Test {
         std::ofstream(m_dir / "war.txt", std::ios::binary) << source;
         const CliRun split = cli("split war.txt");
         ASSERT_EQ(split.status, 0) << split.err;
-        ASSERT_NE(split.out.find("25 parts in 3 directories"), std::string::npos) << split.out;
+        ASSERT_NE(split.out.find("Частей: 25, папок: 3"), std::string::npos) << split.out;
     }
 
     CliRun cli(const std::string &arguments)

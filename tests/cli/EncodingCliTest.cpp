@@ -77,6 +77,32 @@ TEST_F(EncodingCli, GenerateReadsEveryEncodingAsTheSameRussianPage)
     }
 }
 
+// A book names its own encoding: --encoding given with one is said to be unused.
+TEST_F(EncodingCli, AnEncodingGivenForABookIsSaidToBeUnused)
+{
+    const std::string book = (fs::path(QUORVIT_TEST_DATA) / "books" / "cp1251.fb2").string();
+    const std::string unused =
+        "Файл " + book + " — книга, она сама указывает свою кодировку: --encoding не используется.\n";
+    struct Case {
+        const char *command;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"split", {book}},
+        {"generate", {"--html", "--file", book}},
+        {"preview", {book, "-o", "p.png"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--encoding", "koi8-r"});
+        EXPECT_EQ(cli(c.command, args), 0) << err.str();
+        EXPECT_TRUE(out.str().starts_with(unused)) << out.str();
+        EXPECT_EQ(cli(c.command, c.args), 0) << err.str();
+        EXPECT_EQ(out.str().find("--encoding"), std::string::npos) << out.str();
+    }
+}
+
 TEST_F(EncodingCli, AWindows1251SourceGivesTheBytesItAlwaysGave)
 {
     for (const std::string name : {"pushkin-metel.txt", "sobranie.txt"}) {

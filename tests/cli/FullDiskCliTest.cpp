@@ -31,6 +31,9 @@ TEST(FullDisk, AFailedWriteLeavesNoCutFileAndSaysWhy)
     const std::vector<Case> cases = {
         {"a split", "split --size 35 war.txt", "temp/war/1/part1.htm",
          "Не удалось записать файл temp/war/1/part1.htm: " + reason},
+        // The page's body (16,370 bytes) fits, its header and end do not.
+        {"a generation", "generate --no-html --file page.txt", "upload/l_p0",
+         "Не удалось записать файл upload/l_p0: " + reason},
         {"a settings write", "settings set Options URL " + std::string(20000, 'u'), "",
          "quorvit-cli: Unable to write to ./quorvit.ini: " + reason},
     };
@@ -41,9 +44,10 @@ TEST(FullDisk, AFailedWriteLeavesNoCutFileAndSaysWhy)
         for (int line = 0; line < 400; ++line)
             text += std::string(98, 'x') + "\r\n";
         std::ofstream(dir / "war.txt", std::ios::binary) << text;
+        std::ofstream(dir / "page.txt", std::ios::binary) << std::string(16370, 'x');
         std::ofstream(dir / "quorvit.ini", std::ios::binary)
             << "[Options]\r\nCaption=" << std::string(3000, 'c') << "\r\n";
-        // Files of up to 16 KB: a 35 KB part, or the settings file grown past it, fail.
+        // Files of up to 16 KB: a 35 KB part, a page past it, or the settings file grown past it, fail.
         const std::string command = "cd '" + dir.path().string() + "' && bash -c \"trap '' XFSZ; ulimit -f 16; exec '" +
                                     program.string() + "' " + c.arguments + "\" >out 2>err; echo $? >status";
         ASSERT_EQ(std::system(command.c_str()), 0) << c.name;

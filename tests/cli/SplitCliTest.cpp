@@ -81,7 +81,7 @@ TEST(SplitCli, NovelSplitsIntoValidPartsThatJoinIntoTheConvertedText)
     std::string expected;
     for (int k = 1; k <= 10; ++k)
         expected += "temp/novel/1/part" + std::to_string(k) + ".htm\n";
-    expected += std::to_string(parts) + " parts in " + std::to_string(directories.size()) + " directories\n";
+    expected += "Частей: " + std::to_string(parts) + ", папок: " + std::to_string(directories.size()) + "\n";
     expected += "Файл успешно разрезан на части.\n";
     EXPECT_EQ(run.out, expected);
 
@@ -140,9 +140,21 @@ TEST(SplitCli, BookByChapterNamesItsContents)
     std::string expected;
     for (int k = 1; k <= 5; ++k)
         expected += "temp/epub3/1/part" + std::to_string(k) + ".htm\n";
-    expected += "5 parts in 1 directory\n5 chapters, contents in temp/epub3/1/part0.htm\n";
+    expected += "Частей: 5, папок: 1\nГлав: 5, оглавление в temp/epub3/1/part0.htm\n";
     expected += "Файл успешно разрезан на части.\n";
     EXPECT_EQ(run.out, expected);
+    // In English, one and many.
+    writeFile("quorvit.ini", "[Options]\r\nEnError=1\r\n");
+    const CliRun english = runCli(dir.path(), {"--by-chapter", book});
+    ASSERT_EQ(english.status, 0) << english.err;
+    EXPECT_NE(english.out.find("\n5 parts in 1 directory\n5 chapters, contents in temp/epub3/1/part0.htm\n"),
+              std::string::npos)
+        << english.out;
+    const std::string one = std::string(QUORVIT_TEST_DATA) + "/books/cp1251.fb2";
+    const CliRun single = runCli(dir.path(), {"--size", "35", one});
+    ASSERT_EQ(single.status, 0) << single.err;
+    EXPECT_NE(single.out.find("\n1 part in 1 directory\n"), std::string::npos) << single.out;
+    fs::remove("quorvit.ini");
     EXPECT_NE(readFile("temp/epub3/1/part4.htm").find("<title>Финал</title>"), std::string::npos);
 
     const CliRun damaged =
@@ -164,8 +176,8 @@ TEST(SplitCli, KindleBooksByChapter)
     };
     const std::string books = std::string(QUORVIT_TEST_DATA) + "/books/";
     const std::vector<Case> cases = {
-        {"calibre/pandoc.mobi", 0, "6 parts in 1 directory\n6 chapters, contents in temp/pandoc/1/part0.htm\n"},
-        {"calibre/pandoc.azw3", 0, "6 parts in 1 directory\n6 chapters, contents in temp/pandoc/1/part0.htm\n"},
+        {"calibre/pandoc.mobi", 0, "Частей: 6, папок: 1\nГлав: 6, оглавление в temp/pandoc/1/part0.htm\n"},
+        {"calibre/pandoc.azw3", 0, "Частей: 6, папок: 1\nГлав: 6, оглавление в temp/pandoc/1/part0.htm\n"},
         {"hostile/drm.mobi", 1,
          "Quorvit Книга BOOK: книга защищена от копирования (DRM) и не может быть прочитана; читаются только книги "
          "без DRM.\n"},

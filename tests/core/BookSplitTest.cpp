@@ -36,6 +36,20 @@ splitting::SplitResult runSplit(RecordingReporter &reporter, const std::string &
     return splitting::split(request, reporter);
 }
 
+// The book scratch files in temp/: temp/book.<base>.tmp, or a temporary name
+// of one (temp/book.<base>.tmp.<pid>-<n>.new).
+std::vector<std::string> scratchFiles()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it("temp", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("book.") && name.find(".tmp") != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::string bookText(const std::string &path)
 {
     struct Collect : books::BookSink {
@@ -82,7 +96,7 @@ TEST(BookSplit, ByChapterTitlesLinksAndContents)
     // The characters Windows-1251 lacks are told on the console.
     ASSERT_EQ(reporter.lines.size(), 1u);
     EXPECT_NE(reporter.lines[0].find("U+00E9, U+0301"), std::string::npos);
-    EXPECT_FALSE(fs::exists("temp/book.tmp"));
+    EXPECT_EQ(scratchFiles(), std::vector<std::string>{});
 
     // The look-alike letters are Latin in the text, the title keeps its own.
     EXPECT_EQ(readFile("temp/nested-utf8/1/part2.htm"),
@@ -326,7 +340,7 @@ TEST(BookSplit, ByChapterProgressAndCancel)
         EXPECT_TRUE(result.contents.empty());
         EXPECT_FALSE(fs::exists("temp/big/1/part0.htm"));
         EXPECT_FALSE(fs::exists("temp/big/progress"));
-        EXPECT_FALSE(fs::exists("temp/book.tmp"));
+        EXPECT_EQ(scratchFiles(), std::vector<std::string>{});
         const std::int64_t after = c.stopAfter + 1;
         EXPECT_FALSE(fs::exists("temp/big/" + std::to_string((after - 1) / 10 + 1) + "/part" +
                                 std::to_string((after - 1) % 10 + 1) + ".htm"));
@@ -347,6 +361,8 @@ TEST(BookSplit, CancelWhileTheBookIsDecodedWritesNothing)
         const auto result = runSplit(reporter, "huge.fb2", byChapter, 5, MessageLanguage::Russian,
                                      [&](const splitting::SplitProgress &p) {
                                          seen.push_back(p);
+                                         // The book is being decoded into its scratch file.
+                                         EXPECT_EQ(scratchFiles().size(), 1u);
                                          return false;
                                      });
         EXPECT_EQ(result.status, splitting::SplitStatus::Cancelled);
@@ -358,7 +374,7 @@ TEST(BookSplit, CancelWhileTheBookIsDecodedWritesNothing)
         EXPECT_EQ(seen[0].sourceBytes, bookBytes);
         EXPECT_TRUE(reporter.boxes.empty());
         EXPECT_FALSE(fs::exists("temp/huge"));
-        EXPECT_FALSE(fs::exists("temp/book.tmp"));
+        EXPECT_EQ(scratchFiles(), std::vector<std::string>{});
     }
 }
 
@@ -405,7 +421,7 @@ TEST(BookSplit, DamagedBookWritesNothing)
         EXPECT_EQ(reporter.boxes[0].text,
                   "The book " + book + ": the path OEBPS/../../escape.xhtml in the archive leads outside it.");
         EXPECT_FALSE(fs::exists("temp/dotdot"));
-        EXPECT_FALSE(fs::exists("temp/book.tmp"));
+        EXPECT_EQ(scratchFiles(), std::vector<std::string>{});
     }
 }
 

@@ -447,6 +447,10 @@ TEST(BookRead, RecoversAMemberThatIsNotWellFormed)
     EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::English)),
               "The book b.epub: invalid XML in EPUB/text/title_page.xhtml at line 21 (error parsing attribute name); "
               "read as far as it could be, some text may be missing");
+    // libxml2's words are kept in English only.
+    EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::Russian)),
+              "Книга b.epub: ошибка XML в EPUB/text/title_page.xhtml, строка 21 (XML составлен неверно); "
+              "прочитано, сколько удалось, часть текста может пропасть");
 
     // An FB2 whose tags do not match is read as far as it goes.
     DumpSink fb2;

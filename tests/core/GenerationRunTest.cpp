@@ -477,23 +477,27 @@ TEST_F(Generation, WriteFailureMidRunStopsAndErasesTheScratchFile)
     EXPECT_EQ(reporter.boxes[0].text.rfind(w1251("Не удалось записать файл upload/l_p1: "), 0), 0u);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{texts.filesGenerated});
     EXPECT_EQ(done, std::vector<int>{1});
-    // No list of any model is left to name the half-written set.
+    // No list of any model is left to name the half-written set, and the
+    // index, put in place only when whole, is not there either.
     EXPECT_EQ(snapshot("upload"),
-              (std::map<std::string, std::string>{
-                  {"l_p0", upload("l_p0")}, {"l_p1", "<dir>"}, {"lcd_in", upload("lcd_in")}, {"no_rec", "0"}}));
+              (std::map<std::string, std::string>{{"l_p0", upload("l_p0")}, {"l_p1", "<dir>"}, {"no_rec", "0"}}));
     EXPECT_TRUE(scratchGone());
 }
 
 TEST_F(Generation, ListIsWrittenLastUnderATemporaryName)
 {
+    fs::create_directories("upload");
     writeFile("a.txt", "a");
     entry(0, "p1", "c", "a.txt");
     writeFile("upload/c550.lst", "l_in\r\nno_rec\r\nl_p0\r\n");
-    writeFile("upload/.c350.lst.tmp", "half a list");
+    // What a killed run left under the temporary names of a list and a page.
+    writeFile("upload/c350.lst.4242-7.new", "half a list");
+    writeFile("upload/l_p0.4242-3.new", "half a page");
     EXPECT_EQ(run(PhoneModel::C350), GenerationOutcome::Done);
     EXPECT_EQ(upload("c350.lst"), "lcd_in\r\nno_rec\r\nl_p0\r\n");
     EXPECT_FALSE(fs::exists("upload/c550.lst"));
-    EXPECT_FALSE(fs::exists("upload/.c350.lst.tmp"));
+    EXPECT_FALSE(fs::exists("upload/c350.lst.4242-7.new"));
+    EXPECT_FALSE(fs::exists("upload/l_p0.4242-3.new"));
 }
 
 struct LinkedOutputCase {
@@ -532,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, GenerationLinkedOutput,
                                            LinkedOutputCase{"Index", "upload/lcd_in"},
                                            LinkedOutputCase{"Scratch", "temp/p2ktemp.tmp"},
                                            LinkedOutputCase{"List", "upload/c350.lst"},
-                                           LinkedOutputCase{"TemporaryList", "upload/.c350.lst.tmp"},
+                                           LinkedOutputCase{"TemporaryList", "upload/c350.lst.4242-7.new"},
                                            LinkedOutputCase{"OtherModelsList", "upload/c650.lst"},
                                            LinkedOutputCase{"HardLinkedPage", "upload/l_p0", true}),
                          [](const auto &p) { return std::string(p.param.name); });

@@ -5,6 +5,7 @@
 
 #include "SplitTestSupport.h"
 
+#include "OutputFile.h"
 #include "RunLock.h"
 #include "books/Book.h"
 #include "entries/EntryLists.h"
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quorvit::test {
@@ -60,56 +62,150 @@ std::string longText()
     return source;
 }
 
+// A book of 25 parts in three folders, by chapter: the book's scratch file and
+// its contents are written too.
+std::string longBook()
+{
+    std::string book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>\n";
+    for (int chapter = 1; chapter <= 25; ++chapter) {
+        book += "<section><title><p>" + std::to_string(chapter) + "</p></title>\n";
+        for (int line = 0; line < 40; ++line)
+            book += "<p>" + std::string(98, static_cast<char>('a' + line % 26)) + "</p>\n";
+        book += "</section>\n";
+    }
+    return book + "</body></FictionBook>\n";
+}
+
+// The names the next files made beside path take, as far as count of them:
+// createBeside numbers them on within the process.
+std::vector<fs::path> nextBesideNames(const fs::path &path, int count)
+{
+    std::filesystem::path probe;
+    std::error_code ec;
+    const int fd = createBeside("probe", probe, ec);
+    EXPECT_GE(fd, 0) << ec.message();
+    ::close(fd);
+    fs::remove(probe);
+    const std::string name = probe.string(); // probe.<pid>-<n>.new
+    const std::size_t dash = name.rfind('-');
+    const std::string pid = name.substr(6, dash - 6); // after "probe."
+    const int next = std::stoi(name.substr(dash + 1)) + 1;
+    std::vector<fs::path> names;
+    for (int n = next; n < next + count; ++n) {
+        fs::path beside = path;
+        beside += "." + pid + "-" + std::to_string(n) + ".new";
+        names.push_back(beside);
+    }
+    return names;
+}
+
 TEST(HostileBook, ALinkInTheWayIsReplacedNeverWrittenThrough)
 {
-    enum class Step { Split, Turn };
+    enum class Step { Split, SplitBook, Turn };
+    enum class Put { BeforeTheStep, AfterTheFirstPart };
     enum class After { File, Link, Gone }; // what stands under the name after the step
     struct Case {
         const char *name; // where the link stands
         Step step;
         After after;
+        // Links at the names its next temporary files take, not at the name itself.
+        bool beside = false;
+        PhoneModel model = PhoneModel::C550;
     };
     const std::vector<Case> cases = {
-        {"temp/war/progress", Step::Split, After::File},    {"temp/war/progress.new", Step::Split, After::Link},
-        {"temp/current.book", Step::Split, After::File},    {"temp/current.book.new", Step::Split, After::Link},
-        {"temp/war/1/part2.htm", Step::Split, After::File}, {"temp/war/progress.new", Step::Turn, After::Link},
-        {"temp/current.book.new", Step::Turn, After::Link}, {"upload/l_p0", Step::Turn, After::File},
-        {"upload/l_in", Step::Turn, After::File},           {"upload/no_rec", Step::Turn, After::File},
-        {"upload/c550.lst", Step::Turn, After::File},       {"temp/p2ktemp.tmp", Step::Turn, After::Gone},
+        {"temp/war/progress", Step::Split, After::File},
+        {"temp/war/progress", Step::Split, After::File, true},
+        {"temp/war/progress.new", Step::Split, After::Link},
+        {"temp/current.book", Step::Split, After::File},
+        {"temp/current.book", Step::Split, After::File, true},
+        {"temp/current.book.new", Step::Split, After::Link},
+        {"temp/war/1/part2.htm", Step::Split, After::File},
+        {"temp/war/1/part2.htm", Step::Split, After::File, true},
+        {"temp/book.war.lock", Step::Split, After::Gone},
+        {"temp/book.war.tmp", Step::SplitBook, After::Gone},
+        {"temp/book.war.tmp", Step::SplitBook, After::Gone, true},
+        {"temp/war/1/part0.htm", Step::SplitBook, After::File},
+        {"temp/war/1/part0.htm", Step::SplitBook, After::File, true},
+        {"temp/book.war.lock", Step::SplitBook, After::Gone},
+        {"temp/war/progress.new", Step::Turn, After::Link},
+        {"temp/current.book.new", Step::Turn, After::Link},
+        {"temp/book.war.lock", Step::Turn, After::Gone},
+        {"temp/set.lock", Step::Turn, After::Gone},
+        {"upload/l_p0", Step::Turn, After::File},
+        {"upload/l_p0", Step::Turn, After::File, true},
+        {"upload/l_in", Step::Turn, After::File},
+        {"upload/l_in", Step::Turn, After::File, true},
+        {"upload/lcd_in", Step::Turn, After::File, false, PhoneModel::C350},
+        {"upload/lcd_in", Step::Turn, After::File, true, PhoneModel::C350},
+        {"upload/no_rec", Step::Turn, After::File},
+        {"upload/no_rec", Step::Turn, After::File, true},
+        {"upload/c550.lst", Step::Turn, After::File},
+        {"upload/c550.lst", Step::Turn, After::File, true},
+        {"upload/c350.lst", Step::Turn, After::File, true, PhoneModel::C350},
+        {"temp/p2ktemp.tmp", Step::Turn, After::Gone},
+        {"temp/p2ktemp.tmp", Step::Turn, After::Gone, true},
     };
-    for (const Case &c : cases) {
-        TempWorkingFolder work;
-        writeFile("war.txt", longText());
-        const fs::path outside = work.path().parent_path() / (work.path().filename().string() + "-outside");
-        writeFile(outside, "outside");
-        const auto putLink = [&] {
-            std::error_code ec;
-            fs::remove(c.name, ec);
-            fs::create_symlink(outside, c.name);
-        };
-        RecordingReporter reporter;
-        if (c.step == Step::Split) {
-            bool put = false;
-            // After the first part, once the folder of an earlier split is cleared.
-            const auto result = runSplit(reporter, "war.txt", false, [&](const splitting::SplitProgress &) {
-                if (!put)
-                    putLink();
-                put = true;
-                return true;
-            });
-            EXPECT_EQ(result.status, splitting::SplitStatus::Done) << c.name;
-        } else {
-            ASSERT_EQ(runSplit(reporter, "war.txt").status, splitting::SplitStatus::Done);
-            putLink();
-            EntryLists lists;
-            EXPECT_EQ(turn(reporter, lists, std::nullopt), reading::TurnOutcome::Done) << c.name;
+    // A link to a file outside, and one to where no file is yet (which a
+    // creation through the link would make).
+    for (const bool dangling : {false, true}) {
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.name) + (c.beside ? " (beside)" : "") +
+                                     (dangling ? " (to no file)" : "") + (c.model == PhoneModel::C350 ? " (C350)" : "");
+            TempWorkingFolder work;
+            const std::string source = c.step == Step::SplitBook ? "war.fb2" : "war.txt";
+            writeFile(source, c.step == Step::SplitBook ? longBook() : longText());
+            const fs::path outside = work.path().parent_path() / (work.path().filename().string() + "-outside");
+            fs::remove(outside);
+            if (!dangling)
+                writeFile(outside, "outside");
+            std::vector<fs::path> links;
+            const auto putLinks = [&] {
+                links = c.beside ? nextBesideNames(c.name, 60) : std::vector<fs::path>{c.name};
+                for (const fs::path &link : links) {
+                    std::error_code ec;
+                    fs::remove(link, ec);
+                    fs::create_symlink(outside, link);
+                }
+            };
+            // The split clears the folder of an earlier split: a link there
+            // goes in after the first part.
+            const bool inTheBooksFolder = std::string_view(c.name).starts_with("temp/war/");
+            const Put put = c.step != Step::Turn && inTheBooksFolder ? Put::AfterTheFirstPart : Put::BeforeTheStep;
+            RecordingReporter reporter;
+            if (c.step == Step::Turn) {
+                ASSERT_EQ(runSplit(reporter, source).status, splitting::SplitStatus::Done);
+                putLinks();
+                EntryLists lists;
+                settings::Settings settings;
+                settings.englishMessages = true;
+                const settings::InterfaceTexts texts;
+                const reading::TurnRequest request{std::nullopt, lists, c.model, settings, texts, nullptr};
+                EXPECT_EQ(reading::turnSet(request, reading::Direction::Next, reporter), reading::TurnOutcome::Done)
+                    << what;
+            } else {
+                fs::create_directory("temp");
+                if (put == Put::BeforeTheStep)
+                    putLinks();
+                const auto result = runSplit(reporter, source, c.step == Step::SplitBook,
+                                             [&](const splitting::SplitProgress &progress) {
+                                                 if (links.empty() && progress.parts > 0)
+                                                     putLinks();
+                                                 return true;
+                                             });
+                EXPECT_EQ(result.status, splitting::SplitStatus::Done) << what;
+            }
+            ASSERT_FALSE(links.empty()) << what;
+            if (dangling) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(outside))) << what;
+            } else {
+                EXPECT_EQ(readFile(outside), "outside") << what;
+            }
+            struct stat st {};
+            const bool there = ::lstat(c.name, &st) == 0;
+            EXPECT_EQ(there && S_ISREG(st.st_mode), c.after == After::File) << what;
+            EXPECT_EQ(there && S_ISLNK(st.st_mode), c.after == After::Link && !c.beside) << what;
+            fs::remove(outside);
         }
-        EXPECT_EQ(readFile(outside), "outside") << c.name;
-        struct stat st {};
-        const bool there = ::lstat(c.name, &st) == 0;
-        EXPECT_EQ(there && S_ISREG(st.st_mode), c.after == After::File) << c.name;
-        EXPECT_EQ(there && S_ISLNK(st.st_mode), c.after == After::Link) << c.name;
-        fs::remove(outside);
     }
 }
 
@@ -189,7 +285,7 @@ std::string bookOfChapters(std::size_t chapters)
 
 TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
 {
-    const std::string repeated = (kBooks / "hostile" / "repeated-spine.epub").string();
+    const std::string large = (kBooks / "hostile" / "large-spine.epub").string();
     struct Case {
         const char *name;
         std::string file;
@@ -198,10 +294,10 @@ TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
         std::string message; // the start of the box's text, or "" when the split is done
     };
     const std::vector<Case> cases = {
-        {"a spine naming one page 10,000 times", repeated, "", false,
-         "The book " + repeated + ": the book's text is larger than the allowed 512 MB (at least "},
-        {"the same by chapter", repeated, "", true,
-         "The book " + repeated + ": the book's text is larger than the allowed 512 MB (at least "},
+        {"a spine of three pages of 200 MB", large, "", false,
+         "The book " + large + ": the book's text is larger than the allowed 512 MB (at least 600 MB)"},
+        {"the same by chapter", large, "", true,
+         "The book " + large + ": the book's text is larger than the allowed 512 MB (at least 600 MB)"},
         {"10,001 chapters by chapter", "many.fb2", bookOfChapters(10001), true,
          "The book many.fb2 has more than 10000 chapters, more than a split by chapter keeps apart."},
         {"10,000 chapters by chapter", "many.fb2", bookOfChapters(10000), true, ""},
@@ -227,6 +323,38 @@ TEST(HostileBook, LimitsRefuseTheBookBeforeAnythingIsWritten)
         }
         EXPECT_FALSE(fs::exists(bookScratchPath(base))) << c.name;
     }
+}
+
+// A spine that names its one page of 1 MB 10,000 times, in a file of 2.5 KB:
+// the page is read once, and the console says how many repeats were skipped.
+TEST(HostileBook, ARepeatedSpineItemIsReadOnce)
+{
+    const std::string repeated = (kBooks / "hostile" / "repeated-spine.epub").string();
+    const std::string warning = "The book " + repeated +
+                                ": the reading order (OEBPS/content.opf) names files it named before; each is read "
+                                "once, repeats skipped: 9999";
+    for (const bool byChapter : {false, true}) {
+        TempWorkingFolder work;
+        RecordingReporter reporter;
+        const auto result = runSplit(reporter, repeated, byChapter);
+        ASSERT_EQ(result.status, splitting::SplitStatus::Done) << byChapter;
+        EXPECT_TRUE(reporter.boxes.empty()) << byChapter;
+        EXPECT_EQ(reporter.lines, std::vector<std::string>{warning}) << byChapter;
+        // 1 MB of text in parts of 5 KB, once.
+        EXPECT_GE(result.parts, 200) << byChapter;
+        EXPECT_LE(result.parts, 210) << byChapter;
+    }
+
+    struct Drop : books::BookSink {
+        bool chapter(const books::Chapter &) override { return true; }
+        bool text(std::string_view) override { return true; }
+    } sink;
+    const auto read = books::readBook(books::BookInput::file(repeated), books::BookFormat::Epub, sink);
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(text::toUtf8(books::warningText("b.epub", read.warnings[0], MessageLanguage::Russian)),
+              "Книга b.epub: порядок чтения (OEBPS/content.opf) называет уже названные в нём файлы; каждый прочитан "
+              "один раз, пропущено повторов: 9999");
 }
 
 } // namespace
@@ -389,8 +517,7 @@ TEST(HostileBook, GenerateReadsALongBookOnlyAsFarAsItNeeds)
             EXPECT_LT(plan.textBytes, 10000u * 99 / 2) << c.name;
         }
     }
-    const auto refused =
-        generation::planBookPage((kBooks / "hostile" / "repeated-spine.epub").string(), options, 10000);
+    const auto refused = generation::planBookPage((kBooks / "hostile" / "large-spine.epub").string(), options, 10000);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->problem, books::Problem::TextTooLarge);
 }
