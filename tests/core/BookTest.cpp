@@ -364,6 +364,11 @@ TEST(BookRead, KeepsEveryWordOfBooksThatOthersMade)
                 ++at;
         EXPECT_EQ(at, expected.size()) << book << ": missing \""
                                        << (at < expected.size() ? text::toUtf8(expected[at]) : "") << "\"";
+        // Words leave out punctuation, and so "?", where a character found no form.
+        const std::string producer = fileBytes(kBooks + plainText);
+        EXPECT_EQ(std::count(sink.raw.begin(), sink.raw.end(), '?'), std::count(producer.begin(), producer.end(), '?'))
+            << book << "\n"
+            << text::toUtf8(sink.raw);
         std::vector<std::string> titles;
         for (const Chapter &chapter : sink.chapters)
             titles.push_back(text::toUtf8(chapter.title()));
