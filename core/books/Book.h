@@ -143,6 +143,8 @@ struct BookWarning {
         Recovered,          // member was not well-formed and was read as far as it could be
         ContentsUnresolved, // most entries of the contents lead to no file of the book
         ContentsAstray,     // most entries lead back or to the place of the entry before
+        EmptyMember,        // member was empty and was left out
+        NotXmlMember,       // member held no XML element (words without markup) and was left out
     };
     Kind kind = Kind::Recovered;
     std::string member;        // the archive member (or "" for a plain FB2 file)
