@@ -37,10 +37,10 @@ def zip_members(target, members, compress=True):
             add(archive, name, data, compress)
 
 
-def huge_member(target):
+def huge_member(target, name="book.fb2", data=b"<FictionBook/>"):
     """One stored member whose headers say it unpacks to 2 GiB; the data is a
     few bytes, so the file stays small."""
-    zip_members(target, [("book.fb2", b"<FictionBook/>")], compress=False)
+    zip_members(target, [(name, data)], compress=False)
     data = bytearray(target.read_bytes())
     size = 2 ** 31
     local = data.find(b"PK\x03\x04")
@@ -64,6 +64,14 @@ def declared_sizes(target, sizes):
             struct.pack_into("<I", data, at + 24, sizes[name])     # uncompressed size, central directory
         at = data.find(b"PK\x01\x02", at + 46 + name_length + extra_length + comment_length)
     target.write_bytes(bytes(data))
+
+
+def with_members(target, source, replaced):
+    """The archive source with the members named in replaced holding other bytes."""
+    with zipfile.ZipFile(source) as original, zipfile.ZipFile(target, "w") as archive:
+        for info in original.infolist():
+            data = replaced.get(info.filename, original.read(info))
+            add(archive, info.filename, data, info.compress_type != zipfile.ZIP_STORED)
 
 
 def kindle_patch(target, source, at, fmt, value, in_record0=True):
@@ -134,6 +142,25 @@ def main():
     declared_sizes(HOSTILE / "large-spine.epub", {name: 200 * 1024 * 1024 for name, _ in pages})
     zip_members(HOSTILE / "no-container.epub", [("mimetype", b"application/epub+zip")], compress=False)
     zip_members(HOSTILE / "bomb.docx", [("word/document.xml", (HOSTILE / "bomb.fb2").read_bytes())])
+    odt = b"application/vnd.oasis.opendocument.text"
+    zip_members(HOSTILE / "bomb.odt", [("mimetype", odt), ("content.xml", (HOSTILE / "bomb.fb2").read_bytes())])
+    zip_members(HOSTILE / "xxe.odt", [("mimetype", odt), ("content.xml", (
+        b'<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE office:document-content [\n'
+        b' <!ENTITY secret SYSTEM "file:///etc/hostname">\n]>\n'
+        b'<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        b'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:text>'
+        b"<text:p>&secret;</text:p></office:text></office:body></office:document-content>\n"))])
+    huge_member(HOSTILE / "huge-member.odt", "content.xml", b"<office:document-content/>")
+
+    # Pages of pandoc's EPUB 3 that hold no XML: one empty, one words without
+    # markup, and every one of them empty.
+    epub = BOOKS / "pandoc-epub3.epub"
+    with_members(HOSTILE / "empty-page.epub", epub, {"EPUB/text/ch002.xhtml": b""})
+    with_members(HOSTILE / "words-page.epub", epub,
+                 {"EPUB/text/ch002.xhtml": b"Just some plain words, no markup at all.\n"})
+    with zipfile.ZipFile(epub) as original:
+        pages = {name: b"" for name in original.namelist() if name.endswith(".xhtml")}
+    with_members(HOSTILE / "no-page.epub", epub, pages)
 
     mobi = BOOKS / "calibre" / "pandoc.mobi"
     kindle_patch(HOSTILE / "drm.mobi", mobi, 12, ">H", 2)

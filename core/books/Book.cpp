@@ -259,6 +259,17 @@ std::string warningText(const std::string &file, const BookWarning &warning, Mes
         text += w1251(en ? " entries; every file of the reading order is a chapter instead"
                          : " пунктов; главами стали файлы в порядке чтения");
         break;
+    case BookWarning::Kind::EmptyMember:
+        text += w1251(en ? "the file " : "файл ") + member;
+        text += w1251(en ? " of the book is empty; it was left out" : " книги пуст; он пропущен");
+        break;
+    case BookWarning::Kind::NotXmlMember:
+        text += w1251(en ? "the file " : "файл ") + member;
+        text += w1251(en ? " of the book holds no XML (text without markup or other bytes); it was left out and its "
+                           "text is missing"
+                         : " книги не содержит XML (текст без разметки или другие байты); он пропущен, и его текста "
+                           "в книге нет");
+        break;
     }
     return text;
 }

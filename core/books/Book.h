@@ -144,6 +144,8 @@ struct BookWarning {
         ContentsUnresolved, // most entries of the contents lead to no file of the book
         ContentsAstray,     // most entries lead back or to the place of the entry before
         SpineRepeats,       // the reading order names files again; each was read once
+        EmptyMember,        // member was empty and was left out
+        NotXmlMember,       // member held no XML element (words without markup) and was left out
     };
     Kind kind = Kind::Recovered;
     std::string member;        // the archive member (or "" for a plain FB2 file)

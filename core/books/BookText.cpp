@@ -11,6 +11,8 @@ namespace quorvit::books::detail {
 
 namespace {
 
+constexpr char32_t kBackArrow = 0x21A9; // ↩
+
 bool isXmlBlank(char32_t c)
 {
     return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D;
@@ -191,6 +193,12 @@ void BookText::put(char32_t c)
     }
     if (text::isCombiningMark(c) && composeWithLast(c))
         return;
+    // The arrow back from a footnote, kept as text where a converter dropped
+    // its link (calibre's FB2 of an EPUB), leads nowhere on a page.
+    if (c == kBackArrow) {
+        noteUnmappable(c, text::Nearest::Kind::Dropped);
+        return;
+    }
     const text::Nearest form = text::nearest(c);
     noteUnmappable(c, form.kind);
     switch (form.kind) {

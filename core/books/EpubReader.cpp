@@ -124,7 +124,7 @@ std::optional<EpubReader::Reference> EpubReader::resolve(const std::string &from
     return reference;
 }
 
-std::optional<BookError> EpubReader::parse(const std::string &path, const Visit &visit)
+std::optional<BookError> EpubReader::parse(const std::string &path, const Visit &visit, bool mayLeaveOut)
 {
     const std::int64_t index = m_archive.find(path);
     if (index < 0)
@@ -150,7 +150,17 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
         result.line = opened.error->line;
         result.xmlCode = opened.error->code;
         result.xmlEmpty = opened.error->blank;
-        return result;
+        // Entity loops and libxml2's limits are refused, never passed over.
+        if (!mayLeaveOut || XmlStream::isEntityLoop(opened.error->code) || XmlStream::isTooLarge(opened.error->code))
+            return result;
+        if (m_leftOut.insert(path).second) {
+            const bool empty = bytes.find_first_not_of(" \t\r\n") == std::string::npos;
+            m_out.warn(
+                BookWarning{empty ? BookWarning::Kind::EmptyMember : BookWarning::Kind::NotXmlMember, path, 0, {}});
+        }
+        if (!m_firstLeftOut)
+            m_firstLeftOut = std::move(result);
+        return std::nullopt;
     }
     if (opened.recovered)
         m_out.warn({.kind = BookWarning::Kind::Recovered,
@@ -173,6 +183,11 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
         return result;
     }
     return std::nullopt;
+}
+
+std::optional<BookError> EpubReader::parseOrLeaveOut(const std::string &path, const Visit &visit)
+{
+    return parse(path, visit, true);
 }
 
 std::optional<BookError> EpubReader::read()
@@ -287,6 +302,9 @@ std::optional<BookError> EpubReader::read()
         if (m_out.stopped())
             return std::nullopt;
     }
+    // Every page of the text was left out: there is no book to read.
+    if (!m_textRead && m_firstLeftOut)
+        return m_firstLeftOut;
     return std::nullopt;
 }
 
@@ -431,7 +449,7 @@ std::optional<BookError> EpubReader::readNav(const std::string &navPath)
     int depth = 0;
     int anchorDepth = 0;
 
-    auto error = parse(navPath, [&](XmlStream &xml) -> std::optional<BookError> {
+    auto error = parseOrLeaveOut(navPath, [&](XmlStream &xml) -> std::optional<BookError> {
         switch (xml.node()) {
         case XmlStream::Node::Start: {
             const std::string_view name = xml.localName();
@@ -500,7 +518,7 @@ std::optional<BookError> EpubReader::readNcx(const std::string &ncxPath)
     int level = 0;
     bool inLabel = false;
     std::string label;
-    auto error = parse(ncxPath, [&](XmlStream &xml) -> std::optional<BookError> {
+    auto error = parseOrLeaveOut(ncxPath, [&](XmlStream &xml) -> std::optional<BookError> {
         switch (xml.node()) {
         case XmlStream::Node::Start: {
             const std::string_view name = xml.localName();
@@ -571,9 +589,10 @@ std::optional<BookError> EpubReader::readContent(const Item &item)
             if (const auto found = idStarts->second.find(id); found != idStarts->second.end())
                 startChapters(found->second);
         };
-    auto error = parse(item.path, [&](XmlStream &xml) { return content.visit(xml); });
+    auto error = parseOrLeaveOut(item.path, [&](XmlStream &xml) { return content.visit(xml); });
     if (error)
         return error;
+    m_textRead = m_textRead || !m_leftOut.contains(item.path);
     m_out.endLine();
     return std::nullopt;
 }

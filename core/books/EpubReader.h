@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,12 @@ class EpubReader {
     };
     using Visit = std::function<std::optional<BookError>(XmlStream &)>;
 
-    std::optional<BookError> parse(const std::string &path, const Visit &visit);
+    std::optional<BookError> parse(const std::string &path, const Visit &visit, bool mayLeaveOut = false);
+    // A page or the contents: when it is empty or holds no element, even read
+    // as a reader would (words without markup, other bytes), it is left out
+    // with a warning rather than failing the book; read() still fails the
+    // book when none of its pages could be read.
+    std::optional<BookError> parseOrLeaveOut(const std::string &path, const Visit &visit);
     std::optional<BookError> readContainer(std::string &packagePath);
     std::optional<BookError> readPackage(const std::string &packagePath);
     std::optional<BookError> readNav(const std::string &path);
@@ -84,6 +90,9 @@ class EpubReader {
     std::map<std::string, std::vector<std::size_t>> m_fileStarts;
     std::map<std::string, std::map<std::string, std::vector<std::size_t>>> m_idStarts;
     bool m_chapterOpen = false;
+    std::set<std::string> m_leftOut;         // members left out, each told once
+    std::optional<BookError> m_firstLeftOut; // why the first of them was
+    bool m_textRead = false;                 // a member of the reading order was read
 };
 
 } // namespace quorvit::books::detail

@@ -62,10 +62,13 @@ std::optional<BookError> XhtmlContent::visit(XmlStream &xml)
             if (const auto id = xml.attribute("id"))
                 onId(*id);
         Action action = Action::None;
-        // A footnote's way back ("↩") means nothing on a page.
+        // A footnote's way back ("↩") means nothing on a page. EPUB 3 marks it
+        // by its role or type; pandoc's EPUB 2 and other converters by a class.
         const bool backLink = name == "a" && m_skipping == 0 &&
                               (hasToken(xml.attribute("role").value_or(""), "doc-backlink") ||
-                               hasToken(xml.attribute("type").value_or(""), "backlink"));
+                               hasToken(xml.attribute("type").value_or(""), "backlink") ||
+                               hasToken(xml.attribute("class").value_or(""), "footnote-back") ||
+                               hasToken(xml.attribute("class").value_or(""), "footnote-backref"));
         if (name == "title" && m_skipping == 1 && !xml.isEmptyElement()) {
             m_inTitle = true;
         } else if (name == "meta" && m_skipping == 1 && xml.attribute("name").value_or("") == "author" &&

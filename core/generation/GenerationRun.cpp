@@ -174,6 +174,7 @@ struct EntryPlan {
 struct BodyCount {
     std::uint64_t size = 0;
     std::optional<std::string> refusal; // the text cannot be decoded: why
+    std::string replacements = {};      // the console line about characters Windows-1251 lacks, or ""
 };
 
 // Where an entry's page body lies in the scratch file.
@@ -395,7 +396,11 @@ BodyCount Run::bodySize(const EntryPlan &entry) const
                                                   entry.source.string()))
         return {0, std::move(refusal)};
     writer.finish();
-    return {writer.bodySize(), std::nullopt};
+    const std::optional<char> replacement = m_request.settings.replacement();
+    return {writer.bodySize(), std::nullopt,
+            replacement
+                ? text::replacementsMessage(m_language, text.replacements(), *replacement, entry.source.string())
+                : std::string()};
 }
 
 Check Run::plan(std::vector<EntryPlan> &plans)
@@ -462,6 +467,7 @@ Check Run::planEntry(std::int32_t index, EntryPlan &entry)
         dataError(pageTooLarge(entry, counted.size));
         return Check::Refused;
     }
+    entry.unmappable = counted.replacements;
     return Check::Ok;
 }
 

@@ -678,8 +678,10 @@ class Splitter {
 
 // Why the source cannot be decoded from reading, if it cannot: the whole text
 // is decoded once before any part is written, so that a refused source
-// leaves nothing behind.
-std::optional<std::string> decodingRefusal(const SplitRequest &request, text::SourceEncoding reading)
+// leaves nothing behind. replacements is given the console line about the
+// characters Windows-1251 lacks.
+std::optional<std::string> decodingRefusal(const SplitRequest &request, text::SourceEncoding reading,
+                                           std::string &replacements)
 {
     text::SourceText text(request.fileName, reading, request.replacement);
     text::TextWatch watch;
@@ -693,6 +695,9 @@ std::optional<std::string> decodingRefusal(const SplitRequest &request, text::So
         return text::problemMessage(request.language, *text.problem(), reading, request.fileName);
     if (text.readFailed() || !text.isOpen())
         return detail::ioMessage(request.language, msg::SplitCannotRead, request.fileName, detail::lastReason());
+    if (request.replacement)
+        replacements =
+            text::replacementsMessage(request.language, text.replacements(), *request.replacement, request.fileName);
     return text::replacedShareRefusal(request.language, text.replaced(), watch.length(), reading, request.fileName);
 }
 
@@ -839,11 +844,14 @@ SplitResult split(const SplitRequest &request, Reporter &reporter)
         }
         if (request.encodingFound)
             request.encodingFound(*reading);
-        if (auto refusal = decodingRefusal(request, reading->encoding)) {
+        std::string replacements;
+        if (auto refusal = decodingRefusal(request, reading->encoding, replacements)) {
             standardError(reporter, *refusal, BoxOwner::Dialog);
             result.status = SplitStatus::Failed;
             return result;
         }
+        if (!replacements.empty())
+            reporter.console(replacements);
         if (!clearFolder())
             return result;
         result = Splitter(request, reporter, base, request.fileName, reading->encoding).run();

@@ -315,6 +315,17 @@ void SourceDecoder::countLines(std::string_view written)
     const char *at = written.data();
     const char *const end = at + written.size();
     const char *lastLineFeed = nullptr;
+    if (m_firstReplacedAt) {
+        // Every character before the first replaced one was one byte.
+        const std::uint64_t line = m_line + static_cast<std::uint64_t>(std::count(at, m_firstReplacedAt, '\n'));
+        const char *lineStart = m_firstReplacedAt;
+        while (lineStart > at && lineStart[-1] != '\n')
+            --lineStart;
+        m_replacements.firstLine = line;
+        m_replacements.firstColumn =
+            static_cast<std::uint64_t>(m_firstReplacedAt - lineStart) + 1 + (line == m_line ? m_column - 1 : 0);
+        m_firstReplacedAt = nullptr;
+    }
     while (const void *found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
         lastLineFeed = static_cast<const char *>(found);
         ++m_line;
@@ -530,11 +541,24 @@ bool SourceDecoder::put(char32_t codePoint, char *&o)
     } else if (m_replacement) {
         // The replacement stands only for what has no readable form.
         const Nearest form = nearest(codePoint);
-        if (form.kind == Nearest::Kind::Transliterated && form.bytes.size() <= kMaxNearestBytes)
+        if (m_replaced++ == 0)
+            m_firstReplacedAt = o;
+        auto &examples = m_replacements.examples;
+        if (std::find(examples.begin(), examples.end(), codePoint) == examples.end()) {
+            if (examples.size() < Replacements::kMaxExamples)
+                examples.push_back(codePoint);
+            else
+                m_replacements.moreKinds = true;
+        }
+        if (form.kind == Nearest::Kind::Transliterated && form.bytes.size() <= kMaxNearestBytes) {
             o = std::copy(form.bytes.begin(), form.bytes.end(), o);
-        else if (form.kind != Nearest::Kind::Dropped)
+            ++m_replacements.nearest;
+        } else if (form.kind != Nearest::Kind::Dropped) {
             *o++ = *m_replacement;
-        ++m_replaced;
+            ++m_replacements.replaced;
+        } else {
+            ++m_replacements.dropped;
+        }
     } else {
         m_problem = DecodeProblem{DecodeProblem::Kind::Unwritable, 0, 0, codePoint, {}};
         return false;
@@ -569,6 +593,33 @@ std::string problemMessage(MessageLanguage language, const DecodeProblem &proble
         bytes += pair;
     }
     return localized(language, msg::Unreadable, {file, line, column, bytes, encodingTitle(resolved(encoding))});
+}
+
+std::string replacementsMessage(MessageLanguage language, const Replacements &replacements, char replacement,
+                                const std::string &fileName)
+{
+    if (replacements.count() == 0)
+        return {};
+    std::string kinds;
+    const auto kind = [&](std::uint64_t count, const Bilingual &words) {
+        if (count > 0)
+            kinds += (kinds.empty() ? "" : ", ") +
+                     localized(language, words, {std::to_string(count), std::string(1, replacement)});
+    };
+    kind(replacements.dropped, msg::KindDropped);
+    kind(replacements.nearest, msg::KindNearest);
+    kind(replacements.replaced, msg::KindReplaced);
+    std::string examples;
+    for (const char32_t codePoint : replacements.examples) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+        examples += (examples.empty() ? "" : ", ") + std::string(name);
+    }
+    if (replacements.moreKinds)
+        examples += ", ...";
+    return localized(language, msg::Replaced,
+                     {fromUtf8Lossy(fileName), std::to_string(replacements.count()), kinds, examples,
+                      std::to_string(replacements.firstLine), std::to_string(replacements.firstColumn)});
 }
 
 std::optional<std::string> replacedShareRefusal(MessageLanguage language, std::uint64_t replaced, std::uint64_t length,

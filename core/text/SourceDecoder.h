@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvit::text {
 
@@ -24,6 +25,22 @@ struct DecodeProblem {
     std::uint64_t column = 1;
     char32_t codePoint = 0; // Unwritable: the character
     std::string bytes;      // Unreadable: up to four bytes from that place on
+};
+
+// What became of the characters that Windows-1251 cannot hold in a text read
+// with a replacement, and where the first of them stands (line and column as
+// a DecodeProblem's).
+struct Replacements {
+    std::uint64_t dropped = 0;  // showed nothing (an invisible character, a mark over a letter): left out
+    std::uint64_t nearest = 0;  // written in their nearest readable form
+    std::uint64_t replaced = 0; // nothing fits: the replacement
+    std::uint64_t firstLine = 0;
+    std::uint64_t firstColumn = 0;
+    std::vector<char32_t> examples; // distinct code points, in order of appearance, at most kMaxExamples
+    bool moreKinds = false;         // there were other code points than the examples
+    static constexpr std::size_t kMaxExamples = 8;
+
+    std::uint64_t count() const { return dropped + nearest + replaced; }
 };
 
 // Turns a source text into Windows-1251 as it streams through: feed it in
@@ -61,6 +78,8 @@ class SourceDecoder {
     const std::optional<DecodeProblem> &problem() const { return m_problem; }
     // Characters that Windows-1251 cannot hold, whatever became of them.
     std::uint64_t replaced() const { return m_replaced; }
+    // The same by what became of them.
+    const Replacements &replacements() const { return m_replacements; }
 
   private:
     struct ByteTable;
@@ -87,12 +106,19 @@ class SourceDecoder {
     std::uint64_t m_line = 1;
     std::uint64_t m_column = 1;
     std::uint64_t m_replaced = 0;
+    Replacements m_replacements;
+    const char *m_firstReplacedAt = nullptr; // in the piece's output, until countLines() places it
 };
 
 // The Windows-1251 message for a problem with the source file fileName (a
 // native path) read as encoding.
 std::string problemMessage(MessageLanguage language, const DecodeProblem &problem, SourceEncoding encoding,
                            const std::string &fileName);
+
+// The console line about the characters of the source file fileName that
+// Windows-1251 lacks, in Windows-1251; "" when there were none.
+std::string replacementsMessage(MessageLanguage language, const Replacements &replacements, char replacement,
+                                const std::string &fileName);
 
 // Why a text read with a replacement is refused all the same: when more than
 // a few per cent of its characters had to be replaced, the text is in another

@@ -30,6 +30,15 @@ inline constexpr Bilingual TooManyReplaced{
     "Windows-1251; скорее всего файл в другой кодировке. Укажите кодировку файла.",
     "The file %1, read as %2: %3 of its characters (more than 5 per cent) cannot be written in Windows-1251; the "
     "file is likely in another encoding. Choose the file's encoding."};
+// %1 file, %2 how many, %3 what became of them (the kinds below, joined by
+// ", "), %4 the characters as U+XXXX, %5 line and %6 column of the first.
+inline constexpr Bilingual Replaced{
+    "Файл %1: символы, которых нет в Windows-1251 (%2): %3: %4; первый в строке %5, столбец %6.",
+    "File %1: characters that Windows-1251 lacks (%2): %3: %4; the first at line %5, column %6."};
+// %1 how many, %2 the replacement.
+inline constexpr Bilingual KindDropped{"пропущено %1", "left out %1"};
+inline constexpr Bilingual KindNearest{"записано близкими буквами %1", "written in their nearest form %1"};
+inline constexpr Bilingual KindReplaced{"заменено на \"%2\" %1", "replaced by \"%2\" %1"};
 // %1 file, %2 line, %3 column.
 inline constexpr Bilingual NulByte{
     "Файл %1, строка %2, столбец %3: нулевой байт; в тексте его не бывает. Укажите кодировку файла или выберите "

@@ -34,6 +34,7 @@ class SourceText {
     bool readFailed() const { return m_readFailed; }
     const std::optional<DecodeProblem> &problem() const { return m_decoder.problem(); }
     std::uint64_t replaced() const { return m_decoder.replaced(); }
+    const Replacements &replacements() const { return m_decoder.replacements(); }
 
   private:
     std::ifstream m_in;

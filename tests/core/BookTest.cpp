@@ -253,6 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EntityBombInDocx", "hostile/bomb.docx", Problem::EntityExpansion, "word/document.xml",
                     "The book BOOK: XML entities expand without bound in word/document.xml at line 1: Detected an "
                     "entity reference loop"},
+        HostileCase{"EntityBombInOdt", "hostile/bomb.odt", Problem::EntityExpansion, "content.xml",
+                    "The book BOOK: XML entities expand without bound in content.xml at line 1: Detected an entity "
+                    "reference loop"},
+        HostileCase{"ExternalEntityInOdt", "hostile/xxe.odt", Problem::InvalidXml, "content.xml",
+                    "The book BOOK: invalid XML in content.xml: the entity 'secret' is not one of XML's own"},
+        HostileCase{"OdtMemberOf2GB", "hostile/huge-member.odt", Problem::MemberTooLarge, "content.xml",
+                    "The book BOOK: the member content.xml unpacks to 2147483648 bytes, more than the allowed "
+                    "268435456"},
+        // Every page empty: no text at all can be had.
+        HostileCase{"EpubWithoutAnyPage", "hostile/no-page.epub", Problem::InvalidXml, "EPUB/nav.xhtml",
+                    "The book BOOK: invalid XML in EPUB/nav.xhtml at line 1: the file is empty (Extra content at the "
+                    "end of the document)"},
         HostileCase{"NoXmlAtAll", "hostile/not-xml.fb2", Problem::InvalidXml, "",
                     "The book BOOK: invalid XML at line 1: the file is empty (Document is empty)"},
         HostileCase{"ZipWithoutFb2", "hostile/no-fb2.zip", Problem::NotABook, "",
@@ -364,6 +376,11 @@ TEST(BookRead, KeepsEveryWordOfBooksThatOthersMade)
                 ++at;
         EXPECT_EQ(at, expected.size()) << book << ": missing \""
                                        << (at < expected.size() ? text::toUtf8(expected[at]) : "") << "\"";
+        // Words leave out punctuation, and so "?", where a character found no form.
+        const std::string producer = fileBytes(kBooks + plainText);
+        EXPECT_EQ(std::count(sink.raw.begin(), sink.raw.end(), '?'), std::count(producer.begin(), producer.end(), '?'))
+            << book << "\n"
+            << text::toUtf8(sink.raw);
         std::vector<std::string> titles;
         for (const Chapter &chapter : sink.chapters)
             titles.push_back(text::toUtf8(chapter.title()));
@@ -459,6 +476,73 @@ TEST(BookRead, RecoversAMemberThatIsNotWellFormed)
     EXPECT_NE(fb2.dump.find("Начало <i>без конца</i>\n"), std::string::npos) << fb2.dump;
     ASSERT_EQ(mismatched.warnings.size(), 1u);
     EXPECT_EQ(mismatched.warnings[0].line, 6);
+}
+
+// libxml2's HTML parser knows no DTD: a web page's own entities are neither
+// fetched nor expanded, whatever they point to. What is read stays small.
+TEST(BookRead, AWebPageFetchesAndExpandsNoEntity)
+{
+    std::string bomb = "<!ENTITY a \"aaaaaaaaaa\">";
+    for (char name = 'b'; name <= 'j'; ++name)
+        bomb += std::string("<!ENTITY ") + name + " \"" + [&] {
+            std::string tens;
+            for (int i = 0; i < 10; ++i)
+                tens += std::string("&") + static_cast<char>(name - 1) + ";";
+            return tens;
+        }() + "\">";
+    const struct {
+        const char *name;
+        std::string page;
+    } cases[] = {
+        {"an external entity", "<!DOCTYPE html [<!ENTITY secret SYSTEM \"file://" + kBooks +
+                                   "pandoc/book.txt\">]><html><body><h1>T</h1><p>A &secret; B</p></body></html>"},
+        {"an entity bomb", "<!DOCTYPE html [" + bomb + "]><html><body><h1>T</h1><p>A &j; B</p></body></html>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DumpSink sink;
+        const BookResult result = readBook(BookInput::memory("page.html", c.page), BookFormat::Html, sink);
+        ASSERT_FALSE(result.error);
+        EXPECT_NE(sink.raw.find("A &"), std::string::npos) << sink.raw;
+        EXPECT_EQ(sink.raw.find(w1251("Штрудель")), std::string::npos) << sink.raw;
+        EXPECT_LT(sink.raw.size(), c.page.size() * 2) << sink.raw;
+    }
+}
+
+// A page of an EPUB that holds no XML, not even to the recovery mode, is left
+// out with a warning that names it; the rest of the book is read.
+TEST(BookRead, LeavesOutAPageThatHoldsNoXml)
+{
+    const struct {
+        const char *book;
+        BookWarning::Kind kind;
+        const char *english;
+        const char *russian;
+    } cases[] = {
+        {"hostile/empty-page.epub", BookWarning::Kind::EmptyMember,
+         "The book b.epub: the file EPUB/text/ch002.xhtml of the book is empty; it was left out",
+         "Книга b.epub: файл EPUB/text/ch002.xhtml книги пуст; он пропущен"},
+        {"hostile/words-page.epub", BookWarning::Kind::NotXmlMember,
+         "The book b.epub: the file EPUB/text/ch002.xhtml of the book holds no XML (text without markup or other "
+         "bytes); it was left out and its text is missing",
+         "Книга b.epub: файл EPUB/text/ch002.xhtml книги не содержит XML (текст без разметки или другие байты); он "
+         "пропущен, и его текста в книге нет"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.book);
+        DumpSink sink;
+        const BookResult result = read(c.book, sink);
+        ASSERT_FALSE(result.error) << errorText(*result.error, MessageLanguage::English);
+        // The pages before and after it.
+        EXPECT_NE(sink.dump.find("Илья Дорожный"), std::string::npos) << sink.dump;
+        EXPECT_NE(sink.dump.find("Конец пути."), std::string::npos) << sink.dump;
+        EXPECT_EQ(sink.dump.find("Белеет парус"), std::string::npos) << sink.dump;
+        ASSERT_EQ(result.warnings.size(), 1u);
+        EXPECT_EQ(result.warnings[0].kind, c.kind);
+        EXPECT_EQ(result.warnings[0].member, "EPUB/text/ch002.xhtml");
+        EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::English)), c.english);
+        EXPECT_EQ(text::toUtf8(warningText("b.epub", result.warnings[0], MessageLanguage::Russian)), c.russian);
+    }
 }
 
 // A saved web page: headings h1 to h3 start chapters, the page's title heads

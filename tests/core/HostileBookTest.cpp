@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -476,6 +477,48 @@ TEST(SourceRefusal, ABadSourceIsToldForWhatItIsBySplitAndGenerate)
     request.replacement = '?';
     EXPECT_EQ(splitting::split(request, reporter).status, splitting::SplitStatus::Done);
     EXPECT_TRUE(reporter.boxes.empty());
+}
+
+// What became of the characters that Windows-1251 lacks is one console line,
+// from the split and from Generate alike, in the message language.
+TEST(SourceReplacement, SplitAndGenerateTellWhatBecameOfTheCharacters)
+{
+    const std::string source = "Первая строка.\nКафе café → Straße ≈ x\u200By ☺ конец.\n";
+    const struct {
+        MessageLanguage language;
+        const char *line;
+    } cases[] = {
+        {MessageLanguage::English,
+         "File s.txt: characters that Windows-1251 lacks (6): left out 1, written in their nearest form 3, replaced "
+         "by \"?\" 2: U+00E9, U+2192, U+00DF, U+2248, U+200B, U+263A; the first at line 2, column 9."},
+        {MessageLanguage::Russian,
+         "Файл s.txt: символы, которых нет в Windows-1251 (6): пропущено 1, записано близкими буквами 3, заменено на "
+         "\"?\" 2: U+00E9, U+2192, U+00DF, U+2248, U+200B, U+263A; первый в строке 2, столбец 9."},
+    };
+    for (const auto &c : cases) {
+        TempWorkingFolder work;
+        writeFile("s.txt", source);
+        RecordingReporter reporter;
+        splitting::SplitRequest request;
+        request.fileName = "s.txt";
+        request.language = c.language;
+        request.encoding = text::SourceEncoding::Auto;
+        request.replacement = '?';
+        ASSERT_EQ(splitting::split(request, reporter).status, splitting::SplitStatus::Done);
+        EXPECT_EQ(std::count(reporter.lines.begin(), reporter.lines.end(), w1251(c.line)), 1) << c.line;
+
+        EntryLists lists;
+        lists.setRow(EntryLists::List::File, 0, "s.txt");
+        lists.setCount(EntryLists::List::File, 1);
+        settings::Settings settings;
+        settings.englishMessages = c.language == MessageLanguage::English;
+        settings.sourceReplacement = "?";
+        const settings::InterfaceTexts texts;
+        RecordingReporter generateReporter;
+        ASSERT_EQ(generation::generateSet({lists, PhoneModel::C550, true, settings, texts}, generateReporter),
+                  generation::GenerationOutcome::Done);
+        EXPECT_EQ(std::count(generateReporter.lines.begin(), generateReporter.lines.end(), w1251(c.line)), 1) << c.line;
+    }
 }
 
 } // namespace

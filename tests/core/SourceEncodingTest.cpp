@@ -64,6 +64,7 @@ struct Decoded {
     bool ok = false;
     std::optional<DecodeProblem> problem;
     std::uint64_t replaced = 0;
+    Replacements replacements;
 };
 
 // Decodes in pieces of the given size, so that characters and marks are cut.
@@ -78,6 +79,7 @@ Decoded decode(SourceEncoding encoding, std::string_view bytes, std::size_t piec
     result.ok = decoder.finish(result.text);
     result.problem = decoder.problem();
     result.replaced = decoder.replaced();
+    result.replacements = decoder.replacements();
     return result;
 }
 
@@ -355,6 +357,76 @@ TEST(SourceDecoder, ReplacesWhenAskedAndCounts)
                                   1, '?');
     EXPECT_TRUE(longer.ok);
     EXPECT_EQ(longer.text, "a<=b");
+}
+
+// Each kind is counted, and the first character is placed in the source
+// however the pieces cut it and whatever came before it.
+TEST(SourceDecoder, CountsEachKindAndPlacesTheFirst)
+{
+    const struct {
+        const char *name;
+        SourceEncoding encoding;
+        std::string bytes;
+        std::string text;
+        std::uint64_t dropped, nearest, replaced, line, column;
+        std::vector<char32_t> examples;
+    } cases[] = {
+        {"UTF-8, all three kinds",
+         SourceEncoding::Utf8,
+         "ab\ncd \xC3\xA9\xE2\x86\x92\xE2\x80\x8B\xE2\x98\xBA\n\xC3\xA9",
+         "ab\ncd e->?\ne",
+         1,
+         3,
+         1,
+         2,
+         4,
+         {U'\u00E9', U'\u2192', U'\u200B', U'\u263A'}},
+        {"UTF-8, an invisible one first, in the third line",
+         SourceEncoding::Utf8,
+         "x\n\xD0\xB0\n\xD0\xB1\xD0\xB2\xE2\x80\x8B\xC3\xA9",
+         "x\n\xE0\n\xE1\xE2"
+         "e",
+         1,
+         1,
+         0,
+         3,
+         3,
+         {U'\u200B', U'\u00E9'}},
+        {"UTF-8, the very first character", SourceEncoding::Utf8, "\xE2\x98\xBA!", "?!", 0, 0, 1, 1, 1, {U'\u263A'}},
+        {"KOI8-R, through its table", SourceEncoding::Koi8R, "a\nbc\x98", "a\nbc<=", 0, 1, 0, 2, 3, {U'\u2264'}},
+        {"UTF-16LE", SourceEncoding::Utf16Le, hex("41 00 0A 00 42 00 E9 00"), "A\nBe", 0, 1, 0, 2, 2, {U'\u00E9'}},
+    };
+    for (const auto &c : cases) {
+        for (const std::size_t piece : {1, 2, 3, 64}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            const Decoded decoded = decode(c.encoding, c.bytes, piece, '?');
+            EXPECT_TRUE(decoded.ok);
+            EXPECT_EQ(decoded.text, c.text);
+            const Replacements &r = decoded.replacements;
+            EXPECT_EQ(r.dropped, c.dropped);
+            EXPECT_EQ(r.nearest, c.nearest);
+            EXPECT_EQ(r.replaced, c.replaced);
+            EXPECT_EQ(decoded.replaced, r.count());
+            EXPECT_EQ(r.firstLine, c.line);
+            EXPECT_EQ(r.firstColumn, c.column);
+            EXPECT_EQ(r.examples, c.examples);
+        }
+    }
+    // Told in the message language, with the replacement the settings name.
+    Replacements many;
+    many.dropped = 2;
+    many.replaced = 1;
+    many.firstLine = 12;
+    many.firstColumn = 7;
+    many.examples = {U'\u200B', U'\u263A'};
+    many.moreKinds = true;
+    EXPECT_EQ(replacementsMessage(MessageLanguage::English, many, '#', "books/war.txt"),
+              "File books/war.txt: characters that Windows-1251 lacks (3): left out 2, replaced by \"#\" 1: U+200B, "
+              "U+263A, ...; the first at line 12, column 7.");
+    EXPECT_EQ(replacementsMessage(MessageLanguage::Russian, many, '#', "books/war.txt"),
+              w1251("Файл books/war.txt: символы, которых нет в Windows-1251 (3): пропущено 2, заменено на \"#\" 1: "
+                    "U+200B, U+263A, ...; первый в строке 12, столбец 7."));
+    EXPECT_EQ(replacementsMessage(MessageLanguage::English, Replacements{}, '?', "war.txt"), "");
 }
 
 TEST(SourceDecoder, RefusesBytesThatAreNotTheEncodingWithTheirPlace)
