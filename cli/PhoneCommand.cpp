@@ -35,6 +35,8 @@ constexpr const char *kUploadUsage =
     "Pages go first and the index last; a summary line ends the upload. The first\n"
     "file that fails ends it before the index: what it wrote is removed again while\n"
     "the phone answers, the last line says what is left, and the exit status is 1.\n"
+    "An old index the phone would not delete stops the upload before its first\n"
+    "file: the old set stays as it was, and the exit status is 1.\n"
     "\n"
     "  -m, --model M  the phone model (default: the model of the set generated\n"
     "                 last, whose list file is the newest in upload/; without\n"

@@ -124,7 +124,8 @@ inline constexpr char16_t kVolumeSeparator = 0xFFFE;
 // the free-space question; the reply's data starts with a u16 count of the
 // files found (PC). Asked before a delete, so that a name the phone does not
 // hold is told apart from a delete that failed: the phone answers both with
-// an error status (GM).
+// an error status (GM). A search that fails counts for its name only; a
+// refused delete of that name is then not known to be a failure.
 inline constexpr std::size_t kSearchPayloadSize = 256;
 
 // Phone paths carry the volume (/a/l_p0); the C350's set has bare names

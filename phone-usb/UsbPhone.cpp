@@ -16,7 +16,6 @@ void UsbPhone::dropConnection()
     m_device.disconnect();
     m_fileOpen = false;
     m_strayOpen = false;
-    m_noSearch = false;
 }
 
 bool UsbPhone::ensureConnected(bool waitForSwitch)
@@ -150,14 +149,12 @@ std::int32_t UsbPhone::close()
 std::optional<bool> UsbPhone::exists(const std::string &phonePath)
 {
     const auto payload = searchPayload(phonePath);
-    if (!payload || m_noSearch)
+    if (!payload)
         return std::nullopt;
     const auto reply = fileCommand(*payload);
     const auto count = reply ? foundCount(*reply) : std::nullopt;
-    if (!count) {
-        m_noSearch = m_transport != nullptr;
+    if (!count)
         return std::nullopt;
-    }
     return *count > 0;
 }
 
@@ -168,14 +165,22 @@ std::int32_t UsbPhone::remove(const char *path)
     const auto full = phonePath(path);
     if (!full)
         return -1;
-    // A missing file and a failed delete get the same error status: the
-    // phone is asked first whether it holds the name.
+    // A missing file and a failed delete get the same error status (GM): the
+    // phone is asked first whether it holds the name. A search that fails
+    // counts for this name only; the next name is searched for again.
     const auto there = exists(*full);
     if (there == false)
         return kNoSuchFile;
     if (!there && m_transport == nullptr)
         return -1;
-    return fileCommandOk(deletePayload(*full)) ? 0 : -1;
+    const auto reply = fileCommand(deletePayload(*full));
+    if (!reply)
+        return -1;
+    m_lastStatus = fileStatus(*reply);
+    if (fileCommandSucceeded(*reply))
+        return 0;
+    // Without the search's answer a refusal may only mean that the name is not there.
+    return there == true ? -1 : kNotKnownIfThere;
 }
 
 std::vector<std::string> UsbPhone::volumes()

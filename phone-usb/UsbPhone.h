@@ -22,10 +22,14 @@ struct Timing {
 // What remove answers for a name the phone does not hold, as the virtual
 // phone does.
 inline constexpr std::int32_t kNoSuchFile = 2;
+// What remove answers when the phone refused the delete and did not answer
+// the search for the name: it may not hold the name at all.
+inline constexpr std::int32_t kNotKnownIfThere = 4;
 
 // The phone access library's seven calls over a P2K phone, with the same
 // results as the virtual phone: 1 = connected, 0 = done, -1 = failed,
-// kNoSuchFile = nothing to delete. One current file, as the callers expect.
+// kNoSuchFile = nothing to delete, kNotKnownIfThere = a refused delete of a
+// name the phone may not hold. One current file, as the callers expect.
 class UsbPhone {
   public:
     UsbPhone(UsbBus &bus, Clock &clock, Timing timing = {});
@@ -69,8 +73,6 @@ class UsbPhone {
     // An open or close went out and its answer did not come back: the phone
     // may hold a file open, and takes no other open until it is closed.
     bool m_strayOpen = false;
-    // The phone did not answer a search: not asked again on this connection.
-    bool m_noSearch = false;
     LinkError m_lastError = LinkError::None;
     std::optional<std::uint8_t> m_lastStatus;
 };

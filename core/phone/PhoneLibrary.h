@@ -26,12 +26,18 @@ class PhoneLibrary {
     virtual std::int32_t writeFile(const void *data, std::uint32_t count) = 0;
     // The result is not used.
     virtual std::int32_t closeFile() = 0;
-    // 0 = deleted; kNoSuchFile = there was no such file; anything else = failure.
+    // 0 = deleted; kNoSuchFile = there was no such file; kNotKnownIfThere = the
+    // phone refused the delete of a name it may not hold; anything else = failure.
     virtual std::int32_t deleteFile(const char *phonePath) = 0;
 };
 
 // What deleteFile answers for a name the phone does not hold. A library that
 // cannot tell this apart from a failure answers with some other value.
 inline constexpr std::int32_t kNoSuchFile = 2;
+
+// What deleteFile answers when the phone refused the delete and could not be
+// asked whether it holds the name: a phone refuses the delete of a missing
+// name as well, so this is no failure, only not known.
+inline constexpr std::int32_t kNotKnownIfThere = 4;
 
 } // namespace quorvit::phone

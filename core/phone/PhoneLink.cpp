@@ -268,30 +268,31 @@ bool PhoneLink::removeSet(PhoneModel model, MessageLanguage language, Reporter &
         phoneError(reporter, language, msg::PhoneInitError, msg::PhoneInitError, m_stopped);
         return false;
     }
-    const RemovalCounts counts = removeFiles(language, reporter);
+    const RemovalCounts counts = removeFiles(language, reporter, Removal::AllButPagesOfAKeptIndex);
     m_removalFailures = counts.failed;
     if (!m_stopped)
         report(reporter,
-               fill(localized(language, msg::RemovalSummary), {{"{removed}", std::to_string(counts.removed)},
-                                                               {"{absent}", std::to_string(counts.absent)},
-                                                               {"{failures}", std::to_string(counts.failed)}}));
+               fill(localized(language, counts.notKnown.empty() ? msg::RemovalSummary : msg::RemovalSummaryNotKnown),
+                    {{"{removed}", std::to_string(counts.removed)},
+                     {"{absent}", std::to_string(counts.absent)},
+                     {"{unknown}", std::to_string(counts.notKnown.size())},
+                     {"{failures}", std::to_string(counts.failed)}}));
     return true;
 }
 
-PhoneLink::RemovalCounts PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter)
+PhoneLink::RemovalCounts PhoneLink::removeFiles(MessageLanguage language, Reporter &reporter, Removal how)
 {
     RemovalCounts counts;
     if (status() != 1)
         return counts;
-    std::string notOnPhone;
-    // An index the phone would not delete still names the pages: they stay.
-    std::string indexKept;
+    std::string notOnPhone, notKnown;
     for (const char *name : kRemovalList) {
         if (m_stopped)
             return counts;
         const std::string path = m_phonePathPrefix + name;
-        if (!indexKept.empty() && pageNumber(name))
-            continue;
+        // An index the phone would not delete still names the pages: they stay.
+        if (!counts.indexKept.empty() && (how == Removal::UntilAnIndexStays || pageNumber(name)))
+            break;
         const std::int32_t result = m_library->deleteFile(path.c_str());
         if (result == 0 || result == kNoSuchFile)
             m_knownOnPhone[path] = 0;
@@ -303,19 +304,24 @@ PhoneLink::RemovalCounts PhoneLink::removeFiles(MessageLanguage language, Report
         } else if (result == kNoSuchFile) {
             ++counts.absent;
             notOnPhone += (notOnPhone.empty() ? "" : ", ") + path;
+        } else if (result == kNotKnownIfThere) {
+            counts.notKnown.push_back(path);
+            notKnown += (notKnown.empty() ? "" : ", ") + path;
         } else {
             ++counts.failed;
             reporter.console(localized(language, msg::DeleteErrorPrefix) + path +
                              localized(language, msg::DeleteErrorSuffix));
-            if (isIndexName(name) && indexKept.empty())
-                indexKept = path;
+            if (isIndexName(name) && counts.indexKept.empty())
+                counts.indexKept = path;
         }
     }
     // Names the phone does not hold are no failure: one line for them all.
     if (!notOnPhone.empty())
         reporter.console(localized(language, msg::NotOnPhone) + notOnPhone);
-    if (!indexKept.empty())
-        reporter.console(localized(language, msg::PagesKept, {indexKept}));
+    if (!notKnown.empty())
+        reporter.console(localized(language, msg::NotKnownOnPhone) + notKnown);
+    if (!counts.indexKept.empty() && how == Removal::AllButPagesOfAKeptIndex)
+        reporter.console(localized(language, msg::PagesKept, {counts.indexKept}));
     return counts;
 }
 
@@ -341,9 +347,21 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     if (fit == Fit::No)
         return false;
 
-    removeFiles(language, reporter);
+    const RemovalCounts removal = removeFiles(language, reporter, Removal::UntilAnIndexStays);
     if (m_stopped)
         return false;
+    // The old index may name pages this upload would rewrite, and a later
+    // failure would leave it naming a page that is gone or cut.
+    if (!removal.indexKept.empty()) {
+        report(reporter, fill(localized(language, msg::UploadStoppedIndexKept), {{"{index}", removal.indexKept}}));
+        return false;
+    }
+    // Refused without a word on whether it is there: most likely it is not,
+    // and stopping here would leave such a phone without any upload.
+    const std::string ownIndex = m_phonePathPrefix + std::string(generation::indexFileName(model));
+    std::optional<std::string> oldIndex;
+    if (std::find(removal.notKnown.begin(), removal.notKnown.end(), ownIndex) != removal.notKnown.end())
+        oldIndex = ownIndex;
     // What the old set held was not known: the free space is known now.
     if (fit == Fit::AfterRemoval && !fitsAfterRemoval(*set, language, reporter))
         return false;
@@ -357,10 +375,13 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
         if (m_stopped)
             return false;
         if (progress && !progress(UploadProgress{i, set->size(), file.name})) {
-            report(reporter,
-                   fill(localized(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
-                                                                    {"{bytes}", std::to_string(bytes)},
-                                                                    {"{left}", std::to_string(set->size() - i)}}));
+            std::string line =
+                fill(localized(language, msg::UploadCancelled), {{"{files}", std::to_string(uploaded)},
+                                                                 {"{bytes}", std::to_string(bytes)},
+                                                                 {"{left}", std::to_string(set->size() - i)}});
+            if (oldIndex)
+                line += fill(localized(language, msg::OldIndexMayStay), {{"{index}", *oldIndex}});
+            report(reporter, line);
             return false;
         }
         ++tried;
@@ -376,7 +397,7 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     if (m_stopped)
         return false;
     if (failed)
-        takeBackWrittenFiles(*failed, language, reporter);
+        takeBackWrittenFiles(*failed, oldIndex, language, reporter);
     if (progress)
         progress(UploadProgress{tried, set->size(), {}});
     if (failed)
@@ -387,7 +408,8 @@ bool PhoneLink::upload(PhoneModel model, MessageLanguage language, Reporter &rep
     return true;
 }
 
-void PhoneLink::takeBackWrittenFiles(const std::string &failedFile, MessageLanguage language, Reporter &reporter)
+void PhoneLink::takeBackWrittenFiles(const std::string &failedFile, const std::optional<std::string> &oldIndex,
+                                     MessageLanguage language, Reporter &reporter)
 {
     const bool answers = status() == 1;
     std::vector<std::int32_t> results(m_writtenThisRun.size(), -1);
@@ -418,8 +440,13 @@ void PhoneLink::takeBackWrittenFiles(const std::string &failedFile, MessageLangu
         line += fill(localized(language, msg::WrittenRemoved), {{"{paths}", removed}});
     if (left.empty())
         line += localized(language, msg::NothingWrittenLeft);
-    else
+    else if (!oldIndex)
         line += fill(localized(language, answers ? msg::WrittenLeft : msg::WrittenLeftNoPhone), {{"{paths}", left}});
+    else
+        line += fill(localized(language, answers ? msg::WrittenLeftMaybeNamed : msg::WrittenLeftMaybeNamedNoPhone),
+                     {{"{paths}", left}});
+    if (oldIndex)
+        line += fill(localized(language, msg::OldIndexMayStay), {{"{index}", *oldIndex}});
     report(reporter, line);
 }
 

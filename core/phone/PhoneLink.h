@@ -52,8 +52,10 @@ class PhoneLink {
     PhoneTick poll(MessageLanguage language, Reporter &reporter);
 
     // Uploads the model's set from the upload folder, after removing any
-    // earlier set. The set is checked whole before the phone is touched: the
-    // list, every file it names, its pages and index, and its size against
+    // earlier set. When the removal could not delete an old index, the upload
+    // stops there and writes nothing, so that the old set stays whole. The
+    // set is checked whole before the phone is touched: the list, every file
+    // it names, its pages and index, and its size against
     // the free space the phone will have after the removal (measured after
     // the removal when the old set's size is not known). Pages go first,
     // the index last. A file counts as uploaded once the phone has taken its
@@ -109,8 +111,15 @@ class PhoneLink {
     // no phone is connected.
     struct RemovalCounts {
         int removed = 0, absent = 0, failed = 0;
+        // The first index the phone would not delete: it may still name pages.
+        std::string indexKept;
+        // Names the phone refused to delete without saying whether it holds them.
+        std::vector<std::string> notKnown;
     };
-    RemovalCounts removeFiles(MessageLanguage language, Reporter &reporter);
+    // The removal command tries every other name but the pages once an index
+    // stays; an upload's removal stops there, so that the old set stays whole.
+    enum class Removal { AllButPagesOfAKeptIndex, UntilAnIndexStays };
+    RemovalCounts removeFiles(MessageLanguage language, Reporter &reporter, Removal how);
     // Uploads directory/fileName to the path prefix + fileName.
     UploadOutcome uploadFile(const std::filesystem::path &directory, const std::string &fileName,
                              MessageLanguage language, Reporter &reporter);
@@ -129,7 +138,10 @@ class PhoneLink {
     bool fitsAfterRemoval(const std::vector<SetFile> &set, MessageLanguage language, Reporter &reporter);
     // After a failed file: removes what this upload wrote and says what is
     // left on the phone.
-    void takeBackWrittenFiles(const std::string &failedFile, MessageLanguage language, Reporter &reporter);
+    // oldIndex: an old index whose delete the phone refused without saying
+    // whether it holds it; it may name pages this upload took away.
+    void takeBackWrittenFiles(const std::string &failedFile, const std::optional<std::string> &oldIndex,
+                              MessageLanguage language, Reporter &reporter);
     static std::int64_t setSize(const std::vector<SetFile> &set);
 
     PhoneLibrary *m_library;

@@ -45,6 +45,11 @@ inline constexpr Bilingual PagesKept{
     "Индекс %1 не удалён, поэтому страницы оставлены в телефоне: удалите набор ещё раз.",
     "The index %1 was not deleted, so the pages stay on the phone: delete the set again."};
 inline constexpr Bilingual NotOnPhone{"Нет в телефоне (удалять нечего): ", "Not on the phone (nothing to delete): "};
+// One line for every name the phone refused to delete without saying whether
+// it holds it: a phone refuses a missing name as well.
+inline constexpr Bilingual NotKnownOnPhone{
+    "Неизвестно, есть ли в телефоне (телефон отказался удалить и не ответил, есть ли такой файл): ",
+    "Not known whether on the phone (it refused the delete and did not say whether it holds the file): "};
 // The last line of an upload that ran.
 inline constexpr Bilingual UploadSummary{"Загружено файлов: {files}, {bytes} байт; ошибок: {failures}.",
                                          "Files uploaded: {files}, {bytes} bytes; failures: {failures}."};
@@ -54,6 +59,19 @@ inline constexpr Bilingual RemovalSummary{
     "ошибок: {failures}.",
     "Removal from the phone: files deleted: {removed}; not on the phone: {absent}; "
     "failures: {failures}."};
+// The same when some names were neither deleted nor known to be missing.
+inline constexpr Bilingual RemovalSummaryNotKnown{
+    "Удаление из телефона: удалено файлов: {removed}; не было в телефоне: {absent}; неизвестно: {unknown}; "
+    "ошибок: {failures}.",
+    "Removal from the phone: files deleted: {removed}; not on the phone: {absent}; not known: {unknown}; "
+    "failures: {failures}."};
+// The last line of an upload whose removal could not delete an old index:
+// the pages it may name are not touched.
+inline constexpr Bilingual UploadStoppedIndexKept{
+    "Загрузка остановлена до первого файла: старый индекс {index} не удалён и может называть страницы в телефоне. "
+    "Набор в телефоне оставлен как был; ни один файл нового набора не записан.",
+    "Upload stopped before its first file: the old index {index} was not deleted, and it may name the pages on the "
+    "phone. The set on the phone is left as it was; no file of the new set was written."};
 // The last line of an upload a file of which failed: the failure, then
 // what became of the files it wrote.
 inline constexpr Bilingual UploadFailed{
@@ -71,6 +89,17 @@ inline constexpr Bilingual WrittenLeftNoPhone{
     "«Удалить», когда телефон снова будет подключён.",
     " The phone does not answer; left on it, named by no index: {paths}. Remove them with Delete once the phone is "
     "connected again."};
+// The same two when the old index may still be on the phone (its delete was
+// refused and the phone did not say whether it holds it): followed by OldIndexMayStay.
+inline constexpr Bilingual WrittenLeftMaybeNamed{" В телефоне остались файлы: {paths}.",
+                                                 " Left on the phone: {paths}."};
+inline constexpr Bilingual WrittenLeftMaybeNamedNoPhone{" Телефон не отвечает; в нём остались файлы: {paths}.",
+                                                        " The phone does not answer; left on it: {paths}."};
+inline constexpr Bilingual OldIndexMayStay{
+    " В телефоне, возможно, остался старый индекс {index}, который телефон отказался удалить: удалите набор кнопкой "
+    "«Удалить» перед следующей загрузкой.",
+    " The phone may still hold the old index {index}, which it refused to delete: delete the set with Delete before "
+    "the next upload."};
 inline constexpr Bilingual UploadCancelled{
     "Загрузка отменена: загружено файлов: {files}, {bytes} байт; не загружено: {left}.",
     "Upload cancelled: files uploaded: {files}, {bytes} bytes; not uploaded: {left}."};

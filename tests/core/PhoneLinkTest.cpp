@@ -298,6 +298,38 @@ TEST(PhoneRemovalLines, ExactWordingInBothLanguages)
     EXPECT_EQ(phone.files, (std::map<std::string, std::string>{{"/a/l_p0", "x"}}));
 }
 
+// A phone that cannot say whether it holds a name refuses the delete of one
+// it lacks as it refuses any other: those names are one line, no failure,
+// and the pages still go.
+TEST(PhoneRemovalLines, NamesNotKnownToBeThereAreOneLineAndNoFailure)
+{
+    ScriptedPhone phone;
+    phone.cannotTellMissing = true;
+    PhoneLink link(&phone);
+    const std::string notKnown = "/a/lcd_in, /a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, /a/l_p7, /a/l_p8, "
+                                 "/a/l_p9";
+    for (const MessageLanguage language : {En, Ru}) {
+        SCOPED_TRACE(languageName(language));
+        phone.files = {{"/a/l_in", "i"}, {"/a/no_rec", "0"}, {"/a/l_p0", "x"}};
+        RecordingReporter reporter;
+        EXPECT_TRUE(link.removeSet(PhoneModel::C650, language, reporter));
+        std::vector<std::string> lines = removalLines("/a/", language, {"l_in", "no_rec", "l_p0"});
+        lines.back() = language == En ? "Not known whether on the phone (it refused the delete and did not say "
+                                        "whether it holds the file): " +
+                                            notKnown
+                                      : w1251("Неизвестно, есть ли в телефоне (телефон отказался удалить и не "
+                                              "ответил, есть ли такой файл): ") +
+                                            notKnown;
+        lines.push_back(language == En ? "Removal from the phone: files deleted: 3; not on the phone: 0; not known: "
+                                         "10; failures: 0."
+                                       : w1251("Удаление из телефона: удалено файлов: 3; не было в телефоне: 0; "
+                                               "неизвестно: 10; ошибок: 0."));
+        EXPECT_EQ(reporter.lines, lines);
+        EXPECT_EQ(link.removalFailures(), 0);
+        EXPECT_TRUE(phone.files.empty());
+    }
+}
+
 TEST(PhoneRemovalErrors, WithoutPhoneShowsTheInitErrorAndDeletesNothing)
 {
     for (const MessageLanguage language : {En, Ru}) {
@@ -823,6 +855,129 @@ TEST_F(PhoneUpload, FileGoneAfterTheCheckStopsTheLoop)
     EXPECT_EQ(reporter.lines.back(), "Upload failed: l_p1 did not reach the phone whole, so the set's index was not "
                                      "written. Removed again what this upload wrote: /a/l_p0. Nothing this upload "
                                      "wrote is left on the phone.");
+}
+
+// The old index may name the pages the upload would rewrite; a later failure
+// would leave it naming a page that is gone or cut. So the upload stops
+// before its first file, and the old set stays whole.
+TEST_F(PhoneUpload, AnOldIndexThePhoneWouldNotDeleteStopsItBeforeTheFirstFile)
+{
+    struct Case {
+        PhoneModel model;
+        MessageLanguage language;
+        const char *kept;                // the index the phone would not delete
+        std::vector<std::string> before; // the lines before the last
+    };
+    const Case cases[] = {
+        {PhoneModel::C550,
+         En,
+         "l_in",
+         {"File delete error: /a/l_in", "Not on the phone (nothing to delete): /a/lcd_in"}},
+        {PhoneModel::C350, Ru, "lcd_in", {w1251("Ошибка удаления файла lcd_in!")}},
+        // An index of the other model the phone holds is kept as well.
+        {PhoneModel::C650, En, "lcd_in", {"File delete error: /a/lcd_in"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kept + (" " + languageName(c.language)));
+        const std::string prefix(generation::phonePathPrefix(c.model));
+        test::writeUploadSet(upload(), c.model, {"new zero", "new one"});
+        ScriptedPhone old;
+        old.files = {{prefix + test::indexName(c.model), test::indexFile(c.model, {0, 1})},
+                     {prefix + c.kept, "old index"},
+                     {prefix + "no_rec", "0"},
+                     {prefix + "l_p0", test::pageFile("old zero")},
+                     {prefix + "l_p1", test::pageFile("old one")}};
+        old.failDelete = {prefix + c.kept};
+        const auto before = old.files;
+        PhoneLink other(&old);
+        other.setUploadDirectory(upload());
+        RecordingReporter lines;
+        EXPECT_FALSE(other.upload(c.model, c.language, lines));
+        EXPECT_EQ(old.files, before);
+        // Nothing after the index is tried.
+        EXPECT_EQ(old.fileCalls().back(), "File_Delete " + prefix + c.kept);
+        EXPECT_EQ(countCalls(old, "File_Create"), 0u);
+        std::vector<std::string> expected = c.before;
+        expected.push_back(
+            c.language == En
+                ? "Upload stopped before its first file: the old index " + prefix + c.kept +
+                      " was not deleted, and it may name the pages on the phone. The set on the phone is left as it "
+                      "was; no file of the new set was written."
+                : w1251("Загрузка остановлена до первого файла: старый индекс ") + prefix + c.kept +
+                      w1251(" не удалён и может называть страницы в телефоне. Набор в телефоне оставлен как был; ни "
+                            "один файл нового набора не записан."));
+        EXPECT_EQ(lines.lines, expected);
+        EXPECT_EQ(lines.statuses, std::vector<std::string>{expected.back()});
+    }
+}
+
+// A phone that cannot say whether it holds a name refuses the delete of a
+// missing one: no failure, so a C550 phone, which never holds lcd_in, still
+// takes a new set.
+TEST_F(PhoneUpload, NamesNotKnownToBeThereDoNotStopIt)
+{
+    test::writeUploadSet(upload(), PhoneModel::C550, {"new zero", "new one"});
+    phone.cannotTellMissing = true;
+    phone.files = {{"/a/l_in", "old index"}, {"/a/no_rec", "0"}, {"/a/l_p0", test::pageFile("old zero")}};
+    EXPECT_TRUE(link.upload(PhoneModel::C550, En, reporter));
+    const std::vector<std::string> removal{
+        "File /a/l_in deleted from phone.", "File /a/no_rec deleted from phone.", "File /a/l_p0 deleted from phone.",
+        "Not known whether on the phone (it refused the delete and did not say whether it holds the file): "
+        "/a/lcd_in, /a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, /a/l_p7, /a/l_p8, /a/l_p9"};
+    EXPECT_EQ(std::vector<std::string>(reporter.lines.begin(), reporter.lines.begin() + 4), removal);
+    EXPECT_EQ(reporter.lines.back().rfind("Files uploaded: 4,", 0), 0u) << reporter.lines.back();
+    EXPECT_EQ(phone.files.at("/a/l_p0"), test::pageFile("new zero"));
+    EXPECT_EQ(phone.files.at("/a/l_p1"), test::pageFile("new one"));
+}
+
+// When the phone would not say whether it still holds the old index, a
+// failed upload says that the index may be there, not that no index names
+// what is left.
+TEST_F(PhoneUpload, AnOldIndexNotKnownToBeGoneIsNamedWhenItFails)
+{
+    struct Case {
+        const char *name;
+        enum { WriteRefused, Unplugged, Cancelled } fault;
+        const char *last;
+    };
+    const Case cases[] = {
+        {"write refused", Case::WriteRefused,
+         "Upload failed: l_p1 did not reach the phone whole, so the set's index was not written. Removed again what "
+         "this upload wrote: /a/l_p0, /a/l_p1. Nothing this upload wrote is left on the phone. The phone may still "
+         "hold the old index /a/l_in, which it refused to delete: delete the set with Delete before the next "
+         "upload."},
+        {"unplugged", Case::Unplugged,
+         "Upload failed: no_rec did not reach the phone whole, so the set's index was not written. The phone does not "
+         "answer; left on it: /a/l_p0, /a/l_p1. The phone may still hold the old index /a/l_in, which it refused to "
+         "delete: delete the set with Delete before the next upload."},
+        {"cancelled", Case::Cancelled,
+         "Upload cancelled: files uploaded: 1, 29 bytes; not uploaded: 3. The phone may still hold the old index "
+         "/a/l_in, which it refused to delete: delete the set with Delete before the next upload."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeUploadSet(upload(), PhoneModel::C550, {"zero", "one"});
+        ScriptedPhone old;
+        old.cannotTellMissing = true;
+        old.files = {{"/a/l_in", test::indexFile(PhoneModel::C550, {0, 1})}};
+        old.refuseDelete = {"/a/l_in"};
+        int closes = 0;
+        if (c.fault == Case::Unplugged)
+            old.afterCall = [&](const std::string &call) {
+                if (call == "File_Close" && ++closes == 2)
+                    old.status = 0;
+            };
+        if (c.fault == Case::WriteRefused)
+            old.failWrite = {"/a/l_p1"};
+        const auto progress = [&](const UploadProgress &at) { return c.fault != Case::Cancelled || at.filesDone < 1; };
+        PhoneLink other(&old);
+        other.setUploadDirectory(upload());
+        RecordingReporter lines;
+        EXPECT_FALSE(other.upload(PhoneModel::C550, En, lines, progress));
+        ASSERT_FALSE(lines.lines.empty());
+        EXPECT_EQ(lines.lines.back(), c.last);
+        EXPECT_EQ(old.files.count("/a/l_in"), 1u);
+    }
 }
 
 TEST_F(PhoneUpload, RemovalIsSilentWhenThePhoneGoesBeforeIt)

@@ -65,7 +65,11 @@ std::int32_t ScriptedPhone::deleteFile(const char *phonePath)
     logged(std::string("File_Delete ") + phonePath);
     if (failDelete.count(phonePath))
         return 3;
-    return files.erase(phonePath) > 0 ? 0 : phone::kNoSuchFile;
+    if (refuseDelete.count(phonePath))
+        return phone::kNotKnownIfThere;
+    if (files.erase(phonePath) > 0)
+        return 0;
+    return cannotTellMissing ? phone::kNotKnownIfThere : phone::kNoSuchFile;
 }
 
 std::vector<std::string> ScriptedPhone::fileCalls() const

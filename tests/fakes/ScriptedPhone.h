@@ -15,11 +15,16 @@ namespace quorvit::test {
 // from phone path to bytes; every call is logged.
 class ScriptedPhone : public phone::PhoneLibrary {
   public:
-    std::int32_t status = 1;                  // what getStatus answers
-    std::int32_t freeSpace = 1800000;         // what volumeInfo answers
-    std::set<std::string> failCreate;         // phone paths whose createFile fails
-    std::set<std::string> failWrite;          // phone paths whose writeFile fails
-    std::set<std::string> failDelete;         // phone paths whose deleteFile fails
+    std::int32_t status = 1;          // what getStatus answers
+    std::int32_t freeSpace = 1800000; // what volumeInfo answers
+    std::set<std::string> failCreate; // phone paths whose createFile fails
+    std::set<std::string> failWrite;  // phone paths whose writeFile fails
+    std::set<std::string> failDelete; // phone paths whose deleteFile fails
+    // As over USB when the phone does not answer the search: the delete of a
+    // missing name, and of these paths, is refused without saying whether the
+    // phone holds the name.
+    bool cannotTellMissing = false;
+    std::set<std::string> refuseDelete;
     std::map<std::string, std::string> files; // the phone's files
     std::vector<std::string> calls;           // "File_Create /a/l_p0 0", "File_Write 12", ...
     // Runs after a call has been logged, with its log line; lets a test

@@ -365,13 +365,21 @@ TEST_F(CliOverUsbFaults, RemovalTakesTheIndexFirst)
 TEST_F(CliOverUsbFaults, ARemovalNeverLeavesAnIndexWithoutItsPages)
 {
     using Fault = FakeP2kPhone::Fault;
-    const Fault faults[] = {
-        {Fault::Short, "delete /a/no_rec"},         {Fault::WrongId, "delete /a/l_p0"},
-        {Fault::Status, "delete /a/l_p1", 1, 0x0B}, {Fault::SlowPoll, "delete /a/l_in", 1, 0, 2},
-        {Fault::Status, "search", 1, 0x01},         {Fault::Gone, "search /a/l_p1"},
-        {Fault::Status, "delete /a/l_in", 1, 0x0B},
+    struct Case {
+        Fault fault;
+        bool setGoes = false; // the removal takes the whole set all the same
     };
-    for (const Fault &fault : faults) {
+    const Case cases[] = {
+        {{Fault::Short, "delete /a/no_rec"}},
+        {{Fault::WrongId, "delete /a/l_p0"}},
+        {{Fault::Status, "delete /a/l_p1", 1, 0x0B}},
+        {{Fault::SlowPoll, "delete /a/l_in", 1, 0, 2}, true},
+        // The search for lcd_in, which a C650 phone never holds: only that name is not known.
+        {{Fault::Status, "search", 1, 0x01}, true},
+        {{Fault::Gone, "search /a/l_p1"}},
+        {{Fault::Status, "delete /a/l_in", 1, 0x0B}},
+    };
+    for (const auto &[fault, setGoes] : cases) {
         SCOPED_TRACE(fault.on + " " + std::to_string(fault.kind));
         UmockdevPhone phone;
         phone.plugP2k();
@@ -394,6 +402,96 @@ TEST_F(CliOverUsbFaults, ARemovalNeverLeavesAnIndexWithoutItsPages)
             if (hasLine(removal.out, "File " + path + " deleted from phone.")) {
                 EXPECT_FALSE(files.count(path)) << path << "\n" << removal.out;
             }
+        }
+        if (setGoes) {
+            EXPECT_EQ(removal.status, 0) << removal.out;
+            EXPECT_TRUE(files.empty()) << removal.out;
+            EXPECT_EQ(removal.out.find("error"), std::string::npos) << removal.out;
+        }
+    }
+}
+
+// A phone that answers no search is still asked for every name; a delete it
+// refuses is then "not known", not a failure, and the index lcd_in, which a
+// C650 phone never holds, stops nothing.
+TEST_F(CliOverUsbFaults, APhoneThatAnswersNoSearchStillTakesAndLosesASet)
+{
+    {
+        const auto lock = bus.lock();
+        bus.phone().files = {{"/a/l_in", {1, 2}}, {"/a/no_rec", {0x30}}, {"/a/l_p0", {3}}};
+        bus.phone().failSub[0x07] = 0x01;
+    }
+    bus.plugP2k();
+    const std::string notKnown =
+        "Not known whether on the phone (it refused the delete and did not say whether it holds the file): ";
+    const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"}, 25s);
+    EXPECT_EQ(upload.status, 0) << upload.out << upload.err;
+    EXPECT_TRUE(hasLine(upload.out, notKnown + "/a/lcd_in, /a/l_p1, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, "
+                                               "/a/l_p7, /a/l_p8, /a/l_p9"))
+        << upload.out;
+    {
+        const auto lock = bus.lock();
+        EXPECT_EQ(bus.phone().files, set);
+        // Every name was searched for, not only the first.
+        const auto names = bus.phone().commandNames();
+        EXPECT_EQ(
+            std::count_if(names.begin(), names.end(), [](const std::string &n) { return n.starts_with("search"); }),
+            13);
+    }
+
+    const CliRun removal = cli({"delete", "--model", "c650", "--phone", "usb"}, 25s);
+    EXPECT_EQ(removal.status, 0) << removal.out << removal.err;
+    EXPECT_TRUE(hasLine(removal.out, notKnown + "/a/lcd_in, /a/l_p2, /a/l_p3, /a/l_p4, /a/l_p5, /a/l_p6, /a/l_p7, "
+                                                "/a/l_p8, /a/l_p9"))
+        << removal.out;
+    EXPECT_TRUE(hasLine(removal.out, "Removal from the phone: files deleted: 4; not on the phone: 0; not known: 9; "
+                                     "failures: 0."))
+        << removal.out;
+    const auto lock = bus.lock();
+    EXPECT_TRUE(bus.phone().files.empty());
+}
+
+// An old index the phone would not delete stops the upload before its first
+// file, whatever would have gone wrong later: the old set stays whole, and
+// no line says otherwise.
+TEST_F(CliOverUsbFaults, AnOldIndexThePhoneWouldNotDeleteKeepsTheOldSetWhole)
+{
+    using Fault = FakeP2kPhone::Fault;
+    // The set of the fixture is the old one; the new one differs in every page.
+    const std::map<std::string, Bytes> old = set;
+    writeFile("first.txt", std::string(2600, 'c'));
+    writeFile("second.txt", std::string(1400, 'd'));
+    const CliRun generate = cli({"generate", "--model", "c650", "--file", "first.txt", "--file", "second.txt"});
+    ASSERT_EQ(generate.status, 0) << generate.err;
+    struct Case {
+        const char *name;
+        Fault later;
+    };
+    const Case cases[] = {
+        {"a later write refused", {Fault::Status, "write", 3, 0x01}},
+        {"unplugged at a later write", {Fault::Gone, "write", 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UmockdevPhone phone;
+        phone.plugP2k();
+        {
+            const auto lock = phone.lock();
+            phone.phone().files = old;
+            phone.phone().faults = {{Fault::Status, "delete /a/l_in", 1, 0x0B}, c.later};
+        }
+        const CliRun upload = cli({"upload", "--model", "c650", "--phone", "usb"}, 25s);
+        EXPECT_EQ(upload.status, 1) << upload.out << upload.err;
+        EXPECT_EQ(linesOf(upload.out),
+                  (std::vector<std::string>{
+                      "File delete error: /a/l_in", "Not on the phone (nothing to delete): /a/lcd_in",
+                      "Upload stopped before its first file: the old index /a/l_in was not deleted, and it may name "
+                      "the pages on the phone. The set on the phone is left as it was; no file of the new set was "
+                      "written."}));
+        const auto lock = phone.lock();
+        EXPECT_EQ(phone.phone().files, old);
+        for (const std::string &command : phone.phone().commandNames()) {
+            EXPECT_FALSE(command.starts_with("open") || command.starts_with("write")) << command;
         }
     }
 }

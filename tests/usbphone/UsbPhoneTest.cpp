@@ -90,15 +90,57 @@ TEST_F(UsbPhoneTest, DeleteSaysWhetherTheFileWasThere)
     fake.faults = {{FakeP2kPhone::Fault::Status, "delete", 2, 0x0B}};
     EXPECT_EQ(phone.remove("/a/l_p0"), -1);
     EXPECT_EQ(phone.lastStatus(), 0x0B);
+}
 
-    // A phone that does not answer the search: the delete's answer stands,
-    // and the search is not asked again.
-    fake.failSub[0x07] = 0x01;
-    fake.failSub[0x05] = 0x01;
-    fake.received.clear();
-    EXPECT_EQ(phone.remove("/a/l_p9"), -1);
-    EXPECT_EQ(phone.remove("/a/l_p8"), -1);
-    EXPECT_EQ(fake.commandNames(), (std::vector<std::string>{"search /a/l_p9", "delete /a/l_p9", "delete /a/l_p8"}));
+// A search that fails leaves the delete's own answer for that name, and the
+// next name is searched for again. The phone refuses the delete of a missing
+// name as it refuses any other (GM), so a refusal is then only "not known".
+TEST_F(UsbPhoneTest, AFailedSearchCountsForItsNameOnly)
+{
+    using Fault = FakeP2kPhone::Fault;
+    struct Case {
+        const char *name;
+        std::vector<Fault> faults;
+        bool there;
+        std::int32_t result;
+        bool stays = false; // the file is still on the phone afterwards
+    };
+    const Case cases[] = {
+        {"search refused, the file there", {{Fault::Status, "search", 1, 0x01}}, true, 0},
+        {"search refused, no such file", {{Fault::Status, "search", 1, 0x01}}, false, kNotKnownIfThere},
+        {"search unanswered, no such file", {{Fault::Silent, "search", 1}}, false, kNotKnownIfThere},
+        {"search cut short, the file there", {{Fault::Short, "search", 1}}, true, 0},
+        {"search refused, the file there and its delete refused",
+         {{Fault::Status, "search", 1, 0x01}, {Fault::Status, "delete", 1, 0x0B}},
+         true,
+         kNotKnownIfThere,
+         true},
+        // Carried out, but the phone never said so.
+        {"search refused, the delete unanswered",
+         {{Fault::Status, "search", 1, 0x01}, {Fault::Silent, "delete", 1}},
+         true,
+         -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeP2kPhone other;
+        ScriptedBus otherBus;
+        otherBus.clock = &clock;
+        otherBus.plug(p2kPhone(other));
+        UsbPhone driver(otherBus, clock);
+        driver.init();
+        if (c.there)
+            other.files["/a/l_p9"] = {1};
+        other.files["/a/l_p7"] = {2};
+        other.faults = c.faults;
+        EXPECT_EQ(driver.remove("/a/l_p9"), c.result);
+        EXPECT_EQ(other.files.count("/a/l_p9"), c.stays ? 1u : 0u);
+        // The next names are searched for as before.
+        EXPECT_EQ(driver.remove("/a/l_p8"), kNoSuchFile);
+        EXPECT_EQ(driver.remove("/a/l_p7"), 0);
+        EXPECT_EQ(other.commandNames(), (std::vector<std::string>{"search /a/l_p9", "delete /a/l_p9", "search /a/l_p8",
+                                                                  "search /a/l_p7", "delete /a/l_p7"}));
+    }
 }
 
 TEST_F(UsbPhoneTest, AnOpenOrCloseWithoutAnswerIsClosedBeforeTheNextCommand)
