@@ -273,11 +273,11 @@ QUORVIT_AVX2 const unsigned char *utf8Avx2(const RunTables &t, const unsigned ch
         const __m128i high16 = _mm256_extracti128_si256(packed, 1);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(q), low);
         q += _mm_popcnt_u32(k0);
-        _mm_storeh_pd(reinterpret_cast<double *>(q), _mm_castsi128_pd(low));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(q), _mm_unpackhi_epi64(low, low));
         q += _mm_popcnt_u32(k1);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(q), high16);
         q += _mm_popcnt_u32(k2);
-        _mm_storeh_pd(reinterpret_cast<double *>(q), _mm_castsi128_pd(high16));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(q), _mm_unpackhi_epi64(high16, high16));
         q += _mm_popcnt_u32(k3);
         u += kBlock;
         last = v;
