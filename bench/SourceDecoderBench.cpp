@@ -3,6 +3,7 @@
 // Windows-1251, in 64 KB pieces as the page and the split read them. Figures
 // are source bytes per second.
 
+#include "text/DecodeRuns.h"
 #include "text/EncodingDetector.h"
 #include "text/SourceDecoder.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 
 using namespace quorvit::text;
+using quorvit::text::detail::FastRuns;
 
 namespace {
 
@@ -38,7 +40,7 @@ const std::string &utf8Book()
 std::string convert(const std::string &utf8, const char *to)
 {
     iconv_t cd = iconv_open(to, "UTF-8");
-    std::string out(utf8.size(), '\0');
+    std::string out(utf8.size() * 2, '\0'); // room for UTF-16
     char *in = const_cast<char *>(utf8.data());
     char *put = out.data();
     std::size_t inLeft = utf8.size();
@@ -49,8 +51,18 @@ std::string convert(const std::string &utf8, const char *to)
     return out;
 }
 
-void decodeBook(benchmark::State &state, SourceEncoding encoding, const std::string &book)
+// Decodes the book in 64 KB pieces, at most the way given: the processor's
+// vector runs or the decoder's own loops alone.
+void decodeBook(benchmark::State &state, SourceEncoding encoding, const std::string &book,
+                FastRuns way = FastRuns::Avx2)
 {
+    const FastRuns widest = detail::fastRuns();
+    detail::limitFastRuns(way);
+    if (detail::fastRuns() != way && way != FastRuns::Avx2) {
+        detail::limitFastRuns(widest);
+        state.SkipWithError("this processor lacks that way");
+        return;
+    }
     std::string out;
     for (auto _ : state) {
         SourceDecoder decoder(encoding);
@@ -61,6 +73,7 @@ void decodeBook(benchmark::State &state, SourceEncoding encoding, const std::str
         decoder.finish(out);
         benchmark::DoNotOptimize(out.data());
     }
+    detail::limitFastRuns(widest);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.size()));
 }
 
@@ -78,6 +91,32 @@ void BM_DecodeUtf8(benchmark::State &state)
     decodeBook(state, SourceEncoding::Utf8, utf8Book());
 }
 BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeUtf8Ssse3(benchmark::State &state)
+{
+    decodeBook(state, SourceEncoding::Utf8, utf8Book(), FastRuns::Ssse3);
+}
+BENCHMARK(BM_DecodeUtf8Ssse3)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeUtf8OwnLoops(benchmark::State &state)
+{
+    decodeBook(state, SourceEncoding::Utf8, utf8Book(), FastRuns::None);
+}
+BENCHMARK(BM_DecodeUtf8OwnLoops)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeUtf16Le(benchmark::State &state)
+{
+    static const std::string book = convert(utf8Book(), "UTF-16LE");
+    decodeBook(state, SourceEncoding::Utf16Le, book);
+}
+BENCHMARK(BM_DecodeUtf16Le)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeUtf16LeOwnLoops(benchmark::State &state)
+{
+    static const std::string book = convert(utf8Book(), "UTF-16LE");
+    decodeBook(state, SourceEncoding::Utf16Le, book, FastRuns::None);
+}
+BENCHMARK(BM_DecodeUtf16LeOwnLoops)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeKoi8R(benchmark::State &state)
 {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Source texts come in any encoding and any bytes: detection must name a real
-// encoding, decoding must not depend on how the text is cut into pieces, and
-// a Windows-1251 text must pass through unchanged.
+// encoding, decoding must depend neither on how the text is cut into pieces
+// nor on the way the processor decodes it, and a Windows-1251 text must pass
+// through unchanged.
 #include "FuzzCheck.h"
 #include "text/Cp1251.h"
+#include "text/DecodeRuns.h"
 #include "text/EncodingDetector.h"
 #include "text/Nearest.h"
 #include "text/SourceDecoder.h"
@@ -22,6 +24,12 @@ namespace {
 constexpr std::array<SourceEncoding, 7> kEncodings{
     SourceEncoding::Utf8,  SourceEncoding::Utf16Le, SourceEncoding::Utf16Be,  SourceEncoding::Windows1251,
     SourceEncoding::Koi8R, SourceEncoding::Cp866,   SourceEncoding::Iso88595,
+};
+
+constexpr std::array<quorvit::text::detail::FastRuns, 3> kWays{
+    quorvit::text::detail::FastRuns::Avx2,
+    quorvit::text::detail::FastRuns::Ssse3,
+    quorvit::text::detail::FastRuns::None,
 };
 
 struct Decoded {
@@ -51,19 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t piece = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     const std::optional<char> replacement =
         input.ConsumeBool() ? std::optional<char>(input.ConsumeIntegral<char>()) : std::nullopt;
+    const auto way = kWays[input.ConsumeIntegralInRange<std::size_t>(0, kWays.size() - 1)];
     const std::string source = input.ConsumeRemainingBytesAsString();
 
     std::istringstream in(source);
     const Detection found = detectEncoding(in);
     FUZZ_CHECK(found.encoding != SourceEncoding::Auto && found.encoding != SourceEncoding::Utf16);
 
+    // The whole text the processor's widest way, the pieces another.
     const Decoded whole = decode(encoding, replacement, source, source.size() + 1);
+    const quorvit::text::detail::FastRuns widest = quorvit::text::detail::fastRuns();
+    quorvit::text::detail::limitFastRuns(way);
     const Decoded pieces = decode(encoding, replacement, source, piece);
+    quorvit::text::detail::limitFastRuns(widest);
     FUZZ_CHECK(whole.ok == pieces.ok && whole.text == pieces.text);
     FUZZ_CHECK(whole.problem.has_value() == !whole.ok);
     if (whole.problem) {
         FUZZ_CHECK(pieces.problem && whole.problem->line == pieces.problem->line &&
-                   whole.problem->column == pieces.problem->column && whole.problem->kind == pieces.problem->kind);
+                   whole.problem->column == pieces.problem->column && whole.problem->kind == pieces.problem->kind &&
+                   whole.problem->codePoint == pieces.problem->codePoint);
         FUZZ_CHECK(whole.problem->kind != DecodeProblem::Kind::Unwritable || !replacement);
     }
     // No character takes less than a byte of the source; only a nearest form

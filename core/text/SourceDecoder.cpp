@@ -2,6 +2,7 @@
 #include "text/SourceDecoder.h"
 
 #include "text/Cp1251.h"
+#include "text/DecodeRuns.h"
 #include "text/Nearest.h"
 #include "text/SourceMessages.h"
 
@@ -400,12 +401,17 @@ const char *SourceDecoder::decodeUtf8(const char *p, const char *end, char *&o, 
     const NeighbourTable &neighbours = neighbourTable();
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
+    const bool fastRuns = detail::fastRuns() != detail::FastRuns::None;
     char *q = o;
     while (u < uEnd) {
-        // A run of ASCII and two-byte characters decodes without a branch per
-        // character: the word boundaries of a Cyrillic text would mispredict.
         const unsigned char *slowUntil = uEnd;
-        if (uEnd - u >= kUtf8Run) {
+        if (fastRuns) {
+            // A block the fast runs refuse goes the slow way.
+            slowUntil = detail::utf8Runs(u, uEnd, q);
+        } else if (uEnd - u >= kUtf8Run) {
+            // A run of ASCII and two-byte characters decodes without a branch
+            // per character: the word boundaries of a Cyrillic text would
+            // mispredict.
             const unsigned char *stop = u + kUtf8Run;
             if (stop[-1] >= 0xC0)
                 --stop; // a run ends between characters
@@ -478,23 +484,28 @@ template <bool BigEndian> const char *SourceDecoder::decodeUtf16(const char *p, 
     const unsigned char *const reverse = m_reverse;
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     const auto *const uEnd = reinterpret_cast<const unsigned char *>(end);
+    const bool fastRuns = detail::fastRuns() != detail::FastRuns::None;
     char *q = o;
     while (u < uEnd) {
-        if (uEnd - u >= 2) {
-            const unsigned unit = BigEndian ? (u[0] << 8 | u[1]) : (u[1] << 8 | u[0]);
-            // Below kReverseEnd there are no surrogates.
-            if (unit < kReverseEnd && (reverse[unit] != 0 || unit == 0)) {
-                *q++ = static_cast<char>(reverse[unit]);
-                u += 2;
-                continue;
+        // A block the fast runs refuse goes the slow way.
+        const unsigned char *const slowUntil = fastRuns ? detail::utf16Runs(BigEndian, u, uEnd, q) : uEnd;
+        while (u < slowUntil) {
+            if (uEnd - u >= 2) {
+                const unsigned unit = BigEndian ? (u[0] << 8 | u[1]) : (u[1] << 8 | u[0]);
+                // Below kReverseEnd there are no surrogates.
+                if (unit < kReverseEnd && (reverse[unit] != 0 || unit == 0)) {
+                    *q++ = static_cast<char>(reverse[unit]);
+                    u += 2;
+                    continue;
+                }
             }
+            o = q;
+            const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
+            q = o;
+            if (used == 0)
+                return reinterpret_cast<const char *>(u);
+            u += used;
         }
-        o = q;
-        const std::size_t used = throughIconv(reinterpret_cast<const char *>(u), end, o, last);
-        q = o;
-        if (used == 0)
-            return reinterpret_cast<const char *>(u);
-        u += used;
     }
     o = q;
     return reinterpret_cast<const char *>(u);

@@ -5,6 +5,7 @@
 
 #include "core/GenerationTestSupport.h"
 #include "text/Cp1251.h"
+#include "text/DecodeRuns.h"
 #include "text/Nearest.h"
 #include "text/SourceDecoder.h"
 
@@ -15,10 +16,12 @@
 #include <iconv.h>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quorvit::text;
 using quorvit::testing::showHex;
+using quorvit::text::detail::FastRuns;
 
 namespace {
 
@@ -148,6 +151,33 @@ std::string encode(const std::u32string &text, SourceEncoding encoding)
 
 constexpr SourceEncoding kWide[] = {SourceEncoding::Utf8, SourceEncoding::Utf16Le, SourceEncoding::Utf16Be};
 
+// Runs test in each way the decoder can take on this processor: its widest
+// vector runs, the narrower ones, and its own loops alone.
+template <typename Test> void inEveryWay(Test test)
+{
+    const FastRuns chosen = detail::fastRuns();
+    for (const auto &[way, name] : {std::pair{FastRuns::Avx2, "AVX2"}, std::pair{FastRuns::Ssse3, "SSSE3"},
+                                    std::pair{FastRuns::None, "own loops"}}) {
+        if (way > chosen)
+            continue;
+        detail::limitFastRuns(way);
+        SCOPED_TRACE(name);
+        test();
+    }
+    detail::limitFastRuns(chosen);
+}
+
+std::vector<char32_t> codePointsToTry()
+{
+    std::vector<char32_t> codePoints;
+    for (char32_t cp = 0; cp < 0x2400; ++cp)
+        if (cp < 0xD800 || cp > 0xDFFF)
+            codePoints.push_back(cp);
+    for (const char32_t cp : {0xFEFFu, 0xFFFDu, 0xFFFFu, 0x10000u, 0x1F600u, 0x10FFFFu})
+        codePoints.push_back(cp);
+    return codePoints;
+}
+
 } // namespace
 
 TEST(SourceDecoderAgainstIconv, EveryByteOfEachSingleByteEncoding)
@@ -166,14 +196,8 @@ TEST(SourceDecoderAgainstIconv, EveryByteOfEachSingleByteEncoding)
 // character Windows-1251 holds comes the fast way, the rest through iconv.
 TEST(SourceDecoderAgainstIconv, EveryCodePointAloneInUtf8AndUtf16)
 {
-    std::vector<char32_t> codePoints;
-    for (char32_t cp = 0; cp < 0x2400; ++cp)
-        if (cp < 0xD800 || cp > 0xDFFF)
-            codePoints.push_back(cp);
-    for (const char32_t cp : {0xFEFFu, 0xFFFDu, 0xFFFFu, 0x10000u, 0x1F600u, 0x10FFFFu})
-        codePoints.push_back(cp);
     for (const SourceEncoding encoding : kWide) {
-        for (const char32_t cp : codePoints) {
+        for (const char32_t cp : codePointsToTry()) {
             const std::string text = encode({U'a', U'\n', U'b', cp, U'c'}, encoding);
             expectSame(decode(encoding, text, 5), reference(encoding, text),
                        std::string(iconvName(encoding)) + " U+" + std::to_string(cp));
@@ -198,12 +222,14 @@ TEST(SourceDecoderAgainstIconv, AllCodePointsInOneTextWithReplacement)
         ASSERT_GT(text.size(), all.size());
         const Result expected = reference(encoding, text, '?');
         ASSERT_TRUE(expected.ok);
-        for (const std::size_t piece : {std::size_t{4093}, std::size_t{65536}}) {
-            const Result got = decode(encoding, text, piece, '?');
-            EXPECT_TRUE(got.ok);
-            EXPECT_EQ(got.replaced, expected.replaced);
-            EXPECT_TRUE(got.text == expected.text) << iconvName(encoding) << " in pieces of " << piece;
-        }
+        inEveryWay([&] {
+            for (const std::size_t piece : {std::size_t{4093}, std::size_t{65536}}) {
+                const Result got = decode(encoding, text, piece, '?');
+                EXPECT_TRUE(got.ok);
+                EXPECT_EQ(got.replaced, expected.replaced);
+                EXPECT_TRUE(got.text == expected.text) << iconvName(encoding) << " in pieces of " << piece;
+            }
+        });
     }
 }
 
@@ -246,10 +272,12 @@ TEST(SourceDecoderAgainstIconv, BrokenUtf8AmidLongRunsIsRefusedAsIconvRefusesIt)
                 const std::string head = (before % 2 ? "x" : "") + letters + letters;
                 const std::string text = head.substr(0, before) + sequence + letters + letters;
                 const Result expected = reference(SourceEncoding::Utf8, text);
-                for (const std::size_t piece : {std::size_t{37}, text.size()})
-                    expectSame(decode(SourceEncoding::Utf8, text, piece), expected,
-                               showHex(sequence) + " after " + std::to_string(before) + " bytes in pieces of " +
-                                   std::to_string(piece));
+                inEveryWay([&] {
+                    for (const std::size_t piece : {std::size_t{37}, text.size()})
+                        expectSame(decode(SourceEncoding::Utf8, text, piece), expected,
+                                   showHex(sequence) + " after " + std::to_string(before) + " bytes in pieces of " +
+                                       std::to_string(piece));
+                });
             }
         }
     }
@@ -272,5 +300,44 @@ TEST(SourceDecoderAgainstIconv, EveryUtf16CodeUnitAlone)
         }
         const std::string cut = unit('a') + unit(0xD83D);
         expectSame(decode(encoding, cut, 1), reference(encoding, cut), "a high surrogate at the end");
+    }
+}
+
+// Every code point, and in UTF-16 lone and swapped surrogates, amid long runs
+// of Cyrillic and ASCII, which the vector runs decode a block at a time: each
+// at another place against the blocks' edges, so that blocks end before it,
+// on it and inside the letters around it.
+TEST(SourceDecoderAgainstIconv, EveryCodePointAmidLongRuns)
+{
+    const std::u32string run = U"Съешь же ещё этих мягких французских булок, да выпей чаю.\nЁлка, Ѓ, Ў. ";
+    const std::u32string around = run + run;
+    for (const SourceEncoding encoding : kWide) {
+        std::vector<std::string> texts;
+        std::size_t at = 0;
+        const auto amid = [&](const std::string &middle) {
+            at = (at + 7) % run.size();
+            return encode(around.substr(at), encoding) + middle + encode(around, encoding);
+        };
+        for (const char32_t cp : codePointsToTry())
+            texts.push_back(amid(encode(std::u32string(1, cp), encoding)));
+        if (encoding != SourceEncoding::Utf8) {
+            const bool big = encoding == SourceEncoding::Utf16Be;
+            for (const unsigned unit : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu}) {
+                const char high = static_cast<char>(unit >> 8);
+                const char low = static_cast<char>(unit & 0xFF);
+                texts.push_back(amid(big ? std::string{high, low} : std::string{low, high}));
+            }
+            const std::string pair = encode(U"\U0001F600", encoding);
+            texts.push_back(amid(pair.substr(2) + pair.substr(0, 2))); // the low surrogate first
+        }
+        for (const std::string &text : texts) {
+            const Result expected = reference(encoding, text);
+            inEveryWay([&] {
+                for (const std::size_t piece : {std::size_t{97}, text.size()})
+                    expectSame(decode(encoding, text, piece), expected,
+                               std::string(iconvName(encoding)) + " " + showHex(text) + " in pieces of " +
+                                   std::to_string(piece));
+            });
+        }
     }
 }
