@@ -3,8 +3,8 @@
 # What each quorvit-cli command costs to start: instructions counted by
 # callgrind (the whole process, the dynamic loader included) and the peak
 # resident memory, beside `iconv --version` for scale. Only preview loads
-# QtGui, in its own program; the libraries of books, enca, ICU and libusb come
-# with the first command that needs them, none of these.
+# QtGui, in its own program; the libraries of books, ICU and libusb come with
+# the first command that needs them, none of these.
 #
 #   bench/cli_startup.sh [PATH/TO/quorvit-cli]
 #

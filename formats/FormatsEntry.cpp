@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The private module libquorvit-formats.so: the book readers of core/books,
-// enca's detector and ICU's transliteration behind one table, which the
-// programs load when they first need one of them (core/formats).
+// The private module libquorvit-formats.so: the book readers of core/books
+// and ICU's transliteration behind one table, which the programs load when
+// they first need one of them (core/formats).
 
 #include "books/Book.h"
 #include "books/ReadBook.h"
 #include "formats/FormatsModule.h"
 
-#include <enca.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -17,24 +16,6 @@
 namespace quorvit::formats {
 
 namespace {
-
-const char *cyrillicCharset(const char *text, std::size_t size)
-{
-    EncaAnalyser analyser = enca_analyser_alloc("ru");
-    if (analyser == nullptr)
-        return nullptr;
-    // enca's defaults want more text than a short note has; with these it
-    // answers on a few words as well, and measured right more often (README).
-    enca_set_significant(analyser, 1);
-    enca_set_threshold(analyser, 1.0);
-    enca_set_multibyte(analyser, 0);
-    const EncaEncoding found = enca_analyse_const(analyser, reinterpret_cast<const unsigned char *>(text), size);
-    enca_analyser_free(analyser);
-    if (!enca_charset_is_known(found.charset))
-        return nullptr;
-    // A name from enca's own static table.
-    return enca_charset_name(found.charset, ENCA_NAME_STYLE_ICONV);
-}
 
 bool latin(char32_t codePoint, std::u32string &out)
 {
@@ -56,7 +37,7 @@ bool latin(char32_t codePoint, std::u32string &out)
     return true;
 }
 
-const Functions kFunctions{&books::detail::readBookHere, &cyrillicCharset, &latin};
+const Functions kFunctions{&books::detail::readBookHere, &latin};
 
 } // namespace
 
@@ -75,7 +56,7 @@ const std::string &loadError()
 
 } // namespace quorvit::formats
 
-extern "C" __attribute__((visibility("default"))) const quorvit::formats::Functions *quorvit_formats_v1()
+extern "C" __attribute__((visibility("default"))) const quorvit::formats::Functions *quorvit_formats_v2()
 {
     return &quorvit::formats::kFunctions;
 }

@@ -11,7 +11,6 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format e2fsprogs time strace
     libusb-1.0-0-dev umockdev libumockdev-dev
     libxml2-dev libzip-dev libicu-dev libmobi-dev
-    libenca-dev
     at-spi2-core python3-pyatspi dbus
     python3 desktop-file-utils appstream
     dpkg-dev file debootstrap wget lintian bash-completion

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Compares the three Debian detectors of 8-bit Cyrillic text on the encodings
-// corpus: how often each names the right one of Windows-1251, KOI8-R, CP866
-// and ISO-8859-5 for pieces of the texts of several lengths. "enca tuned" is
-// enca as the program sets it up.
+// Compares the program's detector of 8-bit Cyrillic text (detectCyrillic)
+// with two Debian detectors, uchardet and librcd, on the encodings corpus: how
+// often each names the right one of Windows-1251, KOI8-R, CP866 and
+// ISO-8859-5 for pieces of the texts of several lengths.
 // Usage: detector_comparison CORPUS_DIR
 
-#include "text/EncodingDetector.h"
+#include "text/CyrillicDetector.h"
 
-#include <enca.h>
 #include <librcd.h>
 #include <uchardet/uchardet.h>
 
@@ -62,24 +61,7 @@ std::string byUchardet(std::string_view text)
     return answer;
 }
 
-// enca with its defaults.
-std::string byEnca(std::string_view text)
-{
-    EncaAnalyser analyser = enca_analyser_alloc("ru");
-    const EncaEncoding found =
-        enca_analyse_const(analyser, reinterpret_cast<const unsigned char *>(text.data()), text.size());
-    std::string answer = enca_charset_is_known(found.charset)
-                             ? upper(enca_charset_name(found.charset, ENCA_NAME_STYLE_ICONV))
-                             : "unknown";
-    enca_analyser_free(analyser);
-    if (answer == "IBM866")
-        return "CP866";
-    if (answer == "ISO-8859-5" || answer == "ISO8859-5")
-        return "ISO-8859-5";
-    return answer;
-}
-
-// enca as the program sets it up.
+// The program's own detector.
 std::string byProgram(std::string_view text)
 {
     switch (quorvit::text::detectCyrillic(text).value_or(quorvit::text::SourceEncoding::Auto)) {
@@ -124,9 +106,8 @@ int main(int argc, char **argv)
     };
     const std::vector<Detector> detectors{
         {"uchardet", byUchardet},
-        {"enca", byEnca},
-        {"enca tuned", byProgram},
         {"librcd", byLibrcd},
+        {"quorvit", byProgram},
     };
 
     std::vector<std::string> names;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-// The code over libxml2, libzip, libmobi, enca and ICU lives in a private
-// module, libquorvit-formats.so, loaded when a book is first read, enca first
-// asked or a character first transliterated: a command that needs none of
-// them starts without binding those libraries. Only the types are named here,
+// The code over libxml2, libzip, libmobi and ICU lives in a private module,
+// libquorvit-formats.so, loaded when a book is first read or a character
+// first transliterated: a command that needs neither starts without binding
+// those libraries. Only the types are named here,
 // so that the text layer below the books can call the module too.
 namespace quorvit::books {
 struct BookInput;
@@ -23,15 +22,12 @@ inline constexpr const char *kFileName = "libquorvit-formats.so";
 // Where an installed program's private libraries lie, relative to its folder.
 inline constexpr const char *kPrivateFolder = "../lib/quorvit";
 // The module's one exported function; the number changes with the table.
-inline constexpr const char *kEntryName = "quorvit_formats_v1";
+inline constexpr const char *kEntryName = "quorvit_formats_v2";
 
 struct Functions {
     // books::readBook, done by the readers.
     books::BookResult (*readBook)(const books::BookInput &input, books::BookFormat format, books::BookSink &sink,
                                   const books::ReadOptions &options) = nullptr;
-    // enca's verdict on Russian 8-bit text, as iconv names the charset
-    // ("KOI8-R"), or nullptr when it has none.
-    const char *(*cyrillicCharset)(const char *text, std::size_t size) = nullptr;
     // ICU's "Any-Latin; Latin-ASCII" of one code point into out; false when
     // ICU could not be set up.
     bool (*latin)(char32_t codePoint, std::u32string &out) = nullptr;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/EncodingDetector.h"
 
-#include "formats/FormatsModule.h"
+#include "text/CyrillicDetector.h"
 
 #include <algorithm>
-#include <array>
 #include <istream>
 #include <vector>
 
@@ -126,8 +125,6 @@ void EncodingDetector::settle()
         // In 8-bit Cyrillic a letter is hardly ever followed by a byte that
         // completes a UTF-8 sequence: so many of them are UTF-8.
         m_verdict = {SourceEncoding::Utf8, EncodingBasis::MostlyUtf8};
-    } else if (formats::functions() == nullptr) {
-        m_verdict = {SourceEncoding::Windows1251, EncodingBasis::NoDetector};
     } else if (const auto found = detectCyrillic(m_sample)) {
         m_verdict = {*found, EncodingBasis::Detector};
     } else {
@@ -164,27 +161,6 @@ bool EncodingDetector::utf8Step(unsigned char byte)
         return false;
     }
     return true;
-}
-
-std::optional<SourceEncoding> detectCyrillic(std::string_view text)
-{
-    const formats::Functions *module = formats::functions();
-    if (module == nullptr)
-        return std::nullopt;
-    const char *charset = module->cyrillicCharset(text.data(), text.size());
-    if (charset == nullptr)
-        return std::nullopt;
-    const std::string_view name = charset;
-    static constexpr std::array<std::pair<std::string_view, SourceEncoding>, 4> kNames{{
-        {"CP1251", SourceEncoding::Windows1251},
-        {"KOI8-R", SourceEncoding::Koi8R},
-        {"IBM866", SourceEncoding::Cp866},
-        {"ISO-8859-5", SourceEncoding::Iso88595},
-    }};
-    for (const auto &[encaName, encoding] : kNames)
-        if (encaName == name)
-            return encoding;
-    return std::nullopt;
 }
 
 Detection detectEncoding(std::istream &source)

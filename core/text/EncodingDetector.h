@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,8 @@ namespace quorvit::text {
 //      text with at least as many whole UTF-8 sequences (four or more) as
 //      bytes that are no UTF-8: decoding then names the bad byte;
 //   4. plain ASCII is read as Windows-1251, which it is as well;
-//   5. otherwise the detector of the enca library tells Windows-1251, KOI8-R,
-//      CP866 and ISO-8859-5 apart; when it has no verdict, Windows-1251.
+//   5. otherwise detectCyrillic (CyrillicDetector.h) tells Windows-1251,
+//      KOI8-R, CP866 and ISO-8859-5 apart; when it has no verdict, Windows-1251.
 // Steps 3 to 5 look at the text up to its first 0x1A (where a source ends) and
 // no further than kSampleBytes past its first byte beyond ASCII, so memory and
 // reading stay bounded whatever the size of the source.
@@ -54,10 +53,6 @@ class EncodingDetector {
     std::size_t m_utf8Sequences = 0; // whole sequences beyond ASCII
     std::size_t m_utf8Bad = 0;       // bytes that broke one
 };
-
-// The detector's verdict on 8-bit Cyrillic text alone (step 5): Windows-1251,
-// KOI8-R, CP866 or ISO-8859-5, or nothing when enca has none.
-std::optional<SourceEncoding> detectCyrillic(std::string_view text);
 
 // The whole detection on a stream, read from its current position until the
 // verdict is fixed.

@@ -121,7 +121,6 @@ std::string encodingNotice(MessageLanguage language, const std::string &fileName
     case EncodingBasis::PlainAscii: basis = &msg::BasisPlainAscii; break;
     case EncodingBasis::Detector: basis = &msg::BasisDetector; break;
     case EncodingBasis::NoVerdict: basis = &msg::BasisNoVerdict; break;
-    case EncodingBasis::NoDetector: basis = &msg::BasisNoDetector; break;
     }
     std::string notice = localized(language, msg::Notice);
     const auto replace = [&notice](std::string_view placeholder, const std::string &with) {

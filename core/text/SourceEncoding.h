@@ -35,7 +35,6 @@ enum class EncodingBasis {
     PlainAscii,    // nothing beyond ASCII: the same bytes in Windows-1251
     Detector,      // one of the 8-bit Cyrillic encodings, told apart by the detector
     NoVerdict,     // none of these: read as Windows-1251, as the program always has
-    NoDetector,    // the detector's module cannot be loaded: read as Windows-1251
 };
 
 struct Detection {
@@ -64,12 +63,10 @@ Detection resolveEncoding(SourceEncoding choice, std::istream &source);
 std::optional<Detection> resolveFileEncoding(SourceEncoding choice, const std::string &fileName);
 
 // Whether the user is told how a source is read: a source read as
-// Windows-1251 without being asked to is read as it always was, unless the
-// detector could not be asked.
+// Windows-1251 without being asked to is read as it always was.
 inline bool worthTelling(const Detection &detection)
 {
-    return detection.encoding != SourceEncoding::Windows1251 || detection.basis == EncodingBasis::Chosen ||
-           detection.basis == EncodingBasis::NoDetector;
+    return detection.encoding != SourceEncoding::Windows1251 || detection.basis == EncodingBasis::Chosen;
 }
 
 // The line that tells the user how a source will be read, Windows-1251:

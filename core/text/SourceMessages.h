@@ -62,9 +62,5 @@ inline constexpr Bilingual BasisPlainAscii{"только символы ASCII", 
 inline constexpr Bilingual BasisDetector{"определена по тексту", "guessed from the text"};
 inline constexpr Bilingual BasisNoVerdict{"не распознана, читается как Windows-1251",
                                           "not recognised, read as Windows-1251"};
-inline constexpr Bilingual BasisNoDetector{"модуль libquorvit-formats.so с детектором кодировок не загружается, "
-                                           "читается как Windows-1251",
-                                           "the encoding detector's module libquorvit-formats.so cannot be loaded, "
-                                           "read as Windows-1251"};
 
 } // namespace quorvit::text::msg

@@ -161,18 +161,19 @@ TEST_F(EncodingCli, ACharacterWindows1251CannotHoldIsRefusedWithItsPlace)
 
 TEST_F(EncodingCli, EncodingOptionAndSettingOverrideAWrongGuess)
 {
-    // The title of a story, four letters in Windows-1251, which enca takes for KOI8-R.
-    writeFile("mumu.txt", quorvit::w1251("Муму\r\n"));
-    const std::string guessed = page("mumu.txt");
-    EXPECT_EQ(out.str(), "Файл mumu.txt: кодировка KOI8-R (определена по тексту).\nФайлы сгенерированы!\n");
-    const std::string right = page("mumu.txt", {"--encoding", "cp1251"});
-    EXPECT_EQ(out.str(), "Файл mumu.txt: кодировка Windows-1251 (выбрана).\nФайлы сгенерированы!\n");
+    // Four capitals in Windows-1251, which the detector takes for lower-case
+    // letters in ISO-8859-5.
+    writeFile("ussr.txt", quorvit::w1251("СССР\r\n"));
+    const std::string guessed = page("ussr.txt");
+    EXPECT_EQ(out.str(), "Файл ussr.txt: кодировка ISO-8859-5 (определена по тексту).\nФайлы сгенерированы!\n");
+    const std::string right = page("ussr.txt", {"--encoding", "cp1251"});
+    EXPECT_EQ(out.str(), "Файл ussr.txt: кодировка Windows-1251 (выбрана).\nФайлы сгенерированы!\n");
     EXPECT_FALSE(guessed == right);
-    EXPECT_NE(right.find("My\xD0\xBCy"), std::string::npos); // "Муму"
+    EXPECT_NE(right.find("CCCP"), std::string::npos); // "СССР", look-alike letters as Latin ones
 
     writeFile("quorvit.ini", "[Options]\r\nSourceEncoding=cp1251\r\n");
-    EXPECT_TRUE(page("mumu.txt") == right);
-    EXPECT_TRUE(page("mumu.txt", {"--encoding", "auto"}) == guessed);
+    EXPECT_TRUE(page("ussr.txt") == right);
+    EXPECT_TRUE(page("ussr.txt", {"--encoding", "auto"}) == guessed);
 
     // UTF-16 chosen: the mark decides the byte order.
     const std::string be = (kCorpus / "utf-16be" / "pushkin-metel.txt").string();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The libraries of books, enca, ICU and libusb are loaded when a command first
+// The libraries of books, ICU and libusb are loaded when a command first
 // needs them, not at the start of every command: the built quorvit-cli, its
 // loader's trace (LD_DEBUG=files) read for the files it loads.
 
@@ -27,12 +27,13 @@ namespace {
 const fs::path kProgram = fs::path(QUORVIT_BIN_DIR) / "quorvit-cli";
 const fs::path kBooks = fs::path(QUORVIT_TEST_DATA) / "books";
 
-// "Привет мир. Кот и пес." in KOI8-R: only enca tells it from Windows-1251.
+// "Привет мир. Кот и пес." in KOI8-R: only the detector tells it from
+// Windows-1251, and it needs no library.
 constexpr const char *kKoi8Text = "\xf0\xd2\xc9\xd7\xc5\xd4 \xcd\xc9\xd2. \xeb\xcf\xd4 \xc9 \xd0\xc5\xd3.\n";
 
 // The heavy libraries by the start of their file names.
-const std::vector<std::string> kHeavy = {"libxml2", "libicuuc",   "libicui18n", "libzip",   "libcrypto",
-                                         "libmobi", "libusb-1.0", "libenca",    "libQt6Gui"};
+const std::vector<std::string> kHeavy = {"libxml2",   "libicuuc", "libicui18n", "libzip",
+                                         "libcrypto", "libmobi",  "libusb-1.0", "libQt6Gui"};
 
 class StartLibraries : public ::testing::Test {
   protected:
@@ -89,8 +90,7 @@ TEST_F(StartLibraries, EachCommandLoadsOnlyWhatItNeeds)
         const char *arguments;
         std::set<std::string> loaded; // of kHeavy
     };
-    const std::set<std::string> book = {"libxml2",   "libicuuc", "libicui18n", "libzip",
-                                        "libcrypto", "libmobi",  "libenca"};
+    const std::set<std::string> book = {"libxml2", "libicuuc", "libicui18n", "libzip", "libcrypto", "libmobi"};
     const std::vector<Case> cases = {
         {"--version", {}},
         {"--help", {}},
@@ -100,9 +100,9 @@ TEST_F(StartLibraries, EachCommandLoadsOnlyWhatItNeeds)
         {"book status", {}},
         {"generate --model c550 --file plain.txt", {}},
         {"split plain.txt", {}}, // plain ASCII: no detector asked
+        {"split koi8.txt", {}},  // the detector is the program's own
         // The trace sees what is loaded late: the cases that must load.
         {"split book.fb2", book},
-        {"split koi8.txt", book},
         {"phone probe", {"libusb-1.0"}},
     };
     for (const Case &c : cases) {
@@ -112,8 +112,8 @@ TEST_F(StartLibraries, EachCommandLoadsOnlyWhatItNeeds)
     }
 }
 
-// Without the formats module a book and enca's verdict are refused or done
-// without, in so many words; the other commands do not notice.
+// Without the formats module a book is refused, in so many words; the other
+// commands, the encoding detector's included, do not notice.
 TEST_F(StartLibraries, WithoutTheModuleTheCommandsSaySo)
 {
     fs::create_directory(m_dir / "bin");
@@ -134,10 +134,7 @@ TEST_F(StartLibraries, WithoutTheModuleTheCommandsSaySo)
         {"--lang en split book.fb2", 1, "",
          "Quorvit Cannot read the book book.fb2: the module that reads books, libquorvit-formats.so, cannot be "
          "loaded ("},
-        {"split koi8.txt", 0,
-         "Файл koi8.txt: кодировка Windows-1251 (модуль libquorvit-formats.so с детектором кодировок не "
-         "загружается, читается как Windows-1251).",
-         ""},
+        {"split koi8.txt", 0, "Файл koi8.txt: кодировка KOI8-R (определена по тексту).", ""},
         {"split plain.txt", 0, "temp/plain/1/part1.htm", ""},
     };
     for (const Case &c : cases) {

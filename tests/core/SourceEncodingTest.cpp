@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/SourceEncoding.h"
 #include "core/GenerationTestSupport.h"
+#include "text/CyrillicDetector.h"
 #include "text/EncodingDetector.h"
 #include "text/Messages.h"
 #include "text/SourceDecoder.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iconv.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,22 @@ Detection detect(std::string_view bytes)
 {
     std::istringstream in{std::string(bytes)};
     return detectEncoding(in);
+}
+
+// A UTF-8 text in one of the 8-bit encodings, through iconv.
+std::string encoded(const char *encoding, std::string_view utf8)
+{
+    const iconv_t cd = iconv_open(encoding, "UTF-8");
+    std::string out(utf8.size(), '\0');
+    char *in = const_cast<char *>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char *put = out.data();
+    std::size_t room = out.size();
+    const bool failed = iconv(cd, &in, &inLeft, &put, &room) == static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    EXPECT_FALSE(failed) << encoding;
+    out.resize(out.size() - room);
+    return out;
 }
 
 struct Decoded {
@@ -224,6 +242,46 @@ TEST(EncodingDetector, StopsReadingOnceTheSampleDecides)
         fed += 1000;
     EXPECT_LE(fed, EncodingDetector::kSampleBytes + 1000);
     EXPECT_EQ(detector.finish().encoding, SourceEncoding::Utf8);
+}
+
+// A few words in each encoding: prose, capitals, a letter ё, a mix of Latin.
+TEST(CyrillicDetector, TellsAFewWordsInEachEncoding)
+{
+    const std::array<std::pair<const char *, SourceEncoding>, 4> encodings{{
+        {"CP1251", SourceEncoding::Windows1251},
+        {"KOI8-R", SourceEncoding::Koi8R},
+        {"CP866", SourceEncoding::Cp866},
+        {"ISO-8859-5", SourceEncoding::Iso88595},
+    }};
+    for (const char *text : {"Да", "Муму", "Ёлка", "Щи да каша - пища наша.", "ГЛАВА ПЕРВАЯ", "ОГЛАВЛЕНИЕ",
+                             "Привет, мир!", "файл README, каталог /tmp"}) {
+        for (const auto &[name, encoding] : encodings) {
+            SCOPED_TRACE(std::string(text) + " in " + name);
+            EXPECT_EQ(detectCyrillic(encoded(name, text)), encoding);
+        }
+    }
+}
+
+// Windows-1251's dashes and quotes are punctuation there, and letters or box
+// drawing in the other encodings: they count for Windows-1251.
+TEST(CyrillicDetector, TypographyCountsForWindows1251)
+{
+    EXPECT_EQ(detectCyrillic(encoded("CP1251", "«Война и мир» — роман Толстого…")), SourceEncoding::Windows1251);
+    EXPECT_EQ(detectCyrillic(encoded("CP1251", "Дом № 5, «Ёлочка»")), SourceEncoding::Windows1251);
+}
+
+// No Russian letter in the best reading, or no reading better than another:
+// no verdict.
+TEST(CyrillicDetector, NoVerdictWithoutLetters)
+{
+    EXPECT_EQ(detectCyrillic(""), std::nullopt);
+    EXPECT_EQ(detectCyrillic("plain ASCII"), std::nullopt);
+    EXPECT_EQ(detectCyrillic(encoded("CP1251", "An English text — with a dash")), std::nullopt);
+    EXPECT_EQ(detectCyrillic(encoded("CP1251", "«quoted»")), std::nullopt);
+    // Through the whole detection: read as Windows-1251, as always.
+    const Detection found = detect(encoded("CP1251", "An English text — with a dash"));
+    EXPECT_EQ(found.encoding, SourceEncoding::Windows1251);
+    EXPECT_EQ(found.basis, EncodingBasis::NoVerdict);
 }
 
 TEST(SourceEncodingName, TypedNamesAndWrittenNames)

@@ -152,15 +152,15 @@ grep -q "file=[^ ]*/lib/quorvit/$library \[0\]; *dynamically loaded" <<<"$loaded
 env -C / "$cli" status --help | grep -q "else $defaultPhone)" || fail "status --help does not name $defaultPhone"
 
 # Only preview loads QtGui, through the preview program in the private folder;
-# the libraries of books, enca and USB come when a command needs them.
+# the libraries of books, ICU and USB come when a command needs them.
 grep -q 'libQt6Gui' <<<"$loaded" && fail "installed quorvit-cli status loaded QtGui"
 # With the USB driver as the default, status talks over USB: libusb is its work.
-heavy='xml2|icu|zip|mobi|enca|quorvit-formats'
+heavy='xml2|icu|zip|mobi|quorvit-formats'
 [ "$defaultPhone" = usb ] || heavy="$heavy|usb-1\.0"
 grep -Eq "file=[^ ]*lib($heavy)" <<<"$loaded" \
     && fail "installed quorvit-cli status loaded a library of books or encodings: $(grep -Eo "file=[^ ]*lib($heavy)[^ ]*" <<<"$loaded" | sort -u)"
 light=$(env -C / LD_DEBUG=files "$cli" -C "$work" status --phone virtual 2>&1 >/dev/null)
-grep -Eq 'file=[^ ]*lib(xml2|icu|zip|mobi|enca|usb-1\.0|quorvit-formats)' <<<"$light" \
+grep -Eq 'file=[^ ]*lib(xml2|icu|zip|mobi|usb-1\.0|quorvit-formats)' <<<"$light" \
     && fail "installed quorvit-cli status --phone virtual loaded a library of books, encodings or USB"
 printf '<?xml version="1.0" encoding="utf-8"?>\n<FictionBook xmlns="http://www.gribuser.ru/xml/fictionbook/2.0"><body><section><p>Глава 1</p></section></body></FictionBook>\n' >"$work/war.fb2"
 bookLoaded=$(env -C / LD_DEBUG=files "$cli" -C "$work" split war.fb2 2>&1 >"$top/split.out")
