@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth x11-utils xdotool jwm wmctrl imagemagick fonts-dejavu-core qt6-translations-l10n
+    xvfb xauth x11-utils x11-xserver-utils xdotool jwm wmctrl imagemagick fonts-dejavu-core qt6-translations-l10n
     clang libclang-rt-14-dev clang-format e2fsprogs time strace
     libusb-1.0-0-dev umockdev libumockdev-dev
     libxml2-dev libzip-dev libicu-dev libmobi-dev

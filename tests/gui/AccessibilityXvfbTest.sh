@@ -1,17 +1,26 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Starts the real program on an X server of its own with the desktop's
-# accessibility bus, and reads its windows through AT-SPI as a screen reader
-# does: in the main window and in each dialog (opened through its button or
-# menu item), every focusable control that shows must have a non-empty name,
-# and no two in one window the same. Then it measures how fast the window
-# answers the bus while a 100 MB split runs (figures printed, not judged).
+# Starts the real program on an X server of its own under a window manager
+# (jwm), with the desktop's accessibility bus and the virtual phone plugged
+# in, and reads its windows through AT-SPI as a screen reader does
+# (atspi-reader.py, one start of the program for each check):
+# - in the main window and in each dialog (opened through its button or
+#   menu item), every focusable control that shows has a non-empty name,
+#   and no two in one window the same;
+# - what is typed after a click on the main window lands in the open
+#   dialog's focused field;
+# - Tab goes through the main window row by row, the bottom row last;
+# - Generate, Delete and Upload each end with their outcome on the status
+#   line, and the progress bar counts the upload and is empty after it.
+# Then it measures how fast the window answers the bus while a 100 MB
+# split runs (figures printed, not judged).
 # Usage: AccessibilityXvfbTest.sh PATH/TO/quorvit
-# Exit status 77 (skipped) when Xvfb, dbus-run-session or pyatspi is missing.
+# Exit status 77 (skipped) when Xvfb, dbus-run-session, jwm, wmctrl,
+# xdotool or pyatspi is missing.
 set -u
 
 if [ "${1:-}" != "--inside" ]; then
-    for tool in Xvfb dbus-run-session; do
+    for tool in Xvfb dbus-run-session jwm wmctrl xdotool xprop xwininfo; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
@@ -19,187 +28,70 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 program=$(readlink -f "$2")
+reader=$(cd "$(dirname "$0")" && pwd)/atspi-reader.py
 home=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill ${wm:-} 2>/dev/null; rm -rf "$home"' EXIT
 cd "$home" || exit 1
+mkdir phone
+export QUORVIT_CONSOLE_LOG="$home/console.log"
 # The Russian built-in texts, whatever the locale of the one who runs it.
 unset LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+unset P2KAPI_PHONE_DIR
 
-cat >"$home/reader.py" <<'PY'
-import statistics, sys, time
-import pyatspi
-
-mode = sys.argv[1]
-
-
-def find_app():
-    for _ in range(150):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name.lower() in ("quorvit", "quorvit.bin") and app.childCount > 0:
-                return app
-        time.sleep(0.1)
-    return None
-
-
-def walk(node, visit, depth=0):
-    if node is None or depth > 40:
-        return
-    visit(node)
-    # A combo box's list holds its choices, read as the combo's value.
-    if node.getRoleName() == "list" and node.parent is not None and node.parent.getRoleName() == "combo box":
-        return
-    for i in range(node.childCount):
-        walk(node.getChildAtIndex(i), visit, depth + 1)
-
-
-def find(root, role, name=None):
-    found = []
-
-    def visit(node):
-        if not found and node.getRoleName() == role and (name is None or node.name == name):
-            found.append(node)
-
-    walk(root, visit)
-    return found[0] if found else None
-
-
-def press(node):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("press", "Press", "click", "activate"):
-            action.doAction(i)
-            return True
-    return False
-
-
-def showing_window(app, title):
-    for _ in range(100):
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
-                return window
-        time.sleep(0.1)
-    return None
-
-
-def check_names(window):
-    """Every focusable control that shows has a name, none twice in the window."""
-    seen = {}
-    problems = []
-
-    def visit(node):
-        states = node.getState()
-        if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SHOWING):
-            name = node.name.strip()
-            if not name:
-                problems.append("%s: a %s without a name" % (window.name, node.getRoleName()))
-            else:
-                seen.setdefault(name, []).append(node.getRoleName())
-
-    walk(window, visit)
-    for name, roles in seen.items():
-        if len(roles) > 1:
-            problems.append("%s: %d controls named %r (%s)" % (window.name, len(roles), name, ", ".join(roles)))
-    print("%s: %d focusable controls read" % (window.name, sum(len(r) for r in seen.values())))
-    return problems
-
-
-# What opens each dialog, and the dialog's title.
-OPENERS = {
-    "url-autofill": ("push button", "Autofill URL", "Автозаполнение: URL"),
-    "caption-autofill": ("push button", "Autofill caption", "Автозаполнение: Описание"),
-    "split": ("push button", "Разрезать файл", "Разрезание файла"),
-    "settings": ("menu item", "Настройки", "Настройки"),
-    "about": ("menu item", "О программе...", "About..."),
+# Starts jwm and waits up to 60 s until it answers; a jwm that ended before
+# it came up is started again, twice at most, and its log printed.
+start_wm() {
+    local attempt
+    for attempt in 1 2 3; do
+        HOME=$home jwm >"$home/jwm.log" 2>&1 &
+        wm=$!
+        for _ in $(seq 600); do
+            wmctrl -m >/dev/null 2>&1 && return 0
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "jwm did not come up (attempt $attempt): $(cat "$home/jwm.log")"
+        kill "$wm" 2>/dev/null
+    done
+    echo "FAIL: no window manager came up"
+    exit 1
 }
+start_wm
 
-app = find_app()
-if app is None:
-    print("FAIL: the program did not show up on the accessibility bus")
-    sys.exit(1)
-main = showing_window(app, "Quorvit")
-if main is None:
-    print("FAIL: no main window on the bus")
-    sys.exit(1)
-
-if mode == "main":
-    problems = check_names(main)
-elif mode in OPENERS:
-    role, name, title = OPENERS[mode]
-    opener = find(main, role, name)
-    if opener is None or not press(opener):
-        print("FAIL: cannot press the %s %r" % (role, name))
-        sys.exit(1)
-    dialog = showing_window(app, title)
-    if dialog is None:
-        print("FAIL: the dialog %r did not show" % title)
-        sys.exit(1)
-    problems = check_names(dialog)
-elif mode == "split-answers":
-    # The main window's file field names the big file; the split button
-    # opens the dialog with it, at 35 KB a part.
-    field = find(main, "text", "Файл:")
-    field.queryEditableText().setTextContents(sys.argv[2])
-    press(find(main, "push button", "Разрезать файл"))
-    dialog = showing_window(app, "Разрезание файла")
-    slider = find(dialog, "slider")
-    slider.queryValue().currentValue = 35
-    start = time.monotonic()
-    press(find(dialog, "push button", "Разрезать"))
-    # Each read of the progress bar is a round trip through the window's thread.
-    trips = []
-    bar = None
-    while time.monotonic() - start < 120:
-        asked = time.monotonic()
-        if bar is None:
-            bar = find(dialog, "progress bar", "Split progress")
-            showing = bar is not None
-        else:
-            bar.queryValue().currentValue
-            showing = bar.getState().contains(pyatspi.STATE_SHOWING)
-        trips.append((time.monotonic() - asked) * 1000)
-        if not showing and not dialog.getState().contains(pyatspi.STATE_SHOWING):
-            break
-        time.sleep(0.01)
-    took = time.monotonic() - start
-    trips.sort()
-    print("100 MB split through the dialog: %.1f s; bus round trips meanwhile: %d, median %.1f ms, "
-          "95th percentile %.1f ms, worst %.1f ms (goal: within 100 ms)"
-          % (took, len(trips), statistics.median(trips), trips[int(len(trips) * 0.95) - 1] if trips else 0,
-             trips[-1] if trips else 0))
-    problems = []
-else:
-    print("unknown mode " + mode)
-    sys.exit(2)
-
-for problem in problems:
-    print("FAIL: " + problem)
-sys.exit(1 if problems else 0)
-PY
-
-# One start of the program for each window read, so that no dialog has to be
-# closed through a window manager that is not there.
+# One start of the program for each check, with a console of its own, so
+# that no check depends on what an earlier one left open.
 run() {
+    rm -f "$home/console.log"
     "$program" >"$home/program.log" 2>&1 &
     pid=$!
-    /usr/bin/python3 "$home/reader.py" "$@"
+    QUORVIT_PID=$pid /usr/bin/python3 "$reader" "$@"
     local status=$?
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=
-    [ "$status" = 0 ] || cat "$home/program.log"
+    [ "$status" = 0 ] || { echo "--- check $*; program:"; cat "$home/program.log"; }
     return "$status"
 }
 
 failed=0
+# Names of the controls, window by window.
 for window in main url-autofill caption-autofill split settings about; do
     run "$window" || failed=1
 done
+
+# Typed text reaches the dialog after a click on the main window.
+for dialog in url-autofill caption-autofill split settings; do
+    run typing "$dialog" || failed=1
+done
+
+# Two small texts to enter and generate.
+printf 'Первый текст.\n' | iconv -t CP1251 >"$home/one.txt"
+printf 'Второй текст.\n' | iconv -t CP1251 >"$home/two.txt"
+run tab-order "$home/one.txt" || failed=1
+run status-line "$home/one.txt" "$home/two.txt" || failed=1
 
 # 100 MB of 100-byte lines once converted.
 python3 -c '
@@ -213,5 +105,5 @@ run split-answers "$home/big.txt" || failed=1
 # 1024000 lines, 358 to a part of 35 KB: 2861 parts in 287 folders.
 [ -f "$home/temp/big/287/part1.htm" ] || { echo "FAIL: the split through the dialog did not end"; failed=1; }
 
-[ "$failed" = 0 ] && echo "PASS: every focusable control has a name of its own"
+[ "$failed" = 0 ] && echo "PASS: names, typing into dialogs, Tab order and status line as expected"
 exit "$failed"
