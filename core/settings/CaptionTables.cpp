@@ -46,7 +46,7 @@ std::vector<Caption> mainWindow()
         {"Browse", "Browse", "&Обзор...", "&Browse..."},
         {"Reset", "ResetAll", "С&брос", "&Reset"},
         {"Generate", "MakeFiles", "&Сгенерировать", "&Generate"},
-        {"TextToHtml", "TextToHtml", "Вставлять &HTML-тэги автоматически (если указанные файлы - текстовые)",
+        {"TextToHtml", "TextToHtml", "Вставлять HT&ML-тэги автоматически (если указанные файлы - текстовые)",
          "I&nsert HTML tags automatically (if the files are plain text)"},
         {"MenuFile", "A1", "&Файл", "&File"},
         {"MenuHelp", "N2", "&Помощь", "&Help"},

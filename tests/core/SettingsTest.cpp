@@ -294,7 +294,7 @@ TEST(CaptionTables, TargetsAndBuiltInBytes)
     EXPECT_EQ(main[17].target, "A1");
     EXPECT_EQ(main[28].target, "Cons");
     EXPECT_EQ(main[0].builtIn, "&\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8"); // "&Настройки"
-    EXPECT_EQ(main[16].builtIn, w1251("Вставлять &HTML-тэги автоматически (если указанные файлы - текстовые)"));
+    EXPECT_EQ(main[16].builtIn, w1251("Вставлять HT&ML-тэги автоматически (если указанные файлы - текстовые)"));
     // Russian like every other built-in caption; "About..." only from a language section.
     EXPECT_EQ(main[22].builtIn, w1251("&О программе..."));
     const auto &options = captionTable(CaptionWindow::Settings);

@@ -49,6 +49,17 @@ std::optional<QChar> mnemonic(const QString &text)
     return std::nullopt;
 }
 
+// The key a mnemonic is typed with. With the Russian layout beside the Latin
+// one, a Cyrillic letter and the Latin letter on the same key are one Alt key
+// to Qt: "&Разрезать" and "&HTML" would both be Alt+H.
+QChar keyOf(QChar letter)
+{
+    static const QString cyrillic = u"йцукенгшщзхъфывапролджэячсмитьбюё"_s;
+    static const QString latin = u"qwertyuiop[]asdfghjkl;'zxcvbnm,.`"_s;
+    const qsizetype at = cyrillic.indexOf(letter);
+    return at >= 0 ? latin[at] : letter;
+}
+
 QString who(const QObject *object, const QString &text)
 {
     return object->objectName() + u" \""_s + text + u'"';
@@ -65,11 +76,12 @@ bool takeMnemonic(QHash<QChar, QString> &taken, const QObject *object, const QSt
             problem += u"no mnemonic: "_s + who(object, text) + u'\n';
         return !required;
     }
-    if (taken.contains(*key)) {
-        problem += u"mnemonic "_s + *key + u" twice: "_s + taken[*key] + u" and "_s + who(object, text) + u'\n';
+    const QChar typed = keyOf(*key);
+    if (taken.contains(typed)) {
+        problem += u"mnemonic key "_s + typed + u" twice: "_s + taken[typed] + u" and "_s + who(object, text) + u'\n';
         return false;
     }
-    taken.insert(*key, who(object, text));
+    taken.insert(typed, who(object, text));
     return true;
 }
 
