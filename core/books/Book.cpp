@@ -14,15 +14,8 @@ namespace quorvit::books {
 
 namespace {
 
+using detail::endsWithNoCase;
 using detail::XmlStream;
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char wanted, char c) { return std::tolower(static_cast<unsigned char>(c)) == wanted; });
-}
 
 // The few plain words libxml2's errors are told in.
 enum class XmlWords { Empty, TooLarge, NotWellFormed };

@@ -3,6 +3,8 @@
 
 #include "text/Messages.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -192,5 +194,19 @@ std::string errorText(const BookError &error, MessageLanguage language);
 std::string warningText(const std::string &file, const BookWarning &warning, MessageLanguage language);
 // The report of unmappable characters, Windows-1251, or "" when there were none.
 std::string unmappableText(const std::string &file, const Unmappable &unmappable, MessageLanguage language);
+
+namespace detail {
+
+// Whether a file or member name ends with suffix (given in lower case), in
+// any case: readers tell formats and members by their endings.
+inline bool endsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char wanted, char c) { return std::tolower(static_cast<unsigned char>(c)) == wanted; });
+}
+
+} // namespace detail
 
 } // namespace quorvit::books

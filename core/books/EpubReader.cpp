@@ -136,12 +136,8 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
     // Whole, so that a member that is not well-formed is known before any of
     // its text is written; a member is bounded by kMaxMemberBytes.
     std::string bytes;
-    char block[64 * 1024];
-    for (int n = 0; (n = member->read(block, sizeof block)) != 0;) {
-        if (n < 0)
-            return member->error();
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
+    if (auto failure = member->readAll(bytes))
+        return failure;
     const XmlStream::Opened opened = XmlStream::open(bytes, path);
     if (opened.error) {
         BookError result =
@@ -163,12 +159,7 @@ std::optional<BookError> EpubReader::parse(const std::string &path, const Visit 
         return std::nullopt;
     }
     if (opened.recovered)
-        m_out.warn({.kind = BookWarning::Kind::Recovered,
-                    .member = path,
-                    .line = opened.recovered->line,
-                    .detail = opened.recovered->message,
-                    .xmlCode = opened.recovered->code,
-                    .xmlEmpty = opened.recovered->blank});
+        m_out.warn(recoveredWarning(path, *opened.recovered));
     XmlStream &xml = *opened.stream;
     while (!m_out.stopped() && xml.next())
         if (auto failure = visit(xml))

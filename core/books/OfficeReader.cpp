@@ -40,12 +40,8 @@ std::optional<BookError> parse(ZipArchive &archive, const std::string &path, Boo
     if (!member)
         return error;
     std::string bytes;
-    char block[64 * 1024];
-    for (int n = 0; (n = member->read(block, sizeof block)) != 0;) {
-        if (n < 0)
-            return member->error();
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
+    if (auto failure = member->readAll(bytes))
+        return failure;
     const XmlStream::Opened opened = XmlStream::open(bytes, path);
     if (opened.error) {
         BookError result =
@@ -55,12 +51,7 @@ std::optional<BookError> parse(ZipArchive &archive, const std::string &path, Boo
         return result;
     }
     if (opened.recovered && out)
-        out->warn({.kind = BookWarning::Kind::Recovered,
-                   .member = path,
-                   .line = opened.recovered->line,
-                   .detail = opened.recovered->message,
-                   .xmlCode = opened.recovered->code,
-                   .xmlEmpty = opened.recovered->blank});
+        out->warn(recoveredWarning(path, *opened.recovered));
     XmlStream &xml = *opened.stream;
     while (!(out && out->stopped()) && xml.next()) {
         if (xml.node() == XmlStream::Node::EntityReference)

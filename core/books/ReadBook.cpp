@@ -23,15 +23,8 @@ namespace quorvit::books {
 namespace {
 
 using detail::BookText;
+using detail::endsWithNoCase;
 using detail::XmlStream;
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char wanted, char c) { return std::tolower(static_cast<unsigned char>(c)) == wanted; });
-}
 
 BookError error(Problem problem, std::string detail = {})
 {
@@ -60,12 +53,7 @@ std::optional<BookError> readFb2(std::string_view bytes, const std::string &memb
     if (opened.error)
         return xmlProblem(*opened.error);
     if (opened.recovered)
-        out.warn({.kind = BookWarning::Kind::Recovered,
-                  .member = member,
-                  .line = opened.recovered->line,
-                  .detail = opened.recovered->message,
-                  .xmlCode = opened.recovered->code,
-                  .xmlEmpty = opened.recovered->blank});
+        out.warn(detail::recoveredWarning(member, *opened.recovered));
     XmlStream &xml = *opened.stream;
     detail::Fb2Reader reader(xml, out, options);
     std::optional<BookError> result = reader.read();
@@ -108,12 +96,8 @@ std::optional<BookError> readFb2Zip(const BookInput &input, BookText &out, const
     if (!member)
         return failure;
     std::string bytes;
-    char block[64 * 1024];
-    for (int n = 0; (n = member->read(block, sizeof block)) != 0;) {
-        if (n < 0)
-            return member->error();
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
+    if ((failure = member->readAll(bytes)))
+        return failure;
     return readFb2(bytes, member->name(), out, options, info);
 }
 

@@ -15,6 +15,16 @@
 
 namespace quorvit::books::detail {
 
+BookWarning recoveredWarning(const std::string &member, const XmlStreamError &recovered)
+{
+    return {.kind = BookWarning::Kind::Recovered,
+            .member = member,
+            .line = recovered.line,
+            .detail = recovered.message,
+            .xmlCode = recovered.code,
+            .xmlEmpty = recovered.blank};
+}
+
 namespace {
 
 // Nothing is ever fetched from outside the book: no DTD, no external entity,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include "books/Book.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,9 @@ struct XmlStreamError {
     std::string message;   // libxml2's words, one line
     bool blank = false;    // the document holds nothing but blanks
 };
+
+// The console's warning for a member that was read in recovery mode.
+BookWarning recoveredWarning(const std::string &member, const XmlStreamError &recovered);
 
 // One XML document read node by node with libxml2's xmlTextReader, so that
 // only the current node is in memory. Safe for hostile input: no network, no

@@ -157,6 +157,17 @@ ZipMember::~ZipMember()
         zip_fclose(m_file);
 }
 
+std::optional<BookError> ZipMember::readAll(std::string &bytes)
+{
+    char block[64 * 1024];
+    for (int n = 0; (n = read(block, sizeof block)) != 0;) {
+        if (n < 0)
+            return m_error;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
 int ZipMember::read(char *data, int size)
 {
     if (m_error)

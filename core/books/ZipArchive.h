@@ -59,6 +59,9 @@ class ZipMember {
 
     // Up to size bytes; 0 at the end, -1 on an error (then error() tells).
     int read(char *data, int size);
+    // The rest of the member appended to bytes; nothing, or why it failed. A
+    // member is bounded by kMaxMemberBytes, so it fits in memory.
+    std::optional<BookError> readAll(std::string &bytes);
     const std::optional<BookError> &error() const { return m_error; }
     const std::string &name() const { return m_name; }
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/CyrillicDetector.h"
 
+#include "text/SourceDecoder.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <iconv.h>
 #include <string_view>
 
 namespace quorvit::text {
@@ -73,34 +74,7 @@ struct Reading {
 };
 using ReadingTable = std::array<Reading, 256>;
 
-// What iconv_open() gives when it cannot convert.
-const iconv_t kNoIconv = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
-constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
-
-// The character of each byte in an encoding, as iconv reads it; kNoCodePoint
-// for a byte that is none.
-std::array<char32_t, 256> codePoints(const char *encoding)
-{
-    std::array<char32_t, 256> table{};
-    table.fill(kNoCodePoint);
-    const iconv_t cd = iconv_open("UTF-32LE", encoding);
-    if (cd == kNoIconv)
-        return table;
-    for (unsigned b = 0; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        std::array<unsigned char, 8> buffer{};
-        char *from = &in;
-        std::size_t fromLeft = 1;
-        char *to = reinterpret_cast<char *>(buffer.data());
-        std::size_t room = buffer.size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &from, &fromLeft, &to, &room) == static_cast<std::size_t>(-1) || room != 4)
-            continue;
-        table[b] = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
-    }
-    iconv_close(cd);
-    return table;
-}
+constexpr char32_t kNoCodePoint = kNotACharacter;
 
 bool isPunctuation(char32_t c)
 {
@@ -162,7 +136,7 @@ Reading readingOf(char32_t c)
 
 ReadingTable readingTable(const char *encoding)
 {
-    const std::array<char32_t, 256> characters = codePoints(encoding);
+    const std::array<char32_t, 256> characters = byteCharacters(encoding);
     ReadingTable table;
     for (std::size_t b = 0; b < table.size(); ++b)
         table[b] = readingOf(characters[b]);

@@ -160,41 +160,49 @@ bool notPlainAscii(std::uint64_t word)
 
 } // namespace
 
+std::array<char32_t, 256> byteCharacters(const char *encoding)
+{
+    std::array<char32_t, 256> table{};
+    table.fill(kNotACharacter);
+    const iconv_t cd = iconv_open("UTF-32LE", encoding);
+    if (cd == kNoIconv)
+        return table;
+    for (unsigned b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        std::array<unsigned char, 8> buffer{};
+        char *from = &in;
+        std::size_t fromLeft = 1;
+        char *to = reinterpret_cast<char *>(buffer.data());
+        std::size_t room = buffer.size();
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &from, &fromLeft, &to, &room) == static_cast<std::size_t>(-1) || room != 4)
+            continue;
+        table[b] = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
+    }
+    iconv_close(cd);
+    return table;
+}
+
 // What iconv makes of each byte of a single-byte encoding: its code point
 // (kInvalid for a byte that is no character) and, where Windows-1251 holds
 // it, the Windows-1251 byte; kSlow where the byte needs a closer look (no
 // Windows-1251 byte, no character, or the end of the text).
 struct SourceDecoder::ByteTable {
     static constexpr std::uint16_t kSlow = 0x100;
-    static constexpr char32_t kInvalid = 0xFFFFFFFF;
+    static constexpr char32_t kInvalid = kNotACharacter;
     std::array<std::uint16_t, 256> byte{};
     std::array<char32_t, 256> codePoint{};
 
-    explicit ByteTable(const char *encoding)
+    explicit ByteTable(const char *encoding) : codePoint(byteCharacters(encoding))
     {
         byte.fill(kSlow);
-        codePoint.fill(kInvalid);
-        const iconv_t cd = iconv_open("UTF-32LE", encoding);
-        if (cd == kNoIconv)
-            return;
         for (unsigned b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            std::array<unsigned char, 8> buffer{};
-            char *from = &in;
-            std::size_t fromLeft = 1;
-            char *to = reinterpret_cast<char *>(buffer.data());
-            std::size_t room = buffer.size();
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &from, &fromLeft, &to, &room) == static_cast<std::size_t>(-1) || room != 4)
-                continue;
-            const char32_t cp = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<char32_t>(buffer[3]) << 24;
-            codePoint[b] = cp;
-            if (cp == 0x1A)
+            const char32_t cp = codePoint[b];
+            if (cp == kInvalid || cp == 0x1A)
                 continue;
             if (const auto w = fromUnicode(cp))
                 byte[b] = *w;
         }
-        iconv_close(cd);
     }
 };
 

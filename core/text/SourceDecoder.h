@@ -4,6 +4,7 @@
 #include "text/Messages.h"
 #include "text/SourceEncoding.h"
 
+#include <array>
 #include <cstdint>
 #include <iconv.h>
 #include <optional>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace quorvit::text {
+
+// The character iconv reads for each byte of a single-byte encoding (iconv's
+// name), kNotACharacter for a byte that is none: the tables of the decoder and
+// the detector come from here, never from a hand-made list.
+inline constexpr char32_t kNotACharacter = 0xFFFFFFFF;
+std::array<char32_t, 256> byteCharacters(const char *encoding);
 
 // Why a source could not be decoded, and where: line and column count from 1,
 // the column in characters of the source.
