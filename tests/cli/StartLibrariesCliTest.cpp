@@ -8,19 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 using quorvit::test::CliRun;
 using quorvit::test::linesOf;
-using quorvit::test::readAll;
+using quorvit::test::runCli;
 
 namespace {
 
@@ -48,22 +46,7 @@ class StartLibraries : public ::testing::Test {
     // Runs the program with -C into the test's folder; err holds the loader's trace.
     CliRun run(const std::string &arguments, const fs::path &program = kProgram, bool trace = true)
     {
-        const fs::path errFile = m_dir / "stderr.txt";
-        const std::string command = std::string("env -u P2KAPI_PHONE_DIR -u P2KAPI_CAPACITY ") +
-                                    (trace ? "LD_DEBUG=files " : "") + "'" + program.string() + "' -C '" +
-                                    m_dir.string() + "' " + arguments + " 2>'" + errFile.string() + "'";
-        CliRun result;
-        FILE *pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.out.append(buffer, n);
-        const int raw = ::pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.err = readAll(errFile);
-        return result;
+        return runCli(program, m_dir, arguments, trace ? "LD_DEBUG=files" : "");
     }
 
     // The heavy libraries the trace shows loaded.

@@ -39,13 +39,14 @@ struct CliRun {
 };
 
 // Runs `program -C dir arguments` through the shell, without the virtual
-// phone's environment, so that its folder is ./phone in dir.
+// phone's environment, so that its folder is ./phone in dir; environment
+// ("NAME=value ...") is set for the program alone.
 inline CliRun runCli(const std::filesystem::path &program, const std::filesystem::path &dir,
-                     const std::string &arguments)
+                     const std::string &arguments, const std::string &environment = {})
 {
     const std::filesystem::path errFile = dir / "stderr.txt";
-    const std::string command = "env -u P2KAPI_PHONE_DIR -u P2KAPI_CAPACITY '" + program.string() + "' -C '" +
-                                dir.string() + "' " + arguments + " 2>'" + errFile.string() + "'";
+    const std::string command = "env -u P2KAPI_PHONE_DIR -u P2KAPI_CAPACITY " + environment + " '" + program.string() +
+                                "' -C '" + dir.string() + "' " + arguments + " 2>'" + errFile.string() + "'";
     CliRun run;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe)
